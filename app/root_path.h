@@ -1,0 +1,24 @@
+// The game folder and the folder discipline of every file access: the current directory
+// is set to the game folder, or to one of its sub-folders, before a file is touched.
+#pragma once
+
+#include <cstdint>
+
+constexpr unsigned kRootPathSize = 512;
+
+// The current directory when the program started: the game folder.
+extern char RootPath[kRootPathSize];
+// The number in "debug.txt"; 0 when the file is missing. Non-zero turns on the debug
+// overlay, the debug keys and the authoring tools.
+extern std::int32_t DebugMode;
+
+// Records the current directory as RootPath (empty when it does not fit).
+void CaptureRootPath();
+// Reads "debug.txt" from the current directory into DebugMode.
+void ReadDebugSwitch();
+
+// Current directory := RootPath. False when it cannot be entered.
+bool EnterRootFolder();
+// Current directory := "%s\\<name>" formed from RootPath; an empty or null name is the
+// root itself. False when the folder cannot be entered.
+bool EnterGameFolder(const char* name);

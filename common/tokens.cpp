@@ -1,0 +1,206 @@
+#include "common/tokens.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the integer at the start of `s` (sign and digits), 0 when there is none.
+size_t IntLength(std::string_view s) {
+  size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+  const size_t digits = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return i > digits ? i : 0;
+}
+
+std::int32_t ParseInt(std::string_view s, size_t length) {
+  const bool negative = s[0] == '-';
+  std::int64_t v = 0;
+  for (size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0; i < length; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > std::int64_t{1} << 32) break;  // already past the range; saturate below
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+// Length of the decimal number at the start of `s`: sign, digits with an optional point,
+// and an exponent when digits follow it. 0 when there is no digit before the exponent.
+size_t FloatLength(std::string_view s) {
+  size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+  size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && IsDigit(s[j])) {
+      while (j < s.size() && IsDigit(s[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// Parsed without the C library's locale, so a decimal point is always '.'.
+float ParseFloat(std::string_view s, size_t length) {
+  const bool negative = s[0] == '-';
+  const size_t start = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  double v = 0.0;
+  const char* first = s.data() + start;
+  const char* last = s.data() + length;
+  const auto result = std::from_chars(first, last, v, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the exponent's sign tells which.
+    const char* e = static_cast<const char*>(std::memchr(first, 'e', length - start));
+    if (!e) e = static_cast<const char*>(std::memchr(first, 'E', length - start));
+    v = (e && e + 1 < last && e[1] == '-') ? 0.0 : DBL_MAX;
+  }
+  if (v > FLT_MAX) v = FLT_MAX;
+  return static_cast<float>(negative ? -v : v);
+}
+
+void CopyBounded(std::string_view token, char* field, size_t capacity) {
+  if (!field || capacity == 0) return;
+  if (token.size() >= capacity) {
+    field[0] = '\0';
+    return;
+  }
+  std::memcpy(field, token.data(), token.size());
+  field[token.size()] = '\0';
+}
+
+}  // namespace
+
+std::int32_t LeadingInt(std::string_view token) {
+  const size_t n = IntLength(token);
+  return n ? ParseInt(token, n) : 0;
+}
+
+float LeadingFloat(std::string_view token) {
+  const size_t n = FloatLength(token);
+  return n ? ParseFloat(token, n) : 0.0f;
+}
+
+std::string DropCarriageReturns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\r') out.push_back(c);
+  return out;
+}
+
+void TokenReader::SkipSpace() {
+  while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+}
+
+std::string_view TokenReader::RawToken() {
+  SkipSpace();
+  const size_t start = pos_;
+  while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
+  return text_.substr(start, pos_ - start);
+}
+
+bool TokenReader::AtEnd() {
+  SkipSpace();
+  return pos_ >= text_.size();
+}
+
+bool TokenReader::Next(char* field, size_t capacity) {
+  if (AtEnd()) {
+    CopyBounded({}, field, capacity);
+    return false;
+  }
+  CopyBounded(RawToken(), field, capacity);
+  return true;
+}
+
+bool TokenReader::Next(std::string& token) {
+  if (AtEnd()) {
+    token.clear();
+    return false;
+  }
+  token.assign(RawToken());
+  return true;
+}
+
+bool TokenReader::NextUntilEnd(char* field, size_t capacity) {
+  if (AtEnd()) {
+    CopyBounded({}, field, capacity);
+    return false;
+  }
+  const std::string_view token = RawToken();
+  CopyBounded(token, field, capacity);
+  return token != "[END]";
+}
+
+std::int32_t TokenReader::ReadInt() { return AtEnd() ? 0 : LeadingInt(RawToken()); }
+float TokenReader::ReadFloat() { return AtEnd() ? 0.0f : LeadingFloat(RawToken()); }
+void TokenReader::ReadWord(char* field, size_t capacity) { Next(field, capacity); }
+
+bool TokenReader::ScanInt(std::int32_t& value) {
+  SkipSpace();
+  const std::string_view rest = text_.substr(pos_);
+  const size_t n = IntLength(rest);
+  if (!n) return false;
+  value = ParseInt(rest, n);
+  pos_ += n;
+  return true;
+}
+
+bool TokenReader::ScanFloat(float& value) {
+  SkipSpace();
+  const std::string_view rest = text_.substr(pos_);
+  const size_t n = FloatLength(rest);
+  if (!n) return false;
+  value = ParseFloat(rest, n);
+  pos_ += n;
+  return true;
+}
+
+bool TokenReader::ReadLongText(const char* endKey, std::string& out, bool newlineKey) {
+  out.clear();
+  while (!AtEnd()) {
+    const std::string_view token = RawToken();
+    if (token == endKey) return true;
+    if (newlineKey && token == "[NL]") {
+      out.push_back('\n');
+    } else {
+      out.append(token);
+      out.push_back(' ');
+    }
+  }
+  return false;
+}
+
+bool TokenReader::ReadLongText(const char* endKey, char* field, size_t capacity, bool newlineKey) {
+  std::string text;
+  const bool found = ReadLongText(endKey, text, newlineKey);
+  if (field && capacity) {
+    const size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+  }
+  return found;
+}
+
+bool TokenReader::NextListItem(const char* endValue, char* field, size_t capacity) {
+  if (AtEnd()) {
+    CopyBounded({}, field, capacity);
+    return false;
+  }
+  const std::string_view token = RawToken();
+  CopyBounded(token, field, capacity);
+  return token != endValue;
+}

@@ -1,0 +1,29 @@
+// Scalar types and handle types with the names and widths the game code is written
+// against. Only what the game uses is declared here.
+#pragma once
+
+#include <cstdint>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using BOOL = int;
+using HRESULT = std::int32_t;
+
+// Opaque handles. A window handle names a window of the window facet; a search handle
+// names an open directory listing of the files facet.
+struct WindowHandleTag;
+using HWND = WindowHandleTag*;
+using HANDLE = void*;
+
+// Status codes are written as unsigned hexadecimal values; this gives their signed form.
+constexpr HRESULT MakeStatus(std::uint32_t value) { return static_cast<HRESULT>(value); }
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = MakeStatus(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY = MakeStatus(0x8007000Eu);
+
+constexpr bool FAILED(HRESULT status) { return status < 0; }
+constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }

@@ -1,0 +1,129 @@
+#include "common/options_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files/memory_files.h"
+
+namespace {
+
+const char* const kGolden =
+    "[SCREEN_SIZE] 1024 768 32\n"
+    "[TERRAIN_HW] 1\n"
+    "[OBJECTS_HW] 1\n"
+    "[CAUSTICS] 1\n"
+    "[PARTICLES] 1\n"
+    "[FILTERING] 0\n"
+    "[DITHER] 0\n"
+    "[SPECULAR] 0\n"
+    "[MUSIC_VOLUME] 0\n"
+    "[EFFECTS_VOLUME] 0\n"
+    "[EFFECTS_VIEW_DISTANCE] 100\n"
+    "[CAMERA_LOCK] 1\n"
+    "[SFX_AND_MUSIC] 1 1\n"
+    "[DISABLE_MUSIC_AND_VIDEO] 0 0\n"
+    "[END]\n";
+
+class OptionsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs_.AddFolder("/game");
+    SetFileSystem(&fs_);
+  }
+  void TearDown() override { SetFileSystem(nullptr); }
+  MemoryFileSystem fs_;
+};
+
+TEST_F(OptionsFile, NoFileKeepsTheDefaultsAndTheWrittenFileIsTheFixedFifteenLines) {
+  OptionValues v;
+  ReadOptionsFile("/game", v);
+  EXPECT_EQ(v.screenWidth, 0);
+  EXPECT_EQ(v.screenHeight, 0);
+  EXPECT_EQ(v.screenBpp, 16);
+  EXPECT_EQ(v.terrainHw + v.objectsHw + v.causticsOn + v.particlesOn, 4);
+  EXPECT_EQ(v.textureFiltering, 0);
+  EXPECT_FLOAT_EQ(v.effectsViewDistance, 100.0f);
+  EXPECT_EQ(v.cameraLock + v.soundEffectsOn + v.musicOn, 3);
+  EXPECT_EQ(v.musicDisabled + v.videoDisabled, 0);
+
+  v.screenWidth = 1024;
+  v.screenHeight = 768;
+  v.screenBpp = 32;
+  ASSERT_TRUE(WriteOptionsFile("/game", v));
+  std::string text;
+  ASSERT_TRUE(fs_.Contents("/game/options.inf", text));
+  EXPECT_EQ(text, kGolden);
+  EXPECT_EQ(fs_.FilesIn("/game"), std::vector<std::string>{"options.inf"}) << "no temporary file is left";
+
+  OptionValues back;
+  ReadOptionsFile("/game", back);
+  EXPECT_EQ(FormatOptionsText(back), kGolden);
+}
+
+TEST_F(OptionsFile, HandEditedFilesAreReadTokenByToken) {
+  struct Case {
+    const char* name;
+    std::string text;
+    void (*check)(const OptionValues&);
+  } cases[] = {
+      {"last of repeated keys wins", "[DITHER] 1 [DITHER] 0 [DITHER] 1",
+       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 1); }},
+      {"non-numeric value leaves the default and is read as a token", "[TERRAIN_HW] [DITHER] 1",
+       [](const OptionValues& v) { EXPECT_EQ(v.terrainHw, 1); EXPECT_EQ(v.ditherOn, 1); }},
+      {"a scan stops at the first value that fails", "[SCREEN_SIZE] 800 x 32 [SPECULAR] 1",
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.screenWidth, 800);
+         EXPECT_EQ(v.screenHeight, 0);
+         EXPECT_EQ(v.screenBpp, 16);
+         EXPECT_EQ(v.specularOn, 1);
+       }},
+      {"the rest of a number's token is skipped", "[FILTERING] 2abc [CAUSTICS] 0",
+       [](const OptionValues& v) { EXPECT_EQ(v.textureFiltering, 2); EXPECT_EQ(v.causticsOn, 0); }},
+      {"keys after [END] are not read", "[DITHER] 1 [END] [SPECULAR] 1",
+       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 1); EXPECT_EQ(v.specularOn, 0); }},
+      {"lower-case key, unknown keys and stray numbers are skipped", "[dither] 1 [FOO] 7 12 [PARTICLES] 0",
+       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 0); EXPECT_EQ(v.particlesOn, 0); }},
+      {"an overlong token is skipped whole", std::string(300, 'A') + "[DITHER] 1 [SPECULAR] 1",
+       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 0); EXPECT_EQ(v.specularOn, 1); }},
+      {"integer view distance", "[EFFECTS_VIEW_DISTANCE] 90",
+       [](const OptionValues& v) { EXPECT_FLOAT_EQ(v.effectsViewDistance, 90.0f); }},
+      {"values outside their ranges are taken as they are", "[MUSIC_VOLUME] -20000 [SFX_AND_MUSIC] 5 -1",
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.musicVolume, -20000);
+         EXPECT_EQ(v.soundEffectsOn, 5);
+         EXPECT_EQ(v.musicOn, -1);
+       }},
+      {"two flags, both read", "[DISABLE_MUSIC_AND_VIDEO] 1 1\r\n",
+       [](const OptionValues& v) { EXPECT_EQ(v.musicDisabled, 1); EXPECT_EQ(v.videoDisabled, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_.AddFile("/game/options.inf", c.text);
+    OptionValues v;
+    ReadOptionsFile("/game", v);
+    c.check(v);
+  }
+}
+
+TEST_F(OptionsFile, ViewDistanceIsWrittenAsAWholeNumber) {
+  OptionValues v;
+  v.effectsViewDistance = 90.6f;
+  EXPECT_NE(FormatOptionsText(v).find("[EFFECTS_VIEW_DISTANCE] 91\n"), std::string::npos);
+}
+
+TEST_F(OptionsFile, AFailedWriteKeepsThePreviousFile) {
+  fs_.AddFile("/game/options.inf", kGolden);
+  fs_.SetWriteBudget(40);
+  EXPECT_FALSE(WriteOptionsFile("/game", OptionValues{}));
+  std::string text;
+  ASSERT_TRUE(fs_.Contents("/game/options.inf", text));
+  EXPECT_EQ(text, kGolden);
+  EXPECT_EQ(fs_.FilesIn("/game"), std::vector<std::string>{"options.inf"});
+
+  fs_.SetWriteBudget(-1);
+  fs_.SetReadOnly("/game", true);
+  EXPECT_FALSE(WriteOptionsFile("/game", OptionValues{}));
+  ASSERT_TRUE(fs_.Contents("/game/options.inf", text));
+  EXPECT_EQ(text, kGolden);
+}
+
+}  // namespace

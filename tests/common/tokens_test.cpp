@@ -1,0 +1,144 @@
+#include "common/tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every token a reader sees through fields of `capacity` bytes, "[END]" ending the walk.
+std::vector<std::string> Walk(const std::string& text, size_t capacity) {
+  TokenReader r(text);
+  std::vector<char> field(capacity);
+  std::vector<std::string> out;
+  while (r.NextUntilEnd(field.data(), capacity)) out.emplace_back(field.data());
+  return out;
+}
+
+TEST(Tokens, WalkStopsAtEndOrEndOfTextAndSkipsOverlongTokensWhole) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t capacity;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"end key stops", "[A] 1\n[END] [B] 2", 32, {"[A]", "1"}},
+      {"missing end key reads to the end", "[A] 1\t[B]\r\n2", 32, {"[A]", "1", "[B]", "2"}},
+      {"lower-case end is no end", "[a] [end] x", 32, {"[a]", "[end]", "x"}},
+      {"overlong token is skipped, not split", "[NAME] " + std::string(40, 'x') + " next", 32, {"[NAME]", "", "next"}},
+      {"exactly capacity-1 fits", "abc", 4, {"abc"}},
+      {"capacity characters do not", "abcd e", 4, {"", "e"}},
+      {"empty text", "  \n\t ", 8, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Walk(c.text, c.capacity), c.tokens) << c.name;
+}
+
+TEST(Tokens, LeadingNumbersOfATokenWithZeroWhenThereIsNone) {
+  struct Case {
+    const char* token;
+    std::int32_t i;
+    float f;
+  } cases[] = {
+      {"12abc", 12, 12.0f},         {"abc", 0, 0.0f},          {"-7", -7, -7.0f},
+      {"+3", 3, 3.0f},              {"2.75x", 2, 2.75f},       {".5", 0, 0.5f},
+      {"1e3", 1, 1000.0f},          {"1e", 1, 1.0f},           {"-", 0, 0.0f},
+      {"99999999999", INT32_MAX, 99999999999.0f}, {"-99999999999", INT32_MIN, -99999999999.0f},
+      {"1e999", 1, FLT_MAX},        {"1e-999", 1, 0.0f},       {"", 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LeadingInt(c.token), c.i) << c.token;
+    EXPECT_FLOAT_EQ(LeadingFloat(c.token), c.f) << c.token;
+  }
+  TokenReader r("12abc abc");
+  EXPECT_EQ(r.ReadInt(), 12);
+  EXPECT_EQ(r.ReadInt(), 0);
+  EXPECT_EQ(r.ReadInt(), 0) << "past the end";
+}
+
+TEST(Tokens, ScanReadsLikeScanfAndLeavesWhatIsNoNumber) {
+  TokenReader r("  42abc xyz 90.6 -3");
+  std::int32_t i = -1;
+  ASSERT_TRUE(r.ScanInt(i));
+  EXPECT_EQ(i, 42);
+  std::string rest;
+  ASSERT_TRUE(r.Next(rest));
+  EXPECT_EQ(rest, "abc") << "the rest of the token is the next token";
+  i = 5;
+  EXPECT_FALSE(r.ScanInt(i));
+  EXPECT_EQ(i, 5) << "unchanged when the text is no number";
+  ASSERT_TRUE(r.Next(rest));
+  EXPECT_EQ(rest, "xyz");
+  float f = 0;
+  ASSERT_TRUE(r.ScanFloat(f));
+  EXPECT_FLOAT_EQ(f, 90.6f);
+  ASSERT_TRUE(r.ScanInt(i));
+  EXPECT_EQ(i, -3);
+  EXPECT_FALSE(r.ScanInt(i));
+  EXPECT_TRUE(r.AtEnd());
+}
+
+TEST(Tokens, LongTextsRunToTheirEndKey) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool newlineKey;
+    std::string expected;
+    bool found;
+    const char* after;
+  } cases[] = {
+      {"line break key", "a [NL] b [TITLE_END] next", true, "a \nb ", true, "next"},
+      {"format without line breaks keeps [NL]", "a [NL] b [TITLE_END] next", false, "a [NL] b ", true, "next"},
+      {"spacing of the file is lost", "one\n\n  two\tthree [TITLE_END]", true, "one two three ", true, ""},
+      {"end of file ends the text", "a b", true, "a b ", false, ""},
+      {"empty text", "[TITLE_END] x", true, "", true, "x"},
+  };
+  for (const Case& c : cases) {
+    TokenReader r(c.text);
+    std::string text;
+    EXPECT_EQ(r.ReadLongText("[TITLE_END]", text, c.newlineKey), c.found) << c.name;
+    EXPECT_EQ(text, c.expected) << c.name;
+    std::string next;
+    r.Next(next);
+    EXPECT_EQ(next, c.after) << c.name;
+  }
+  TokenReader r("abcdef ghi [TXT_END] after");
+  char field[6];
+  EXPECT_TRUE(r.ReadLongText("[TXT_END]", field, sizeof field, true));
+  EXPECT_STREQ(field, "abcde") << "cut to the field, and the rest of the text is consumed";
+  std::string next;
+  r.Next(next);
+  EXPECT_EQ(next, "after");
+}
+
+TEST(Tokens, ListsEndAtTheirEndValueOrAtTheEndOfTheText) {
+  auto items = [](const char* text) {
+    TokenReader r(text);
+    char field[8];
+    std::vector<std::string> out;
+    while (r.NextListItem("-1", field, sizeof field)) out.emplace_back(field);
+    return out;
+  };
+  EXPECT_EQ(items("3 4 5 -1 6"), (std::vector<std::string>{"3", "4", "5"}));
+  EXPECT_EQ(items("3 4"), (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(items("-1"), std::vector<std::string>{});
+  EXPECT_EQ(items("overlongitem -1"), std::vector<std::string>{""});
+}
+
+TEST(Tokens, RewindStartsAgainForTheSecondPass) {
+  TokenReader r("[EFFECT] a [EFFECT] b");
+  std::string t;
+  int records = 0;
+  while (r.Next(t)) records += t == "[EFFECT]";
+  EXPECT_EQ(records, 2);
+  r.Rewind();
+  ASSERT_TRUE(r.Next(t));
+  EXPECT_EQ(t, "[EFFECT]");
+}
+
+TEST(Tokens, CarriageReturnsAreDropped) {
+  EXPECT_EQ(DropCarriageReturns("a\r\nb\r\r\nc"), "a\nb\nc");
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A game folder "/game" in memory, installed as the file system and as RootPath.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/root_path.h"
+#include "platform/files/memory_files.h"
+
+class MemoryGameFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs.AddFolder("/game");
+    SetFileSystem(&fs);
+    SetCurrentDirectoryA("/game");
+    std::strcpy(RootPath, "/game");
+  }
+  void TearDown() override {
+    SetFileSystem(nullptr);
+    RootPath[0] = '\0';
+  }
+  std::string Cwd() {
+    std::string cwd;
+    fs.GetCwd(cwd);
+    return cwd;
+  }
+  std::string Text(const std::string& path) {
+    std::string text;
+    return fs.Contents(path, text) ? text : "<missing>";
+  }
+  MemoryFileSystem fs;
+};
