@@ -77,7 +77,7 @@ void CopyBounded(std::string_view token, char* field, size_t capacity) {
     field[0] = '\0';
     return;
   }
-  std::memcpy(field, token.data(), token.size());
+  if (!token.empty()) std::memcpy(field, token.data(), token.size());
   field[token.size()] = '\0';
 }
 
@@ -189,7 +189,7 @@ bool TokenReader::ReadLongText(const char* endKey, char* field, size_t capacity,
   const bool found = ReadLongText(endKey, text, newlineKey);
   if (field && capacity) {
     const size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(field, text.data(), n);
+    if (n) std::memcpy(field, text.data(), n);
     field[n] = '\0';
   }
   return found;
