@@ -1,0 +1,1 @@
+# Sources of the maths, model-file and image services.

@@ -1,0 +1,1 @@
+# Sources of the device and its two backends.
