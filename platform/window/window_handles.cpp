@@ -1,0 +1,39 @@
+#include "platform/window/window_handles.h"
+
+#include <set>
+
+struct WindowHandleTag {
+  void* native;
+};
+
+namespace {
+std::set<HWND>& Handles() {
+  static std::set<HWND> handles;
+  return handles;
+}
+HWND g_focus = nullptr;
+}  // namespace
+
+HWND CreateWindowHandle(void* native) {
+  HWND handle = new WindowHandleTag{native};
+  Handles().insert(handle);
+  return handle;
+}
+
+void DestroyWindowHandle(HWND window) {
+  if (!Handles().erase(window)) return;
+  if (g_focus == window) g_focus = nullptr;
+  delete window;
+}
+
+bool IsWindowHandle(HWND window) { return window && Handles().count(window) > 0; }
+
+void* NativeWindowOf(HWND window) { return IsWindowHandle(window) ? window->native : nullptr; }
+
+HWND SetFocus(HWND window) {
+  const HWND previous = g_focus;
+  g_focus = IsWindowHandle(window) ? window : nullptr;
+  return previous;
+}
+
+HWND GetFocus() { return g_focus; }

@@ -1,0 +1,18 @@
+// Window handles and the keyboard focus. A handle names one window of the layer; the real
+// window facet keeps its SDL window behind it, a headless window has none. Game code never
+// sees the SDL type: it is passed as an opaque pointer.
+#pragma once
+
+#include "platform/base/win_types.h"
+
+// Makes a handle for a window; `native` is the backend's window object (null: headless).
+HWND CreateWindowHandle(void* native);
+// Forgets the handle; focus on it is dropped.
+void DestroyWindowHandle(HWND window);
+// The backend's window object behind a handle, null for headless windows and unknown handles.
+void* NativeWindowOf(HWND window);
+bool IsWindowHandle(HWND window);
+
+// The window that receives keyboard input. SetFocus returns the window that had it.
+HWND SetFocus(HWND window);
+HWND GetFocus();
