@@ -72,6 +72,8 @@ std::string PlainNameForProfile(const char* profileName) {
 
 bool LoadDataFile(const char* folder, const char* storedName, const char* plainName, std::string& text) {
   text.clear();
+  // A plain copy under the stored file's own name would destroy the stored file.
+  if (!storedName || !plainName || SameFile(storedName, plainName)) return false;
   bool ok = EnterGameFolder(folder);
   if (ok) {
     DeleteFileA(plainName);

@@ -7,6 +7,11 @@
 
 int main() {
   CaptureRootPath();
+  if (RootPath[0] == '\0') {
+    // Every file access starts from RootPath; without it files would land elsewhere.
+    std::fprintf(stderr, "Brinemoor: the path of the game folder is too long.\n");
+    return 0;
+  }
   ReadDebugSwitch();
   StartLogs();
   std::printf("Brinemoor: game folder %s (debug %d). The game itself does not start yet.\n", RootPath,

@@ -24,12 +24,13 @@ void ReadDebugSwitch() {
   reader.ScanInt(DebugMode);
 }
 
-bool EnterRootFolder() { return SetCurrentDirectoryA(RootPath) != 0; }
+// RootPath is a path of this system as it was captured: it is used unmapped, so that a
+// folder name holding a backslash still works; only the game's own folder names are
+// mapped. Without a RootPath nothing is entered (an empty one would mean "/").
+bool EnterRootFolder() { return RootPath[0] != '\0' && CurrentFileSystem().ChangeDir(RootPath); }
 
 bool EnterGameFolder(const char* name) {
   if (!name || !*name) return EnterRootFolder();
-  char path[kRootPathSize + 64];
-  const int n = std::snprintf(path, sizeof path, "%s\\%s", RootPath, name);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
-  return SetCurrentDirectoryA(path) != 0;
+  if (RootPath[0] == '\0') return false;
+  return CurrentFileSystem().ChangeDir(std::string(RootPath) + "/" + NativePath(name));
 }

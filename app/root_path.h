@@ -17,8 +17,9 @@ void CaptureRootPath();
 // Reads "debug.txt" from the current directory into DebugMode.
 void ReadDebugSwitch();
 
-// Current directory := RootPath. False when it cannot be entered.
+// Current directory := RootPath. False when it cannot be entered or RootPath is empty.
 bool EnterRootFolder();
-// Current directory := "%s\\<name>" formed from RootPath; an empty or null name is the
-// root itself. False when the folder cannot be entered.
+// Current directory := the sub-folder <name> of RootPath ("save_game", "missions";
+// "\\" in a name separates folders); an empty or null name is the root itself. False
+// when the folder cannot be entered or RootPath is empty.
 bool EnterGameFolder(const char* name);

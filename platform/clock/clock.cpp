@@ -5,13 +5,19 @@
 
 namespace {
 
-// Taken when the program is loaded, before any game code runs.
-const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+// The start of the count: taken at the first read, which the initialiser below makes
+// happen while the program loads, unless a static object of another file reads the
+// clock even earlier.
+std::chrono::steady_clock::time_point ProgramStart() {
+  static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  return start;
+}
+const std::chrono::steady_clock::time_point kLatchAtLoad = ProgramStart();
 
 class RealClock final : public ClockSource {
  public:
   DWORD Milliseconds() override {
-    const auto elapsed = std::chrono::steady_clock::now() - kProgramStart;
+    const auto elapsed = std::chrono::steady_clock::now() - ProgramStart();
     // Wraps after 49.7 days, as a 32-bit millisecond count does.
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   }

@@ -14,7 +14,9 @@ struct Search {
   size_t next = 0;
 };
 
-char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// Names compare case-blind by their upper-case form, as the Windows file system orders
+// them ("my_game" after "mygame", since '_' sorts above the letters).
+char Fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool FillFound(Search& search, WIN32_FIND_DATAA* found) {
   // A name that does not fit the record is passed over rather than cut short.
@@ -168,7 +170,9 @@ bool ReadWholeStream(FILE* stream, std::string& out, size_t limit) {
     out.append(chunk, got);
     if (got < want) break;
   }
-  return !std::ferror(stream);
+  if (std::ferror(stream)) return false;
+  // More than the limit: the caller would read a cut text as if it were whole.
+  return out.size() < limit || std::fgetc(stream) == EOF;
 }
 
 bool CloseChecked(FILE* stream) {

@@ -76,7 +76,8 @@ FileSystem& RealFileSystem();
 void SetFileSystem(FileSystem* backend);
 FileSystem& CurrentFileSystem();
 
-// Reads a whole stream into `out` (at most `limit` bytes). False on a read error.
+// Reads a whole stream into `out` (at most `limit` bytes). False on a read error and
+// when the stream holds more than `limit` bytes (`out` then has the first `limit`).
 bool ReadWholeStream(FILE* stream, std::string& out, size_t limit = size_t{64} << 20);
 
 // Flushes and closes a stream written to; false when any write, the flush or the close

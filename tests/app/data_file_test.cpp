@@ -126,6 +126,24 @@ TEST_F(DataFiles, FailedLoadsGiveNothingLeaveNoCopyAndReturnToTheRoot) {
   }
 }
 
+TEST_F(DataFiles, ALoadWhosePlainNameIsTheStoredNameKeepsTheStoredFile) {
+  fs.AddFile("/game/save_game/old.dec", Stored("a game"));
+  std::string text;
+  EXPECT_FALSE(LoadDataFile("save_game", "old.dec", PlainNameReplacingLastThree("old.dec").c_str(), text));
+  EXPECT_EQ(Plain("/game/save_game/old.dec"), "a game");
+}
+
+TEST_F(DataFiles, WithoutARootPathNoFolderIsEntered) {
+  fs.AddFolder("/save_game");
+  fs.AddFile("/game/save_game/game1.sav", Stored("x"));
+  RootPath[0] = '\0';
+  std::string text;
+  EXPECT_FALSE(EnterGameFolder("save_game")) << "must not fall back to /save_game";
+  EXPECT_FALSE(EnterRootFolder());
+  EXPECT_FALSE(LoadDataFile("save_game", "game1.sav", "game1.dec", text));
+  EXPECT_EQ(Cwd(), "/game");
+}
+
 class DataFileSaves : public DataFiles {
  protected:
   void SetUp() override {

@@ -84,6 +84,8 @@ TEST_F(OptionsFile, HandEditedFilesAreReadTokenByToken) {
        [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 0); EXPECT_EQ(v.particlesOn, 0); }},
       {"an overlong token is skipped whole", std::string(300, 'A') + "[DITHER] 1 [SPECULAR] 1",
        [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 0); EXPECT_EQ(v.specularOn, 1); }},
+      {"a view distance that is no number", "[EFFECTS_VIEW_DISTANCE] far [DITHER] 1",
+       [](const OptionValues& v) { EXPECT_FLOAT_EQ(v.effectsViewDistance, 100.0f); EXPECT_EQ(v.ditherOn, 1); }},
       {"integer view distance", "[EFFECTS_VIEW_DISTANCE] 90",
        [](const OptionValues& v) { EXPECT_FLOAT_EQ(v.effectsViewDistance, 90.0f); }},
       {"values outside their ranges are taken as they are", "[MUSIC_VOLUME] -20000 [SFX_AND_MUSIC] 5 -1",
@@ -102,6 +104,47 @@ TEST_F(OptionsFile, HandEditedFilesAreReadTokenByToken) {
     ReadOptionsFile("/game", v);
     c.check(v);
   }
+}
+
+TEST_F(OptionsFile, EveryValueGoesToItsOwnKeyAndBack) {
+  // A distinct value per field, so that a swapped pair shows.
+  const char* const distinct =
+      "[SCREEN_SIZE] 1024 768 32\n"
+      "[TERRAIN_HW] 0\n"
+      "[OBJECTS_HW] 1\n"
+      "[CAUSTICS] 0\n"
+      "[PARTICLES] 1\n"
+      "[FILTERING] 3\n"
+      "[DITHER] 1\n"
+      "[SPECULAR] 0\n"
+      "[MUSIC_VOLUME] -1500\n"
+      "[EFFECTS_VOLUME] -300\n"
+      "[EFFECTS_VIEW_DISTANCE] 91\n"
+      "[CAMERA_LOCK] 0\n"
+      "[SFX_AND_MUSIC] 1 0\n"
+      "[DISABLE_MUSIC_AND_VIDEO] 0 1\n"
+      "[END]\n";
+  OptionValues v;
+  ParseOptionsText(distinct, v);
+  EXPECT_EQ(v.screenWidth, 1024);
+  EXPECT_EQ(v.screenHeight, 768);
+  EXPECT_EQ(v.screenBpp, 32);
+  EXPECT_EQ(v.terrainHw, 0);
+  EXPECT_EQ(v.objectsHw, 1);
+  EXPECT_EQ(v.causticsOn, 0);
+  EXPECT_EQ(v.particlesOn, 1);
+  EXPECT_EQ(v.textureFiltering, 3);
+  EXPECT_EQ(v.ditherOn, 1);
+  EXPECT_EQ(v.specularOn, 0);
+  EXPECT_EQ(v.musicVolume, -1500);
+  EXPECT_EQ(v.effectsVolume, -300);
+  EXPECT_FLOAT_EQ(v.effectsViewDistance, 91.0f);
+  EXPECT_EQ(v.cameraLock, 0);
+  EXPECT_EQ(v.soundEffectsOn, 1);
+  EXPECT_EQ(v.musicOn, 0);
+  EXPECT_EQ(v.musicDisabled, 0);
+  EXPECT_EQ(v.videoDisabled, 1);
+  EXPECT_EQ(FormatOptionsText(v), distinct);
 }
 
 TEST_F(OptionsFile, ViewDistanceIsWrittenAsAWholeNumber) {

@@ -89,3 +89,19 @@ TEST(MessageBoxes, SdlBoxWithoutADisplayAnswersWithItsFirstButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A static object of another file may read the clock before this file's own statics are
+// made; the count must start there, not jump back to 0 afterwards.
+struct EarlyReader {
+  DWORD first = timeGetTime();
+};
+EarlyReader g_early;
+
+TEST(Clock, ReadsDuringStaticInitialisationStartTheSameCount) {
+  EXPECT_LE(g_early.first, timeGetTime());
+  EXPECT_LT(g_early.first, 60u * 1000u);
+}
+
+}  // namespace

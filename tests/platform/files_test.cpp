@@ -66,7 +66,8 @@ TEST_P(FilesTest, WindowsStyleFolderPathsAreEnteredAndReported) {
 }
 
 TEST_P(FilesTest, ListingMatchesThePatternAndIsSortedByFoldedName) {
-  for (const char* name : {"b.sav", "A.sav", "notes.txt", "Z.SAV", "game.sav.tmp"}) Write(name, "x");
+  for (const char* name : {"b.sav", "A.sav", "notes.txt", "Z.SAV", "game.sav.tmp", "my_game.sav", "mygame.sav"})
+    Write(name, "x");
   ASSERT_TRUE(CreateDirectoryA("c.sav", nullptr));
   ASSERT_TRUE(CreateDirectoryA("sub", nullptr));
   Write("sub\\inner.sav", "x");
@@ -78,7 +79,8 @@ TEST_P(FilesTest, ListingMatchesThePatternAndIsSortedByFoldedName) {
   do names.push_back(found.cFileName + std::string(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? "/" : ""));
   while (FindNextFileA(search, &found));
   EXPECT_TRUE(FindClose(search));
-  EXPECT_EQ(names, (std::vector<std::string>{"A.sav", "b.sav", "c.sav/", "Z.SAV"}));
+  // Upper-case folding puts "_" after the letters.
+  EXPECT_EQ(names, (std::vector<std::string>{"A.sav", "b.sav", "c.sav/", "mygame.sav", "my_game.sav", "Z.SAV"}));
 
   const auto inner = ListMatching("sub\\*.sav");
   ASSERT_EQ(inner.size(), 1u);
