@@ -6,7 +6,7 @@
 #include "common/tokens.h"
 #include "platform/files/files.h"
 
-void ParseOptionsText(std::string_view text, OptionValues& v) {
+void ParseOptionsText(std::string_view text, OptionValues& v, ViewDistanceScan viewDistance) {
   TokenReader r(text);
   // Longer than any key; a longer token is skipped whole.
   char token[64];
@@ -33,7 +33,12 @@ void ParseOptionsText(std::string_view text, OptionValues& v) {
     } else if (std::strcmp(token, "[EFFECTS_VOLUME]") == 0) {
       r.ScanInt(v.effectsVolume);
     } else if (std::strcmp(token, "[EFFECTS_VIEW_DISTANCE]") == 0) {
-      r.ScanFloat(v.effectsViewDistance);
+      if (viewDistance == ViewDistanceScan::Float) {
+        r.ScanFloat(v.effectsViewDistance);
+      } else {
+        std::int32_t whole = 0;
+        if (r.ScanInt(whole)) v.effectsViewDistance = static_cast<float>(whole);
+      }
     } else if (std::strcmp(token, "[CAMERA_LOCK]") == 0) {
       r.ScanInt(v.cameraLock);
     } else if (std::strcmp(token, "[SFX_AND_MUSIC]") == 0) {
@@ -69,14 +74,14 @@ std::string FormatOptionsText(const OptionValues& v) {
   return text;
 }
 
-void ReadOptionsFile(const char* folder, OptionValues& values) {
+void ReadOptionsFile(const char* folder, OptionValues& values, ViewDistanceScan viewDistance) {
   SetCurrentDirectoryA(folder);
   FILE* file = FileOpen(kOptionsFileName, "r");
   if (!file) return;
   std::string text;
   ReadWholeStream(file, text);
   std::fclose(file);
-  ParseOptionsText(text, values);
+  ParseOptionsText(text, values, viewDistance);
 }
 
 bool WriteOptionsFile(const char* folder, const OptionValues& values) {

@@ -29,15 +29,21 @@ struct OptionValues {
 
 inline constexpr const char* kOptionsFileName = "options.inf";
 
+// How "[EFFECTS_VIEW_DISTANCE]" is scanned: as a float ("%f", the game) or as an integer
+// ("%d", the setup program, which keeps the distance as a whole number).
+enum class ViewDistanceScan { Float, Integer };
+
 // Reads the keys of an options text into `values`. Keys and values that are missing or
 // do not scan leave what `values` held; unknown tokens are skipped; "[END]" ends it.
-void ParseOptionsText(std::string_view text, OptionValues& values);
+void ParseOptionsText(std::string_view text, OptionValues& values,
+                      ViewDistanceScan viewDistance = ViewDistanceScan::Float);
 // The file's text for `values`: fifteen lines in the fixed order.
 std::string FormatOptionsText(const OptionValues& values);
 
 // Reads "options.inf" in `folder` (which becomes the current directory). A file that does
 // not open leaves every value as it was.
-void ReadOptionsFile(const char* folder, OptionValues& values);
+void ReadOptionsFile(const char* folder, OptionValues& values,
+                     ViewDistanceScan viewDistance = ViewDistanceScan::Float);
 // Writes "options.inf" in `folder` whole. The new text goes to a temporary file that then
 // replaces the old one, so a failed write leaves the previous file intact. False on failure.
 bool WriteOptionsFile(const char* folder, const OptionValues& values);

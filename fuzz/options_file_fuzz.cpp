@@ -13,5 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   OptionValues third;
   ParseOptionsText(FormatOptionsText(again), third);
   if (FormatOptionsText(third) != FormatOptionsText(again)) __builtin_trap();
+  // The setup program's reading, with the view distance as an integer.
+  OptionValues setup;
+  ParseOptionsText(std::string_view(reinterpret_cast<const char*>(data), size), setup, ViewDistanceScan::Integer);
   return 0;
 }

@@ -1,14 +1,6 @@
-// The setup program: the options dialog that writes "options.inf" in the game folder.
-// The dialog comes next; for now the program reports what it would edit.
-#include <cstdio>
+// The setup program: run in the game folder, it shows the "Setup" dialog and writes
+// "options.inf" there when the player presses OK.
+#include "setup/setup_dialog.h"
+#include "setup/setup_modes.h"
 
-#include "common/options_file.h"
-
-int main() {
-  OptionValues values;
-  ReadOptionsFile(".", values);
-  std::printf("Brinemoor setup: the options dialog does not exist yet; %s holds %dx%dx%d.\n", kOptionsFileName,
-              static_cast<int>(values.screenWidth), static_cast<int>(values.screenHeight),
-              static_cast<int>(values.screenBpp));
-  return 0;
-}
+int main() { return RunSetup(&ListSetupDevices); }

@@ -1,0 +1,88 @@
+#include "platform/dialogs/dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+DialogBackend* g_backend = nullptr;
+
+bool StartsWithFolded(const std::string& text, const std::string& prefix) {
+  if (prefix.size() > text.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+}  // namespace
+
+void SetDialogBackend(DialogBackend* backend) { g_backend = backend; }
+
+int RunModalDialog(const DialogTemplate& dialog, DialogHandler& handler, HWND owner) {
+  return (g_backend ? *g_backend : QtDialogs()).RunModal(dialog, handler, owner);
+}
+
+int DialogControls::ListSelectPrefix(int id, int after, const std::string& prefix) {
+  const int count = ListCount(id);
+  for (int step = 1; step <= count; ++step) {
+    const int index = ((after < 0 ? -1 : after) + step) % count;
+    if (StartsWithFolded(ListItem(id, index), prefix)) {
+      ListSetSelection(id, index);
+      return index;
+    }
+  }
+  return -1;
+}
+
+MemoryControls::MemoryControls(const DialogTemplate& dialog) {
+  for (const ControlTemplate& c : dialog.controls) {
+    if (c.id < 0) continue;
+    State& s = controls_[c.id];
+    if (c.kind == ControlKind::DropDownList) {
+      size_t start = 0;
+      while (start < c.text.size()) {
+        size_t end = c.text.find('\n', start);
+        if (end == std::string::npos) end = c.text.size();
+        s.items.push_back(c.text.substr(start, end - start));
+        start = end + 1;
+      }
+    } else {
+      s.text = c.text;
+    }
+  }
+}
+
+void MemoryControls::ListReset(int id) {
+  controls_[id].items.clear();
+  controls_[id].selection = -1;
+}
+
+std::string MemoryControls::ListItem(int id, int index) {
+  const State& s = controls_[id];
+  return index >= 0 && index < static_cast<int>(s.items.size()) ? s.items[index] : std::string();
+}
+
+void MemoryControls::ListSetSelection(int id, int index) {
+  State& s = controls_[id];
+  s.selection = index >= 0 && index < static_cast<int>(s.items.size()) ? index : -1;
+}
+
+void MemoryControls::SliderSetRange(int id, int low, int high) {
+  State& s = controls_[id];
+  s.low = low;
+  s.high = std::max(low, high);
+  s.position = std::clamp(s.position, s.low, s.high);
+}
+
+void MemoryControls::SliderSetPosition(int id, int position) {
+  State& s = controls_[id];
+  s.position = std::clamp(position, s.low, s.high);
+}
+
+int ScriptedDialogs::RunModal(const DialogTemplate& dialog, DialogHandler& handler, HWND) {
+  ++runs;
+  MemoryControls controls(dialog);
+  handler.OnInit(controls);
+  const int button = script_ ? script_(controls) : kDialogCancel;
+  if (button == kDialogOk && handler.OnOk(controls)) return kDialogOk;
+  return kDialogCancel;
+}
