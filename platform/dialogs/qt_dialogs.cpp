@@ -1,11 +1,14 @@
-// Dialog templates shown with Qt Widgets. Positions are converted from dialog units with
-// the base units of an 8-point dialog font (6 x 13 pixels: 1.5 pixels a horizontal unit,
-// 1.625 a vertical one).
+// Dialog templates shown with Qt Widgets. The dialog uses the toolkit's sans-serif font
+// at 8 points, and positions are converted from dialog units with that font's base units
+// (a horizontal unit is a quarter of the average character width, a vertical one an
+// eighth of the character height), so that the texts fit whatever font is installed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -35,8 +38,11 @@ std::deque<QueuedActions>& Queue() {
   return queue;
 }
 
-int PixelsX(int units) { return units * 3 / 2; }
-int PixelsY(int units) { return units * 13 / 8; }
+struct BaseUnits {
+  int x = 6, y = 13;
+  int PixelsX(int units) const { return units * x / 4; }
+  int PixelsY(int units) const { return units * y / 8; }
+};
 
 QApplication& Application() {
   static int argc = 1;
@@ -120,10 +126,16 @@ class QtControls final : public DialogControls {
 class TemplateDialog final : public QDialog {
  public:
   TemplateDialog(const DialogTemplate& dialog, DialogHandler& handler) : handler_(handler) {
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
+    const QFontMetrics metrics(dialogFont);
+    units_.x = std::max(1, metrics.averageCharWidth());
+    units_.y = std::max(1, metrics.height());
     setWindowTitle(QString::fromUtf8(dialog.caption.c_str()));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(PixelsX(dialog.width), PixelsY(dialog.height));
+    setFixedSize(units_.PixelsX(dialog.width), units_.PixelsY(dialog.height));
     if (dialog.iconSize > 0 &&
         dialog.iconPixels.size() == static_cast<size_t>(dialog.iconSize) * static_cast<size_t>(dialog.iconSize)) {
       QImage image(reinterpret_cast<const uchar*>(dialog.iconPixels.data()), dialog.iconSize, dialog.iconSize,
@@ -188,7 +200,12 @@ class TemplateDialog final : public QDialog {
 
  private:
   void Place(const ControlTemplate& c, QWidget* widget, int heightUnits = -1) {
-    widget->setGeometry(PixelsX(c.x), PixelsY(c.y), PixelsX(c.width), PixelsY(heightUnits < 0 ? c.height : heightUnits));
+    int width = units_.PixelsX(c.width);
+    // A caption wider than its place in this font is not cut: the control grows to the right.
+    if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
+      width = std::max(width, widget->sizeHint().width());
+    widget->setGeometry(units_.PixelsX(c.x), units_.PixelsY(c.y), width,
+                        units_.PixelsY(heightUnits < 0 ? c.height : heightUnits));
     if (c.id >= 0) {
       widget->setObjectName(QString("control_%1").arg(c.id));
       controls_.widgets[c.id] = widget;
@@ -197,6 +214,7 @@ class TemplateDialog final : public QDialog {
 
   DialogHandler& handler_;
   QtControls controls_;
+  BaseUnits units_;
 };
 
 class QtDialogBackend final : public DialogBackend {
