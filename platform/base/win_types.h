@@ -35,3 +35,6 @@ struct RECT {
   LONG right;
   LONG bottom;
 };
+
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;

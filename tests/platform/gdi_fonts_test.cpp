@@ -9,6 +9,7 @@
 
 #include "platform/gdi/font_files.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/window_handles.h"
 #include "tests/platform/gdi_canvas.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(FontFiles, FaceNamesCountOnlyForTheirOwnFamilyOrItsLiberationStandIn) {
 
 HFONT GameFont(const char* face, int points, HDC dc, DWORD quality = ANTIALIASED_QUALITY) {
   const int height = MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-  return CreateFontA(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, quality, VARIABLE_PITCH, face);
 }
 
@@ -265,6 +266,41 @@ TEST_F(FontDrawing, PrintableCharactersFitTheGlyphTextureRowByRow) {
     EXPECT_LT(outside * 50, inside);
     Close();
   }
+}
+
+// The start-up's "Loading..." on the window, in the window's default font.
+TEST(WindowTextWithInstalledFonts, LoadingLineLandsOnTheWindowInItsColour) {
+  WindowPixelBuffers surfaces;
+  SetWindowSurfaces(&surfaces);
+  HWND window = CreateWindowHandle(nullptr);
+  surfaces.Attach(window, 640, 480);
+  const WindowSurface* s = surfaces.Find(window);
+  ASSERT_NE(s, nullptr);
+  std::fill(s->pixels, s->pixels + 640 * 480, 0x00010101u);
+
+  HDC dc = GetWindowDC(window);
+  ASSERT_NE(dc, nullptr);
+  SetTextColor(dc, RGB(100, 100, 255));
+  SetBkMode(dc, TRANSPARENT);
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32(dc, "Loading...", 10, &size));
+  ASSERT_TRUE(TextOut(dc, 80, 200, "Loading...", 10));
+  EXPECT_EQ(ReleaseDC(window, dc), 1);
+
+  int full = 0, changedOutside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const DWORD p = s->pixels[y * 640 + x];
+      const bool inCell = x >= 80 && x < 80 + size.cx && y >= 200 && y < 200 + size.cy;
+      if (p == 0x006464FFu) ++full;
+      if (!inCell && p != 0x00010101u) ++changedOutside;
+    }
+  EXPECT_GT(size.cx, 40);
+  EXPECT_GT(full, 30) << "glyph cores in the text colour";
+  EXPECT_EQ(changedOutside, 0) << "a transparent background leaves the window as it was";
+
+  DestroyWindowHandle(window);
+  SetWindowSurfaces(nullptr);
 }
 
 }  // namespace

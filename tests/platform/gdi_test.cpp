@@ -44,7 +44,7 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroThroughA64BitProduct) {
 
 HFONT BoxFont(int height, int weight = FW_NORMAL, DWORD quality = ANTIALIASED_QUALITY,
               const char* face = "Arial") {
-  return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, quality, VARIABLE_PITCH, face);
 }
 
