@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 
-// Leaks that LeakSanitizer reports inside system libraries we do not own: the font
-// configuration cache that the widget toolkit keeps for the whole process.
+// Leaks that LeakSanitizer reports inside system libraries we do not own: fontconfig
+// loses a few hundred bytes while it parses its configuration, once per process (through
+// the widget toolkit and through the text facet).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
