@@ -97,3 +97,82 @@ std::vector<float> SynthesiseSound(const SoundRecipe& recipe) {
   }
   return out;
 }
+
+namespace {
+constexpr double kPi = 3.14159265358979;
+std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
+}  // namespace
+
+std::string IntroFrames(int width, int height, int fps, double seconds) {
+  const int count = static_cast<int>(seconds * fps);
+  std::string out;
+  out.reserve(static_cast<size_t>(count) * width * height * 3);
+  for (int f = 0; f < count; ++f) {
+    const double t = static_cast<double>(f) / fps;
+    const double progress = static_cast<double>(f) / std::max(1, count - 1);
+    for (int y = 0; y < height; ++y) {
+      const double depth = static_cast<double>(y) / height;
+      for (int x = 0; x < width; ++x) {
+        const double u = static_cast<double>(x) / width;
+        const double ray = 0.5 + 0.5 * std::sin(u * 18.0 + t * 1.7 + depth * 4.0);
+        double r = 10 + 20 * (1 - depth), g = 60 + 90 * (1 - depth) + 30 * ray * (1 - depth), b = 90 + 120 * (1 - depth);
+        // Bubbles: a few circles rising at their own speeds.
+        for (int k = 0; k < 6; ++k) {
+          const double bx = (0.15 + 0.14 * k) * width + 6 * std::sin(t * 2 + k);
+          const double by = height - std::fmod(t * (30 + 9 * k) + k * 37, height + 20);
+          const double d = std::hypot(x - bx, y - by);
+          if (d < 4 + k % 3) r = g = b = 220;
+        }
+        // The bar across the middle grows with the video.
+        if (std::abs(y - height / 2) < height / 24 && u < progress) {
+          r = 240;
+          g = 200;
+          b = 80;
+        }
+        out.push_back(static_cast<char>(Byte(r)));
+        out.push_back(static_cast<char>(Byte(g)));
+        out.push_back(static_cast<char>(Byte(b)));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<float> IntroSound(const WaveShape& shape, double seconds) {
+  const auto frames = static_cast<size_t>(seconds * shape.rate);
+  std::vector<float> out;
+  out.reserve(frames * shape.channels);
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / shape.rate;
+    const double swell = std::sin(kPi * t / seconds);
+    double v = 0.35 * swell * std::sin(2 * kPi * 55 * t) + 0.15 * swell * std::sin(2 * kPi * 82.5 * t);
+    const double bubble = std::fmod(t * 3.0, 1.0);
+    v += 0.2 * std::exp(-bubble * 25) * std::sin(2 * kPi * (600 + 900 * bubble) * t);
+    for (unsigned c = 0; c < shape.channels; ++c) out.push_back(static_cast<float>(v));
+  }
+  return out;
+}
+
+std::vector<float> MusicTrack(const WaveShape& shape, double seconds, double tempo) {
+  static const double chords[4][3] = {{220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7},
+                                      {164.8, 207.7, 246.9}};
+  const auto frames = static_cast<size_t>(seconds * shape.rate);
+  const double beat = 60.0 / (tempo > 10 ? tempo : 96);
+  std::vector<float> out;
+  out.reserve(frames * shape.channels);
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / shape.rate;
+    const int bar = static_cast<int>(t / (4 * beat)) % 4;
+    const double* chord = chords[bar];
+    double pad = 0;
+    for (int n = 0; n < 3; ++n) pad += std::sin(2 * kPi * chord[n] * t) * 0.08;
+    const double step = t / (beat / 2);
+    const int note = static_cast<int>(step) % 3;
+    const double inNote = step - std::floor(step);
+    const double arp = 0.18 * std::exp(-inNote * 4) * std::sin(2 * kPi * chord[note] * 2 * t);
+    const double fade = std::min({1.0, t / 0.5, (seconds - t) / 0.5});
+    for (unsigned c = 0; c < shape.channels; ++c)
+      out.push_back(static_cast<float>(fade * (pad + arp * (c == 0 ? 1.0 : 0.7))));
+  }
+  return out;
+}

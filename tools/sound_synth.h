@@ -32,3 +32,11 @@ std::vector<SoundRecipe> ParseSoundList(const std::string& text, std::vector<std
 // Interleaved samples of a recipe, with a short fade in and out. The same recipe always
 // gives the same samples.
 std::vector<float> SynthesiseSound(const SoundRecipe& recipe);
+
+// The intro's pictures, raw RGB, one after another: a sea that darkens with depth, light
+// rays that sway and bubbles that rise, with a bar that grows across the middle.
+std::string IntroFrames(int width, int height, int fps, double seconds);
+// The intro's sound: a low swell with bubbling above it.
+std::vector<float> IntroSound(const WaveShape& shape, double seconds);
+// The music: a slow chord progression with an arpeggio over it, at `tempo` beats a minute.
+std::vector<float> MusicTrack(const WaveShape& shape, double seconds, double tempo);

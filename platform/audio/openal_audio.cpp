@@ -24,10 +24,18 @@ struct AlVoice {
 class OpenAlBackend : public OpenAlLoopbackBackend {
  public:
   explicit OpenAlBackend(int loopbackRate) : loopbackRate_(loopbackRate) {}
-  ~OpenAlBackend() override { Close(); }
+  ~OpenAlBackend() override {
+    opens_ = 1;
+    Close();
+  }
 
+  // Several devices may share the backend (the sound effects and a media window): the
+  // output stays open until the last of them closes it.
   bool Open() override {
-    if (context_) return true;
+    if (context_) {
+      ++opens_;
+      return true;
+    }
     if (loopbackRate_ > 0) {
       auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
       render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -49,11 +57,12 @@ class OpenAlBackend : public OpenAlLoopbackBackend {
     }
     Use();
     alDistanceModel(AL_NONE);
+    opens_ = 1;
     return true;
   }
 
   void Close() override {
-    if (!context_) return;
+    if (!context_ || --opens_ > 0) return;
     Use();
     for (AlVoice& v : voices_)
       if (v.used) Release(v);
@@ -176,6 +185,7 @@ class OpenAlBackend : public OpenAlLoopbackBackend {
   }
 
   int loopbackRate_;
+  int opens_ = 0;
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   LPALCRENDERSAMPLESSOFT render_ = nullptr;
