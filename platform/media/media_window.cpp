@@ -281,6 +281,7 @@ class RecordedSource final : public MediaSource {
   LONG Open(const std::string& path, Info& info) override {
     const size_t slash = path.find_last_of('/');
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    owner_.openedPaths.push_back(path);
     if (const LONG failed = Record("open", name_)) return failed;
     auto it = owner_.lengths.find(name_);
     if (it == owner_.lengths.end()) return MCIERR_FILE_NOT_FOUND;

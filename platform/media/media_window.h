@@ -139,4 +139,5 @@ class RecordedMedia final : public MediaBackend {
   std::map<std::string, std::pair<int, int>> pictures;
   std::set<std::string> failing;
   std::vector<std::string> commands;
+  std::vector<std::string> openedPaths;  // the whole paths given to open, in order
 };
