@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -21,7 +22,10 @@ namespace {
 
 constexpr int kOutRate = 22050;
 constexpr int kOutChannels = 2;
-constexpr size_t kMaxSoundBytes = size_t{256} << 20;  // keeps a hostile file from filling memory
+// Limits that keep a hostile file from filling memory or overflowing the position.
+constexpr size_t kMaxSoundBytes = size_t{256} << 20;
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
+constexpr double kMaxSeconds = 24.0 * 3600.0;
 
 struct Decoder {
   AVFormatContext* format = nullptr;
@@ -99,6 +103,7 @@ class FfmpegSource final : public MediaSource {
     double seconds = duration > 0 ? static_cast<double>(duration) / AV_TIME_BASE : 0.0;
     const double soundSeconds = static_cast<double>(samples_.size()) / (kOutRate * kOutChannels);
     if (soundSeconds > seconds) seconds = soundSeconds;
+    if (!(seconds < kMaxSeconds)) seconds = kMaxSeconds;
     info.lengthMs = static_cast<DWORD>(std::lround(seconds * 1000.0));
     return 0;
   }
@@ -205,6 +210,7 @@ class FfmpegSource final : public MediaSource {
     const int width = width_ > 0 ? width_ : frame_->width;
     const int height = height_ > 0 ? height_ : frame_->height;
     if (width <= 0 || height <= 0 || frame_->width <= 0 || frame_->height <= 0) return false;
+    if (std::int64_t{width} * height > kMaxPicturePixels) return false;
     scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
                                    width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_) return false;
@@ -242,6 +248,8 @@ class FfmpegSource final : public MediaSource {
 
 class Ffmpeg final : public MediaBackend {
  public:
+  // The media window shows no errors; the decoders' own messages are not wanted either.
+  Ffmpeg() { av_log_set_level(AV_LOG_QUIET); }
   std::unique_ptr<MediaSource> MakeSource() override { return std::make_unique<FfmpegSource>(); }
 };
 
