@@ -265,6 +265,20 @@ TEST_F(Sounds, WithoutADeviceTheGameRunsSilent) {
   EXPECT_EQ(Text("/game/launch.log"), "LAUNCH LOG:\nNo sound device: sound effects are silent\n");
 }
 
+TEST_F(Sounds, LyingHeadersGiveTheLengthOfWhatIsThere) {
+  // 4 seconds of samples that claim 0 bytes per second, and a "data" chunk that claims
+  // far more than the file holds.
+  std::string noRate = Wave({1, 22050, 16}, 4.0f);
+  for (int i = 0; i < 4; ++i) noRate[28 + i] = 0;
+  std::string overlong = Wave({1, 22050, 16}, 1.0f);
+  overlong[40 + 3] = 0x7F;
+  fs.AddFile("/game/music_tracks/norate.wav", noRate);
+  fs.AddFile("/game/music_tracks/overlong.wav", overlong);
+  EXPECT_EQ(manager->Play2D("norate.wav", 0, -1, 0, GUID_NULL, 1), 4.0f);
+  EXPECT_EQ(manager->Play2D("overlong.wav", 0, -1, 0, GUID_NULL, 1), 1.0f);
+  EXPECT_EQ(manager->head->bufferSize, 44100u);
+}
+
 TEST_F(Sounds, OutputFormatAndListenerRecord) {
   const WAVEFORMATEX f = manager->directSound->OutputFormat();
   EXPECT_EQ(f.nChannels, 2);
