@@ -265,13 +265,22 @@ HRESULT SoundManager::InitDevice(HWND window, DWORD cooperativeLevel, DWORD chan
   return S_OK;
 }
 
-HRESULT SoundManager::SetOutputFormat(DWORD channels, DWORD rate, DWORD bits) {
-  if (!directSound) return E_FAIL;
+namespace {
+
+// The primary buffer with 3-D control: where the output format is set and the listener lives.
+HRESULT CreatePrimaryBuffer(IDirectSound8& device, IDirectSoundBuffer8** primary) {
   DSBUFFERDESC desc{};
   desc.dwSize = kBufferDescSize;
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+  return device.CreateSoundBuffer(&desc, primary, nullptr);
+}
+
+}  // namespace
+
+HRESULT SoundManager::SetOutputFormat(DWORD channels, DWORD rate, DWORD bits) {
+  if (!directSound) return E_FAIL;
   IDirectSoundBuffer8* primary = nullptr;
-  HRESULT status = directSound->CreateSoundBuffer(&desc, &primary, nullptr);
+  HRESULT status = CreatePrimaryBuffer(*directSound, &primary);
   if (FAILED(status)) return status;
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -287,11 +296,8 @@ HRESULT SoundManager::SetOutputFormat(DWORD channels, DWORD rate, DWORD bits) {
 
 HRESULT SoundManager::CreateListener() {
   if (!directSound) return E_FAIL;
-  DSBUFFERDESC desc{};
-  desc.dwSize = kBufferDescSize;
-  desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
   IDirectSoundBuffer8* primary = nullptr;
-  HRESULT status = directSound->CreateSoundBuffer(&desc, &primary, nullptr);
+  HRESULT status = CreatePrimaryBuffer(*directSound, &primary);
   if (FAILED(status)) return status;
   void* out = nullptr;
   status = primary->QueryInterface(IID_IDirectSound3DListener, &out);
