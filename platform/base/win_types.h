@@ -27,3 +27,11 @@ constexpr HRESULT E_OUTOFMEMORY = MakeStatus(0x8007000Eu);
 
 constexpr bool FAILED(HRESULT status) { return status < 0; }
 constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }
+
+// A rectangle in pixels; right and bottom lie just outside it.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
