@@ -657,6 +657,10 @@ class OpenGlBackend final : public GraphicsBackend {
     auto* window = static_cast<SDL_Window*>(NativeWindowOf(windowHandle));
     bool own = false;
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return D3DERR_NOTAVAILABLE;
+    // The GL driver stays loaded for the rest of the run: devices are re-created on mode
+    // changes, and unloading the driver each time gains nothing.
+    static bool driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverHeld;
     if (window == nullptr) {
       // A window without an SDL window behind it still gets a device, drawing into a
       // hidden window of its own.

@@ -11,6 +11,12 @@
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 
+// The GL driver and the video system keep allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgallium\nleak:swrast_dri\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
+         "leak:libLLVM\nleak:libSDL2\nleak:libdbus\nleak:libdrm\nleak:libGLdispatch\nleak:libEGL\n";
+}
+
 namespace {
 
 constexpr UINT kSize = 64;
