@@ -5,10 +5,15 @@
 
 #include <cstdlib>
 
-// Leaks that LeakSanitizer reports inside system libraries we do not own: fontconfig
-// loses a few hundred bytes while it parses its configuration, once per process (through
-// the widget toolkit and through the text facet).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Leaks that LeakSanitizer reports inside system libraries we do not own, kept for the
+// life of the process: fontconfig's parsed configuration (through the widget toolkit and
+// the text facet), and the GL driver's and the video system's allocations. This is the
+// one list for every test program.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libgallium\nleak:swrast_dri\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
+         "leak:libLLVM\nleak:libSDL2\nleak:libdbus\nleak:libdrm\nleak:libGLdispatch\nleak:libEGL\n";
+}
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
