@@ -109,11 +109,15 @@ std::vector<Taps> AxisTaps(unsigned source, unsigned dest, MipFilter filter) {
 }  // namespace
 
 DecodedImage Downsample(const DecodedImage& source, MipFilter filter) {
+  return Resample(source, source.width > 1 ? source.width / 2 : 1, source.height > 1 ? source.height / 2 : 1, filter);
+}
+
+DecodedImage Resample(const DecodedImage& source, unsigned width, unsigned height, MipFilter filter) {
   DecodedImage out;
   out.format = source.format;
   out.hasAlpha = source.hasAlpha;
-  out.width = source.width > 1 ? source.width / 2 : 1;
-  out.height = source.height > 1 ? source.height / 2 : 1;
+  out.width = width;
+  out.height = height;
   out.texels.resize(static_cast<std::size_t>(out.width) * out.height);
   const std::vector<Taps> xs = AxisTaps(source.width, out.width, filter);
   const std::vector<Taps> ys = AxisTaps(source.height, out.height, filter);

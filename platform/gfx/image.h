@@ -47,5 +47,9 @@ enum class MipFilter { Point, Box, Triangle };
 // The next smaller level: each side halved (at least 1). Edges are mirrored for the
 // triangle filter.
 DecodedImage Downsample(const DecodedImage& source, MipFilter filter);
+// Any other size: each destination texel filters the source texels it covers (box), a
+// tent over twice that span (triangle, at least one texel wide, so enlarging
+// interpolates linearly), or takes the one under its centre (point).
+DecodedImage Resample(const DecodedImage& source, unsigned width, unsigned height, MipFilter filter);
 // Number of levels of the full chain down to 1 x 1.
 unsigned FullMipCount(unsigned width, unsigned height);

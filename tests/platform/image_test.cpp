@@ -322,6 +322,15 @@ TEST(ImageServices, MipFiltersAndChainLength) {
     EXPECT_EQ(half.At(0, 0), 0xFF000000 | c.left << 16 | c.left << 8 | c.left);
     EXPECT_EQ(half.At(1, 0), 0xFF000000 | c.right << 16 | c.right << 8 | c.right);
   }
+  // Enlarging with the tent interpolates linearly between texel centres.
+  DecodedImage pair;
+  pair.width = 2;
+  pair.height = 1;
+  pair.texels = {0xFF000000, 0xFFF0F0F0};
+  const DecodedImage wide = Resample(pair, 4, 1, MipFilter::Triangle);
+  ASSERT_EQ(wide.texels.size(), 4u);
+  EXPECT_EQ(wide.texels, (std::vector<std::uint32_t>{0xFF000000, 0xFF3C3C3C, 0xFFB4B4B4, 0xFFF0F0F0}));
+
   EXPECT_EQ(FullMipCount(256, 64), 9u);
   EXPECT_EQ(FullMipCount(5, 3), 3u);
   EXPECT_EQ(FullMipCount(1, 1), 1u);
