@@ -9,72 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bmp_writer.h"
+
 namespace {
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                         kBlack = 0xFF000000, kGrey = 0xFF808080;
 const std::vector<std::uint32_t> kPalette = {kBlack, kRed, kGreen, kBlue, kWhite, kGrey};
-
-void Put16(std::string& s, std::uint32_t v) { s += char(v & 0xFF), s += char((v >> 8) & 0xFF); }
-void Put32(std::string& s, std::uint32_t v) { Put16(s, v & 0xFFFF), Put16(s, v >> 16); }
-
-struct BmpSpec {
-  int width = 3, height = 2;  // height < 0: rows stored top row first
-  unsigned bits = 24;
-  std::uint32_t compression = 0;
-  unsigned headerSize = 40;
-  std::vector<std::uint32_t> masks;  // after a 40-byte header, or inside a larger one
-  std::vector<std::uint32_t> palette;
-};
-
-// A BMP file around `pixels` (the stored pixel bytes).
-std::string MakeBmp(const BmpSpec& s, const std::string& pixels) {
-  std::string h;
-  Put32(h, s.headerSize);
-  if (s.headerSize == 12) {
-    Put16(h, s.width), Put16(h, s.height), Put16(h, 1), Put16(h, s.bits);
-  } else {
-    Put32(h, s.width), Put32(h, static_cast<std::uint32_t>(s.height)), Put16(h, 1), Put16(h, s.bits);
-    Put32(h, s.compression), Put32(h, static_cast<std::uint32_t>(pixels.size())), Put32(h, 2835), Put32(h, 2835);
-    Put32(h, static_cast<std::uint32_t>(s.palette.size())), Put32(h, 0);
-    for (std::uint32_t m : s.masks)
-      if (s.headerSize > 40) Put32(h, m);
-    h.resize(s.headerSize, '\0');
-  }
-  std::string extra;
-  if (s.headerSize == 40)
-    for (std::uint32_t m : s.masks) Put32(extra, m);
-  for (std::uint32_t c : s.palette) {
-    extra += char(c & 0xFF), extra += char((c >> 8) & 0xFF), extra += char((c >> 16) & 0xFF);
-    if (s.headerSize != 12) extra += '\0';
-  }
-  std::string file = "BM";
-  const std::uint32_t offset = 14 + static_cast<std::uint32_t>(h.size() + extra.size());
-  Put32(file, offset + static_cast<std::uint32_t>(pixels.size())), Put32(file, 0), Put32(file, offset);
-  return file + h + extra + pixels;
-}
-
-// Stored rows of raw pixel values (indices or packed colours), given top row first.
-std::string PackRows(const BmpSpec& s, const std::vector<std::vector<std::uint32_t>>& topFirst) {
-  std::string out;
-  for (std::size_t r = 0; r < topFirst.size(); ++r) {
-    const auto& row = s.height < 0 ? topFirst[r] : topFirst[topFirst.size() - 1 - r];
-    std::string bytes;
-    unsigned bitPos = 0;
-    for (std::uint32_t v : row) {
-      if (s.bits < 8) {
-        if (bitPos % 8 == 0) bytes += '\0';
-        bytes.back() = char(static_cast<unsigned char>(bytes.back()) | (v << (8 - s.bits - bitPos % 8)));
-        bitPos += s.bits;
-      } else {
-        for (unsigned b = 0; b < s.bits / 8; ++b) bytes += char((v >> (8 * b)) & 0xFF);
-      }
-    }
-    while (bytes.size() % 4) bytes += '\0';
-    out += bytes;
-  }
-  return out;
-}
 
 DecodedImage Decode(const std::string& file, ImageStatus expected = ImageStatus::Ok) {
   DecodedImage image;
