@@ -28,3 +28,11 @@ constexpr HRESULT E_INVALIDARG = MakeStatus(0x80070057u);
 
 constexpr bool FAILED(HRESULT status) { return status < 0; }
 constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }
+
+// A rectangle in pixels; right and bottom lie just outside it.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};

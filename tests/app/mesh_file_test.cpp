@@ -134,19 +134,20 @@ TEST_F(MeshFileTest, TextureLoadersApplyKeyAndMipCount) {
 }
 
 TEST_F(MeshFileTest, TheArrowBecomesAThirtyTwoSquareDeviceCursor) {
+  const int surfaces = Live(gfx::ObjectKind::Surface);
   ASSERT_EQ(SetDeviceCursorFromIcon(device, BuiltinArrowCursor()), S_OK);
-  const SurfaceData& image = Core().CursorImage();
+  const gfx::SurfaceData& image = Core().CursorImage();
   ASSERT_EQ(image.width, 32u);
   ASSERT_EQ(image.height, 32u);
   EXPECT_EQ(Core().CursorHotSpotX(), 0u);
   EXPECT_EQ(Core().CursorHotSpotY(), 0u);
-  auto at = [&](int x, int y) { return ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4); };
+  auto at = [&](int x, int y) { return gfx::ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4); };
   EXPECT_EQ(at(0, 0), 0xFF000000u);   // the black tip
   EXPECT_EQ(at(1, 2), 0xFFFFFFFFu);   // white inside
   EXPECT_EQ(at(2, 2), 0xFF000000u);   // black outline
   EXPECT_EQ(at(20, 20), 0x00000000u);  // transparent where the AND mask is set
   EXPECT_EQ(at(3, 1), 0x00000000u);
-  EXPECT_EQ(Live(gfx::ObjectKind::Surface), 0);  // the cursor keeps its own copy
+  EXPECT_EQ(Live(gfx::ObjectKind::Surface), surfaces);  // released; the device keeps a copy
 }
 
 TEST_F(MeshFileTest, ColourCursorsTakeTheirColourBitmap) {
@@ -158,9 +159,9 @@ TEST_F(MeshFileTest, ColourCursorsTakeTheirColourBitmap) {
   icon.maskBits = {0x40, 0x00, 0x00, 0x00};  // AND set at (1, 0) only
   icon.colourPixels = {0x00112233, 0x00445566, 0x00778899, 0x00AABBCC};
   ASSERT_EQ(SetDeviceCursorFromIcon(device, &icon), S_OK);
-  const SurfaceData& image = Core().CursorImage();
+  const gfx::SurfaceData& image = Core().CursorImage();
   ASSERT_EQ(image.height, 2u);
-  auto at = [&](int x, int y) { return ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4); };
+  auto at = [&](int x, int y) { return gfx::ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4); };
   EXPECT_EQ(at(0, 0), 0xFF112233u);
   EXPECT_EQ(at(1, 0), 0x00000000u);
   EXPECT_EQ(at(1, 1), 0xFFAABBCCu);

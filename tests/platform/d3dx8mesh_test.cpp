@@ -174,9 +174,12 @@ TEST_F(D3dxMeshTest, SubsetsDrawTheirFacesThroughOneSetOfDeviceBuffers) {
   EXPECT_EQ(table[1].VertexStart, 1u);
   EXPECT_EQ(table[1].VertexCount, 3u);
 
+  EXPECT_EQ(mesh->DrawSubset(0), D3DERR_INVALIDCALL);  // outside a scene
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
   ASSERT_EQ(mesh->DrawSubset(0), D3D_OK);
   ASSERT_EQ(mesh->DrawSubset(1), D3D_OK);
   ASSERT_EQ(mesh->DrawSubset(5), D3D_OK);  // no faces: nothing drawn
+  device->EndScene();
   ASSERT_EQ(graphics.draws.size(), 2u);
   const gfx::DrawCall& first = graphics.draws[0].call;
   EXPECT_TRUE(first.indexed);

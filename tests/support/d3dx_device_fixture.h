@@ -29,7 +29,7 @@ class D3dxDeviceTest : public ::testing::Test {
     if (device) device->Release();
     SetFileSystem(nullptr);
   }
-  DeviceCore& Core() { return *static_cast<DeviceCore*>(device); }
+  gfx::DeviceCore& Core() { return *static_cast<gfx::DeviceCore*>(device); }
   int Live(gfx::ObjectKind kind) const { return graphics.Count(kind).Live(); }
 
   MemoryFileSystem fs;

@@ -1,0 +1,906 @@
+// State tracking, state blocks, vertex layouts, the lost-device cycle and the draw entry
+// points shared by both backends.
+#include "platform/gfx/device_core.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window/window_handles.h"
+
+namespace gfx {
+
+float FloatOf(DWORD bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+DWORD BitsOf(float value) {
+  DWORD d;
+  std::memcpy(&d, &value, sizeof d);
+  return d;
+}
+
+D3DMATRIX IdentityMatrix() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  return m;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  return r;
+}
+
+UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT n) {
+  switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return n * 2;
+    case D3DPT_LINESTRIP: return n == 0 ? 0 : n + 1;
+    case D3DPT_TRIANGLELIST: return n * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n == 0 ? 0 : n + 2;
+  }
+  return 0;
+}
+
+UINT DrawCall::VertexCount() const { return PrimitiveVertexCount(type, primitiveCount); }
+
+VertexLayout LayoutFromFvf(DWORD fvf) {
+  VertexLayout l;
+  UINT offset = 0;
+  auto add = [&](Input input, DWORD type, UINT bytes) {
+    l[input] = {true, 0, offset, type};
+    offset += bytes;
+  };
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: add(Input::Position, D3DVSDT_FLOAT3, 12); break;
+    case D3DFVF_XYZRHW:
+      add(Input::Position, D3DVSDT_FLOAT4, 16);
+      l.pretransformed = true;
+      break;
+    default: break;
+  }
+  if (fvf & D3DFVF_NORMAL) add(Input::Normal, D3DVSDT_FLOAT3, 12);
+  if (fvf & D3DFVF_PSIZE) add(Input::PointSize, D3DVSDT_FLOAT1, 4);
+  if (fvf & D3DFVF_DIFFUSE) add(Input::Diffuse, D3DVSDT_D3DCOLOR, 4);
+  if (fvf & D3DFVF_SPECULAR) add(Input::Specular, D3DVSDT_D3DCOLOR, 4);
+  UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  for (UINT t = 0; t < texCount && t < 8; ++t) {
+    // Texture-coordinate pairs beyond the second are skipped over, not read.
+    if (t < 2) add(t == 0 ? Input::Tex0 : Input::Tex1, D3DVSDT_FLOAT2, 8);
+    else offset += 8;
+  }
+  l.fvfStride = offset;
+  return l;
+}
+
+namespace {
+UINT TypeBytes(DWORD type) {
+  switch (type) {
+    case D3DVSDT_FLOAT1: return 4;
+    case D3DVSDT_FLOAT2: return 8;
+    case D3DVSDT_FLOAT3: return 12;
+    case D3DVSDT_FLOAT4: return 16;
+    case D3DVSDT_D3DCOLOR: return 4;
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool LayoutFromDeclaration(const DWORD* tokens, VertexLayout& layout) {
+  layout = VertexLayout{};
+  if (tokens == nullptr) return false;
+  UINT stream = 0, offset = 0;
+  for (int i = 0; i < 64; ++i) {
+    DWORD t = tokens[i];
+    if (t == D3DVSD_END()) return true;
+    DWORD kind = t >> 29;
+    if (kind == 1) {  // stream selector
+      stream = t & 0xFu;
+      offset = 0;
+      if (stream >= kStreamCount) return false;
+    } else if (kind == 2) {  // register data
+      DWORD reg = t & 0x1Fu;
+      DWORD type = (t >> 16) & 0xFu;
+      UINT bytes = TypeBytes(type);
+      if (bytes == 0) return false;
+      Input input;
+      switch (reg) {
+        case D3DVSDE_POSITION: input = Input::Position; break;
+        case D3DVSDE_NORMAL: input = Input::Normal; break;
+        case D3DVSDE_PSIZE: input = Input::PointSize; break;
+        case D3DVSDE_DIFFUSE: input = Input::Diffuse; break;
+        case D3DVSDE_SPECULAR: input = Input::Specular; break;
+        case D3DVSDE_TEXCOORD0: input = Input::Tex0; break;
+        case D3DVSDE_TEXCOORD1: input = Input::Tex1; break;
+        case D3DVSDE_POSITION2: input = Input::Position2; break;
+        case D3DVSDE_NORMAL2: input = Input::Normal2; break;
+        default: return false;
+      }
+      layout[input] = {true, stream, offset, type};
+      offset += bytes;
+    } else if (t != 0) {
+      return false;
+    }
+  }
+  return false;
+}
+
+DeviceCore::DeviceCore(HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& params)
+    : params_(params), focus_(focusWindow), behavior_(behaviorFlags) {
+  ApplyDefaultStates();
+}
+
+DeviceCore::~DeviceCore() = default;
+
+void DeviceCore::ApplyDefaultStates() {
+  DeviceState s;
+  auto& r = s.render;
+  r[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+  r[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  r[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+  r[D3DRS_ZWRITEENABLE] = 1;
+  r[D3DRS_LASTPIXEL] = 1;
+  r[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  r[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  r[D3DRS_CULLMODE] = D3DCULL_CCW;
+  r[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  r[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  r[D3DRS_FOGSTART] = BitsOf(0.0f);
+  r[D3DRS_FOGEND] = BitsOf(1.0f);
+  r[D3DRS_FOGDENSITY] = BitsOf(1.0f);
+  r[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  r[D3DRS_CLIPPING] = 1;
+  r[D3DRS_LIGHTING] = 1;
+  r[D3DRS_COLORVERTEX] = 1;
+  r[D3DRS_LOCALVIEWER] = 1;
+  r[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  r[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+  r[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
+  r[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
+  r[D3DRS_SOFTWAREVERTEXPROCESSING] = (behavior_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? 1 : 0;
+  r[D3DRS_POINTSIZE] = BitsOf(1.0f);
+  r[D3DRS_POINTSIZE_MIN] = BitsOf(1.0f);
+  r[D3DRS_POINTSCALE_A] = BitsOf(1.0f);
+  r[D3DRS_POINTSCALE_B] = BitsOf(0.0f);
+  r[D3DRS_POINTSCALE_C] = BitsOf(0.0f);
+  r[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+  r[D3DRS_POINTSIZE_MAX] = BitsOf(64.0f);
+  r[D3DRS_COLORWRITEENABLE] = 0xFu;
+  r[D3DRS_TWEENFACTOR] = BitsOf(0.0f);
+  r[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+  for (DWORD i = 0; i < kTextureStageCount; ++i) {
+    auto& t = s.stage[i];
+    t[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    t[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    t[D3DTSS_TEXCOORDINDEX] = i;
+    t[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+    t[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+    t[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+    t[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
+    t[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+    t[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+    t[D3DTSS_MAXANISOTROPY] = 1;
+    t[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+    s.textureMatrix[i] = IdentityMatrix();
+  }
+  s.world = s.view = s.projection = IdentityMatrix();
+  s.viewport = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
+  // Bindings are dropped through the setters so that references are released.
+  for (DWORD i = 0; i < kTextureStageCount; ++i) SetBoundTexture(i, nullptr);
+  for (UINT i = 0; i < kStreamCount; ++i) SetBoundStream(i, nullptr);
+  SetBoundIndices(nullptr);
+  state_ = s;
+  ++changes_;
+}
+
+void DeviceCore::ReleaseAllBindings() {
+  for (DWORD i = 0; i < kTextureStageCount; ++i) SetBoundTexture(i, nullptr);
+  for (UINT i = 0; i < kStreamCount; ++i) SetBoundStream(i, nullptr);
+  SetBoundIndices(nullptr);
+  for (auto& [token, block] : blocks_) ReleaseBlockReferences(*block);
+  blocks_.clear();
+  if (recording_) ReleaseBlockReferences(*recording_);
+  recording_.reset();
+  if (backBuffer_ != nullptr) {
+    Surface* b = backBuffer_;
+    backBuffer_ = nullptr;
+    b->Unbind();
+  }
+}
+
+DWORD DeviceCore::AddRef() { return ++refCount_; }
+
+DWORD DeviceCore::Release() {
+  if (refCount_ == 0) return 0;
+  DWORD left = --refCount_;
+  if (left == 0) {
+    ObjectDestroyed(nullptr, ObjectKind::Device);
+    delete this;
+  }
+  return left;
+}
+
+bool DeviceCore::PresentationBlocked() const {
+  if (params_.Windowed) return false;
+  HWND window = params_.hDeviceWindow != nullptr ? params_.hDeviceWindow : focus_;
+  return window != nullptr && GetFocus() != window;
+}
+
+HRESULT DeviceCore::TestCooperativeLevel() {
+  if (!lost_ && PresentationBlocked()) lost_ = true;
+  if (!lost_) return D3D_OK;
+  return PresentationBlocked() ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET;
+}
+
+D3DCAPS8 DeviceCore::CommonCaps() {
+  D3DCAPS8 c{};
+  c.DeviceType = D3DDEVTYPE_HAL;
+  c.Caps2 = D3DCAPS2_CANRENDERWINDOWED;
+  c.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | 1u;
+  c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
+                 D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ANISOTROPY |
+                 D3DPRASTERCAPS_WFOG;
+  c.ZCmpCaps = c.AlphaCmpCaps = 0xFFu;
+  c.SrcBlendCaps = c.DestBlendCaps = 0x3FFu;
+  c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
+                        D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
+                        D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+  c.MaxTextureWidth = c.MaxTextureHeight = 4096;
+  c.MaxAnisotropy = 16;
+  c.MaxTextureBlendStages = c.MaxSimultaneousTextures = kTextureStageCount;
+  c.MaxActiveLights = 8;
+  c.MaxPointSize = 64.0f;
+  c.MaxPrimitiveCount = 0xFFFFFu;
+  c.MaxVertexIndex = 0xFFFFu;
+  c.MaxStreams = kStreamCount;
+  c.MaxStreamStride = 255;
+  c.FVFCaps = 8;
+  return c;
+}
+
+HRESULT DeviceCore::GetDeviceCaps(D3DCAPS8* caps) {
+  if (caps == nullptr) return D3DERR_INVALIDCALL;
+  *caps = CommonCaps();
+  FillCaps(*caps);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetDisplayMode(D3DDISPLAYMODE* mode) {
+  if (mode == nullptr) return D3DERR_INVALIDCALL;
+  D3DFORMAT f = params_.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : params_.BackBufferFormat;
+  *mode = {params_.BackBufferWidth, params_.BackBufferHeight, 60, f};
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* image) {
+  auto* surface = dynamic_cast<Surface*>(image);
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  const SurfaceData& data = surface->Data();
+  // The cursor image must be 32-bit ARGB and its hot spot inside it.
+  if (data.format != D3DFMT_A8R8G8B8 || hotSpotX >= data.width || hotSpotY >= data.height)
+    return D3DERR_INVALIDCALL;
+  cursorImage_ = data;
+  cursorHotX_ = hotSpotX;
+  cursorHotY_ = hotSpotY;
+  return D3D_OK;
+}
+
+void DeviceCore::SetCursorPosition(int, int, DWORD) {}
+
+BOOL DeviceCore::ShowCursor(BOOL show) {
+  BOOL was = cursorShown_ ? 1 : 0;
+  cursorShown_ = show != 0;
+  return was;
+}
+
+HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* params) {
+  if (params == nullptr) return D3DERR_INVALIDCALL;
+  if (PresentationBlocked()) {
+    lost_ = true;
+    return D3DERR_DEVICELOST;
+  }
+  D3DPRESENT_PARAMETERS p = *params;
+  if (p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) {
+    p.BackBufferWidth = params_.BackBufferWidth;
+    p.BackBufferHeight = params_.BackBufferHeight;
+  }
+  params_ = p;
+  *params = p;
+  for (auto& [token, block] : blocks_) ReleaseBlockReferences(*block);
+  blocks_.clear();
+  if (recording_) ReleaseBlockReferences(*recording_);
+  recording_.reset();
+  inScene_ = false;
+  ApplyDefaultStates();
+  DoReset();
+  lost_ = false;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::Present(const RECT*, const RECT*, HWND, const void*) {
+  if (lost_ || PresentationBlocked()) {
+    lost_ = true;
+    return D3DERR_DEVICELOST;
+  }
+  if (inScene_) return D3DERR_INVALIDCALL;
+  DoPresent();
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+  if (surface == nullptr || index != 0 || backBuffer_ == nullptr) return D3DERR_INVALIDCALL;
+  ReadBackBuffer(backBuffer_->Data());
+  backBuffer_->AddRef();
+  *surface = backBuffer_;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture8** texture) {
+  if (texture == nullptr || width == 0 || height == 0 || width > 4096 || height > 4096 || FormatBytes(format) == 0 ||
+      format == D3DFMT_D16 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D32)
+    return D3DERR_INVALIDCALL;
+  *texture = new Texture(*this, width, height, levels, usage, format, pool);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer8** buffer) {
+  if (buffer == nullptr || length == 0) return D3DERR_INVALIDCALL;
+  if (fvf != 0 && length < FvfVertexSize(fvf)) return D3DERR_INVALIDCALL;
+  *buffer = new VertexBuffer(*this, length, usage, fvf, pool);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer8** buffer) {
+  if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+    return D3DERR_INVALIDCALL;
+  *buffer = new IndexBuffer(*this, length, usage, format, pool);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
+  if (surface == nullptr || width == 0 || height == 0 || FormatBytes(format) == 0) return D3DERR_INVALIDCALL;
+  *surface = new Surface(*this, width, height, format, D3DPOOL_SYSTEMMEM, 0);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::BeginScene() {
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::Clear(DWORD, const RECT*, DWORD flags, D3DCOLOR color, float z, DWORD) {
+  if ((flags & D3DCLEAR_ZBUFFER) && !params_.EnableAutoDepthStencil) return D3DERR_INVALIDCALL;
+  if (!lost_) DoClear(flags, color, z);
+  return D3D_OK;
+}
+
+void DeviceCore::Record(const std::function<void(StateMask&)>& mark) {
+  ++changes_;
+  if (recording_) mark(recording_->mask);
+}
+
+HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+  if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  switch (state) {
+    case D3DTS_WORLD: state_.world = *matrix; Record([](StateMask& m) { m.world = true; }); break;
+    case D3DTS_VIEW: state_.view = *matrix; Record([](StateMask& m) { m.view = true; }); break;
+    case D3DTS_PROJECTION: state_.projection = *matrix; Record([](StateMask& m) { m.projection = true; }); break;
+    case D3DTS_TEXTURE0:
+    case D3DTS_TEXTURE1: {
+      DWORD i = state - D3DTS_TEXTURE0;
+      state_.textureMatrix[i] = *matrix;
+      Record([i](StateMask& m) { m.textureMatrix.set(i); });
+      break;
+    }
+    default: return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  switch (state) {
+    case D3DTS_WORLD: *matrix = state_.world; break;
+    case D3DTS_VIEW: *matrix = state_.view; break;
+    case D3DTS_PROJECTION: *matrix = state_.projection; break;
+    case D3DTS_TEXTURE0:
+    case D3DTS_TEXTURE1: *matrix = state_.textureMatrix[state - D3DTS_TEXTURE0]; break;
+    default: return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* viewport) {
+  if (viewport == nullptr || viewport->X + viewport->Width > params_.BackBufferWidth ||
+      viewport->Y + viewport->Height > params_.BackBufferHeight)
+    return D3DERR_INVALIDCALL;
+  state_.viewport = *viewport;
+  Record([](StateMask& m) { m.viewport = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetViewport(D3DVIEWPORT8* viewport) {
+  if (viewport == nullptr) return D3DERR_INVALIDCALL;
+  *viewport = state_.viewport;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
+  if (material == nullptr) return D3DERR_INVALIDCALL;
+  state_.material = *material;
+  Record([](StateMask& m) { m.material = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetMaterial(D3DMATERIAL8* material) {
+  if (material == nullptr) return D3DERR_INVALIDCALL;
+  *material = state_.material;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
+  if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+    return D3DERR_INVALIDCALL;
+  state_.lights[index].light = *light;
+  Record([index](StateMask& m) { m.lights[index].first = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetLight(DWORD index, D3DLIGHT8* light) {
+  auto it = state_.lights.find(index);
+  if (light == nullptr || it == state_.lights.end()) return D3DERR_INVALIDCALL;
+  *light = it->second.light;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
+  auto it = state_.lights.find(index);
+  if (it == state_.lights.end()) {
+    // Enabling a light that was never set gives it Direct3D's default: a white
+    // directional light pointing down +z.
+    LightSlot slot;
+    slot.light.Type = D3DLIGHT_DIRECTIONAL;
+    slot.light.Diffuse = {1, 1, 1, 0};
+    slot.light.Direction = {0, 0, 1};
+    it = state_.lights.emplace(index, slot).first;
+  }
+  it->second.enabled = enable != 0;
+  Record([index](StateMask& m) { m.lights[index].second = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetLightEnable(DWORD index, BOOL* enable) {
+  auto it = state_.lights.find(index);
+  if (enable == nullptr || it == state_.lights.end()) return D3DERR_INVALIDCALL;
+  *enable = it->second.enabled ? 1 : 0;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  state_.render[state] = value;
+  Record([state](StateMask& m) { m.render.set(state); });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  if (state >= kRenderStateCount || value == nullptr) return D3DERR_INVALIDCALL;
+  *value = state_.render[state];
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  // Stages past the ones the device keeps are accepted and ignored, as on hardware with
+  // fewer stages than the caller asks for.
+  if (type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  if (stage >= kTextureStageCount) return D3D_OK;
+  state_.stage[stage][type] = value;
+  Record([stage, type](StateMask& m) { m.stage[stage].set(type); });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+  if (stage >= kTextureStageCount || type >= kTextureStageStateCount || value == nullptr) return D3DERR_INVALIDCALL;
+  *value = state_.stage[stage][type];
+  return D3D_OK;
+}
+
+void DeviceCore::SetBoundTexture(DWORD stage, Texture* texture) {
+  Texture* old = state_.textures[stage];
+  if (old == texture) return;
+  if (texture != nullptr) texture->Bind();
+  state_.textures[stage] = texture;
+  if (old != nullptr) old->Unbind();
+}
+
+void DeviceCore::SetBoundStream(UINT stream, VertexBuffer* buffer) {
+  VertexBuffer* old = state_.streams[stream].buffer;
+  if (old == buffer) return;
+  if (buffer != nullptr) buffer->Bind();
+  state_.streams[stream].buffer = buffer;
+  if (old != nullptr) old->Unbind();
+}
+
+void DeviceCore::SetBoundIndices(IndexBuffer* indices) {
+  IndexBuffer* old = state_.indices;
+  if (old == indices) return;
+  if (indices != nullptr) indices->Bind();
+  state_.indices = indices;
+  if (old != nullptr) old->Unbind();
+}
+
+HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  if (stage >= kTextureStageCount) return texture == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+  Texture* t = texture == nullptr ? nullptr : dynamic_cast<Texture*>(texture);
+  if (texture != nullptr && (t == nullptr || &t->Device() != this)) return D3DERR_INVALIDCALL;
+  SetBoundTexture(stage, t);
+  Record([stage](StateMask& m) { m.textures.set(stage); });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+  if (stage >= kTextureStageCount || texture == nullptr) return D3DERR_INVALIDCALL;
+  *texture = state_.textures[stage];
+  if (*texture != nullptr) (*texture)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::ValidateDevice(DWORD* passes) {
+  if (passes != nullptr) *passes = 1;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+  if (stream >= kStreamCount) return D3DERR_INVALIDCALL;
+  auto* b = buffer == nullptr ? nullptr : dynamic_cast<VertexBuffer*>(buffer);
+  if (buffer != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
+  SetBoundStream(stream, b);
+  state_.streams[stream].stride = stride;
+  Record([](StateMask& m) { m.streams = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) {
+  if (stream >= kStreamCount || buffer == nullptr || stride == nullptr) return D3DERR_INVALIDCALL;
+  *buffer = state_.streams[stream].buffer;
+  if (*buffer != nullptr) (*buffer)->AddRef();
+  *stride = state_.streams[stream].stride;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
+  auto* b = indices == nullptr ? nullptr : dynamic_cast<IndexBuffer*>(indices);
+  if (indices != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
+  SetBoundIndices(b);
+  state_.baseVertex = baseVertexIndex;
+  Record([](StateMask& m) { m.indices = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetIndices(IDirect3DIndexBuffer8** indices, UINT* baseVertexIndex) {
+  if (indices == nullptr || baseVertexIndex == nullptr) return D3DERR_INVALIDCALL;
+  *indices = state_.indices;
+  if (*indices != nullptr) (*indices)->AddRef();
+  *baseVertexIndex = state_.baseVertex;
+  return D3D_OK;
+}
+
+// Vertex shader handles are odd numbers, so that they never equal a vertex format (whose
+// lowest bit is always clear).
+HRESULT DeviceCore::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD) {
+  if (handle == nullptr || function != nullptr) return D3DERR_INVALIDCALL;
+  VertexLayout layout;
+  if (!LayoutFromDeclaration(declaration, layout) || !layout[Input::Position].present) return D3DERR_INVALIDCALL;
+  DWORD h = (nextShader_++ << 1) | 1u;
+  shaders_[h] = layout;
+  ObjectCreated(ObjectKind::VertexShader);
+  *handle = h;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::SetVertexShader(DWORD handle) {
+  if ((handle & 1u) && shaders_.count(handle) == 0) return D3DERR_INVALIDCALL;
+  state_.vertexShader = handle;
+  Record([](StateMask& m) { m.vertexShader = true; });
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::GetVertexShader(DWORD* handle) {
+  if (handle == nullptr) return D3DERR_INVALIDCALL;
+  *handle = state_.vertexShader;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::DeleteVertexShader(DWORD handle) {
+  if (shaders_.erase(handle) == 0) return D3DERR_INVALIDCALL;
+  ObjectDestroyed(nullptr, ObjectKind::VertexShader);
+  if (state_.vertexShader == handle) state_.vertexShader = 0;
+  return D3D_OK;
+}
+
+const VertexLayout* DeviceCore::CurrentLayout() const {
+  DWORD h = state_.vertexShader;
+  if (h & 1u) {
+    auto it = shaders_.find(h);
+    return it == shaders_.end() ? nullptr : &it->second;
+  }
+  if (h == 0) return nullptr;
+  auto it = fvfLayouts_.find(h);
+  if (it == fvfLayouts_.end()) it = fvfLayouts_.emplace(h, LayoutFromFvf(h)).first;
+  return it->second[Input::Position].present ? &it->second : nullptr;
+}
+
+// ---- State blocks ---------------------------------------------------------------------
+
+void DeviceCore::ReleaseBlockReferences(StateBlock& block) {
+  for (auto* t : block.values.textures)
+    if (t != nullptr) t->Unbind();
+  for (auto& s : block.values.streams)
+    if (s.buffer != nullptr) s.buffer->Unbind();
+  if (block.values.indices != nullptr) block.values.indices->Unbind();
+  block.values.textures.fill(nullptr);
+  for (auto& s : block.values.streams) s.buffer = nullptr;
+  block.values.indices = nullptr;
+}
+
+void DeviceCore::CaptureInto(StateBlock& block) {
+  const StateMask& m = block.mask;
+  DeviceState& v = block.values;
+  for (DWORD i = 0; i < kRenderStateCount; ++i)
+    if (m.render[i]) v.render[i] = state_.render[i];
+  for (DWORD s = 0; s < kTextureStageCount; ++s) {
+    for (DWORD i = 0; i < kTextureStageStateCount; ++i)
+      if (m.stage[s][i]) v.stage[s][i] = state_.stage[s][i];
+    if (m.textureMatrix[s]) v.textureMatrix[s] = state_.textureMatrix[s];
+    if (m.textures[s]) {
+      Texture* old = v.textures[s];
+      v.textures[s] = state_.textures[s];
+      if (v.textures[s] != nullptr) v.textures[s]->Bind();
+      if (old != nullptr) old->Unbind();
+    }
+  }
+  if (m.world) v.world = state_.world;
+  if (m.view) v.view = state_.view;
+  if (m.projection) v.projection = state_.projection;
+  if (m.viewport) v.viewport = state_.viewport;
+  if (m.material) v.material = state_.material;
+  for (auto& [index, which] : m.lights) {
+    auto it = state_.lights.find(index);
+    if (it == state_.lights.end()) continue;
+    if (which.first) v.lights[index].light = it->second.light;
+    if (which.second) v.lights[index].enabled = it->second.enabled;
+  }
+  if (m.vertexShader) v.vertexShader = state_.vertexShader;
+  if (m.streams) {
+    for (UINT i = 0; i < kStreamCount; ++i) {
+      VertexBuffer* old = v.streams[i].buffer;
+      v.streams[i] = state_.streams[i];
+      if (v.streams[i].buffer != nullptr) v.streams[i].buffer->Bind();
+      if (old != nullptr) old->Unbind();
+    }
+  }
+  if (m.indices) {
+    IndexBuffer* old = v.indices;
+    v.indices = state_.indices;
+    v.baseVertex = state_.baseVertex;
+    if (v.indices != nullptr) v.indices->Bind();
+    if (old != nullptr) old->Unbind();
+  }
+}
+
+HRESULT DeviceCore::BeginStateBlock() {
+  if (recording_) return D3DERR_INVALIDCALL;
+  recording_ = std::make_unique<StateBlock>();
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::EndStateBlock(DWORD* token) {
+  if (!recording_ || token == nullptr) return D3DERR_INVALIDCALL;
+  std::unique_ptr<StateBlock> block = std::move(recording_);
+  // The block holds the values the recorded calls left, which are the current ones.
+  CaptureInto(*block);
+  DWORD t = nextBlock_++;
+  blocks_[t] = std::move(block);
+  ObjectCreated(ObjectKind::StateBlock);
+  *token = t;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token) {
+  if (token == nullptr || recording_ || type < D3DSBT_ALL || type > D3DSBT_VERTEXSTATE) return D3DERR_INVALIDCALL;
+  auto block = std::make_unique<StateBlock>();
+  StateMask& m = block->mask;
+  m.render.set();
+  for (auto& s : m.stage) s.set();
+  m.textures.set();
+  m.textureMatrix.set();
+  m.world = m.view = m.projection = m.viewport = m.material = true;
+  for (auto& [index, slot] : state_.lights) m.lights[index] = {true, true};
+  m.vertexShader = m.streams = m.indices = true;
+  CaptureInto(*block);
+  DWORD t = nextBlock_++;
+  blocks_[t] = std::move(block);
+  ObjectCreated(ObjectKind::StateBlock);
+  *token = t;
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::CaptureStateBlock(DWORD token) {
+  auto it = blocks_.find(token);
+  if (it == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
+  CaptureInto(*it->second);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::ApplyStateBlock(DWORD token) {
+  auto it = blocks_.find(token);
+  if (it == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
+  ++changes_;
+  const StateMask& m = it->second->mask;
+  const DeviceState& v = it->second->values;
+  for (DWORD i = 0; i < kRenderStateCount; ++i)
+    if (m.render[i]) state_.render[i] = v.render[i];
+  for (DWORD s = 0; s < kTextureStageCount; ++s) {
+    for (DWORD i = 0; i < kTextureStageStateCount; ++i)
+      if (m.stage[s][i]) state_.stage[s][i] = v.stage[s][i];
+    if (m.textureMatrix[s]) state_.textureMatrix[s] = v.textureMatrix[s];
+    if (m.textures[s]) SetBoundTexture(s, v.textures[s]);
+  }
+  if (m.world) state_.world = v.world;
+  if (m.view) state_.view = v.view;
+  if (m.projection) state_.projection = v.projection;
+  if (m.viewport) state_.viewport = v.viewport;
+  if (m.material) state_.material = v.material;
+  for (auto& [index, which] : m.lights) {
+    auto vit = v.lights.find(index);
+    if (vit == v.lights.end()) continue;
+    if (which.first) state_.lights[index].light = vit->second.light;
+    if (which.second) state_.lights[index].enabled = vit->second.enabled;
+  }
+  if (m.vertexShader) state_.vertexShader = v.vertexShader;
+  if (m.streams)
+    for (UINT i = 0; i < kStreamCount; ++i) {
+      SetBoundStream(i, v.streams[i].buffer);
+      state_.streams[i].stride = v.streams[i].stride;
+    }
+  if (m.indices) {
+    SetBoundIndices(v.indices);
+    state_.baseVertex = v.baseVertex;
+  }
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
+  auto it = blocks_.find(token);
+  if (it == blocks_.end()) return D3DERR_INVALIDCALL;
+  ReleaseBlockReferences(*it->second);
+  blocks_.erase(it);
+  ObjectDestroyed(nullptr, ObjectKind::StateBlock);
+  return D3D_OK;
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+bool DeviceCore::CanDraw() const { return !lost_ && inScene_; }
+
+namespace {
+// Whether every stream the layout reads holds `vertexEnd` vertices.
+bool StreamsHold(const DeviceState& s, const VertexLayout& layout, UINT vertexEnd) {
+  for (const InputSource& in : layout.inputs) {
+    if (!in.present) continue;
+    const StreamBinding& b = s.streams[in.stream];
+    if (b.buffer == nullptr || b.stride == 0) return false;
+    size_t need = size_t(vertexEnd == 0 ? 0 : vertexEnd - 1) * b.stride + in.offset + TypeBytes(in.type);
+    if (vertexEnd > 0 && need > b.buffer->Data().bytes.size()) return false;
+  }
+  return true;
+}
+}  // namespace
+
+HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+  if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+  const VertexLayout* layout = CurrentLayout();
+  DrawCall call;
+  call.type = type;
+  call.primitiveCount = primitiveCount;
+  call.startVertex = startVertex;
+  // A draw that would read past a stream's end is refused instead of reading stray memory.
+  if (layout == nullptr || !StreamsHold(state_, *layout, startVertex + call.VertexCount())) return D3DERR_INVALIDCALL;
+  if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
+  if (CanDraw() && primitiveCount > 0) DoDraw(call);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                         UINT primitiveCount) {
+  if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+  const VertexLayout* layout = CurrentLayout();
+  IndexBuffer* ib = state_.indices;
+  DrawCall call;
+  call.type = type;
+  call.primitiveCount = primitiveCount;
+  call.indexed = true;
+  call.minIndex = minIndex;
+  call.numVertices = numVertices;
+  call.startIndex = startIndex;
+  call.baseVertex = state_.baseVertex;
+  if (layout == nullptr || ib == nullptr) return D3DERR_INVALIDCALL;
+  UINT indexBytes = ib->Format() == D3DFMT_INDEX32 ? 4 : 2;
+  size_t end = (size_t(startIndex) + call.VertexCount()) * indexBytes;
+  if (end > ib->Data().bytes.size()) return D3DERR_INVALIDCALL;
+  // Every index must lie in minIndex .. minIndex + numVertices - 1, and those vertices
+  // (after the base vertex) inside the streams.
+  const BYTE* data = ib->Data().bytes.data();
+  for (UINT i = 0; i < call.VertexCount(); ++i) {
+    size_t at = (size_t(startIndex) + i) * indexBytes;
+    DWORD index = indexBytes == 2 ? DWORD(data[at] | data[at + 1] << 8)
+                                  : DWORD(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | DWORD(data[at + 3]) << 24);
+    if (index < minIndex || index >= minIndex + numVertices) return D3DERR_INVALIDCALL;
+  }
+  if (!StreamsHold(state_, *layout, state_.baseVertex + minIndex + numVertices)) return D3DERR_INVALIDCALL;
+  if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
+  if (CanDraw() && primitiveCount > 0) DoDraw(call);
+  return D3D_OK;
+}
+
+HRESULT DeviceCore::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount, IDirect3DVertexBuffer8* dest,
+                                    DWORD) {
+  auto* out = dynamic_cast<VertexBuffer*>(dest);
+  const VertexLayout* layout = CurrentLayout();
+  if (out == nullptr || layout == nullptr || layout->pretransformed) return D3DERR_INVALIDCALL;
+  DWORD fvf = out->Fvf();
+  VertexLayout outLayout = LayoutFromFvf(fvf);
+  if (!outLayout.pretransformed) return D3DERR_INVALIDCALL;
+  UINT stride = outLayout.fvfStride;
+  std::vector<BYTE>& bytes = out->Data().bytes;
+  if ((size_t(destIndex) + vertexCount) * stride > bytes.size()) return D3DERR_INVALIDCALL;
+  if (!StreamsHold(state_, *layout, srcStartIndex + vertexCount)) return D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < vertexCount; ++i) {
+    ShadedVertex v = ShadeVertex(state_, *layout, srcStartIndex + i);
+    BYTE* p = bytes.data() + size_t(destIndex + i) * stride;
+    float pos[4] = {v.x, v.y, v.z, v.rhw};
+    std::memcpy(p + outLayout[Input::Position].offset, pos, 16);
+    if (outLayout[Input::Diffuse].present) {
+      DWORD c = ArgbFromColor(v.diffuse);
+      std::memcpy(p + outLayout[Input::Diffuse].offset, &c, 4);
+    }
+    if (outLayout[Input::Specular].present) {
+      DWORD c = ArgbFromColor(v.specular);
+      std::memcpy(p + outLayout[Input::Specular].offset, &c, 4);
+    }
+    for (int t = 0; t < 2; ++t) {
+      const InputSource& ts = outLayout[t == 0 ? Input::Tex0 : Input::Tex1];
+      if (ts.present) std::memcpy(p + ts.offset, v.tex[t], 8);
+    }
+  }
+  out->Data().dirtyFirst = 0;
+  out->Data().dirtyLast = static_cast<UINT>(bytes.size());
+  ++out->version;
+  return D3D_OK;
+}
+
+}  // namespace gfx
+
+UINT FvfVertexSize(DWORD fvf) { return gfx::LayoutFromFvf(fvf).fvfStride; }

@@ -1,0 +1,275 @@
+#include "platform/gfx/gl_shaders.h"
+
+#include <sstream>
+
+namespace gfx {
+
+namespace {
+std::uint8_t ResolveSource(const DeviceState& s, D3DRENDERSTATETYPE rs, bool hasDiffuse, bool hasSpecular) {
+  // 0 the material, 1 the vertex's first colour, 2 its second; a colour the vertex lacks
+  // falls back to the material.
+  if (!s.render[D3DRS_COLORVERTEX]) return 0;
+  DWORD src = s.render[rs];
+  if (src == D3DMCS_COLOR1 && hasDiffuse) return 1;
+  if (src == D3DMCS_COLOR2 && hasSpecular) return 2;
+  return 0;
+}
+}  // namespace
+
+ShaderKey MakeShaderKey(const DeviceState& s, const VertexLayout& layout, D3DPRIMITIVETYPE type) {
+  ShaderKey k;
+  k.pretransformed = layout.pretransformed;
+  k.hasNormal = layout[Input::Normal].present;
+  k.hasDiffuse = layout[Input::Diffuse].present;
+  k.hasSpecular = layout[Input::Specular].present;
+  k.hasTex0 = layout[Input::Tex0].present;
+  k.hasTex1 = layout[Input::Tex1].present;
+  k.hasPointSize = layout[Input::PointSize].present;
+  k.tween = !k.pretransformed && s.render[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && layout[Input::Position2].present;
+  k.tween |= k.tween && layout[Input::Normal2].present && k.hasNormal ? 2 : 0;
+  k.lighting = !k.pretransformed && s.render[D3DRS_LIGHTING] && k.hasNormal;
+  k.specular = s.render[D3DRS_SPECULARENABLE] != 0;
+  if (k.lighting) {
+    k.localViewer = s.render[D3DRS_LOCALVIEWER] != 0;
+    k.diffuseSource = ResolveSource(s, D3DRS_DIFFUSEMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
+    k.ambientSource = ResolveSource(s, D3DRS_AMBIENTMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
+    k.specularSource = ResolveSource(s, D3DRS_SPECULARMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
+    k.emissiveSource = ResolveSource(s, D3DRS_EMISSIVEMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
+  }
+  if (s.render[D3DRS_FOGENABLE]) {
+    if (s.render[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
+      k.fog = 2;
+      k.tableFogMode = static_cast<std::uint8_t>(s.render[D3DRS_FOGTABLEMODE]);
+    } else if (k.pretransformed ? k.hasSpecular != 0 : s.render[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE) {
+      // Pre-transformed vertices carry their fog factor in the specular alpha.
+      k.fog = 1;
+      k.vertexFogMode = static_cast<std::uint8_t>(s.render[D3DRS_FOGVERTEXMODE]);
+      k.rangeFog = s.render[D3DRS_RANGEFOGENABLE] != 0;
+    }
+  }
+  k.alphaFunc = static_cast<std::uint8_t>(s.render[D3DRS_ALPHATESTENABLE] ? s.render[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS));
+  k.points = type == D3DPT_POINTLIST;
+  if (k.points) {
+    k.pointSprite = s.render[D3DRS_POINTSPRITEENABLE] != 0;
+    k.pointScale = !k.pretransformed && s.render[D3DRS_POINTSCALEENABLE] != 0;
+  }
+  for (DWORD i = 0; i < kTextureStageCount; ++i) {
+    const auto& t = s.stage[i];
+    k.colorOp[i] = static_cast<std::uint8_t>(t[D3DTSS_COLOROP]);
+    if (k.colorOp[i] == D3DTOP_DISABLE) break;  // later stages do not matter
+    k.colorArg1[i] = static_cast<std::uint8_t>(t[D3DTSS_COLORARG1]);
+    k.colorArg2[i] = static_cast<std::uint8_t>(t[D3DTSS_COLORARG2]);
+    k.alphaOp[i] = static_cast<std::uint8_t>(t[D3DTSS_ALPHAOP]);
+    k.alphaArg1[i] = static_cast<std::uint8_t>(t[D3DTSS_ALPHAARG1]);
+    k.alphaArg2[i] = static_cast<std::uint8_t>(t[D3DTSS_ALPHAARG2]);
+    k.texIndex[i] = static_cast<std::uint8_t>(t[D3DTSS_TEXCOORDINDEX] & 1u);
+    k.texTransform[i] = !k.pretransformed && t[D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2;
+    k.hasTexture[i] = s.textures[i] != nullptr;
+  }
+  return k;
+}
+
+namespace {
+const char* kCommon = R"(#version 330 core
+uniform mat4 uWorldView;
+uniform mat4 uProj;
+uniform mat4 uTexMat[2];
+uniform vec4 uViewport;
+uniform float uTween;
+uniform vec4 uAmbient;
+uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
+uniform float uPower;
+uniform int uLightCount;
+uniform int uLightType[8];
+uniform vec3 uLightPos[8];
+uniform vec3 uLightDir[8];
+uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];
+uniform vec4 uLightAtten[8];
+uniform vec3 uLightSpot[8];
+uniform vec4 uFog;
+uniform vec4 uFogColor;
+uniform vec4 uPoint;
+uniform vec3 uPointScale;
+uniform vec4 uTFactor;
+uniform float uAlphaRef;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+)";
+
+std::string Source(std::uint8_t which, const char* material) {
+  if (which == 1) return "diffIn";
+  if (which == 2) return "specIn";
+  return material;
+}
+
+std::string FogFormula(std::uint8_t mode, const char* d) {
+  std::ostringstream o;
+  switch (mode) {
+    case D3DFOG_LINEAR: o << "((uFog.y - " << d << ") / (uFog.y - uFog.x))"; break;
+    case D3DFOG_EXP: o << "exp(-uFog.z * " << d << ")"; break;
+    case D3DFOG_EXP2: o << "exp(-(uFog.z * " << d << ") * (uFog.z * " << d << "))"; break;
+    default: o << "1.0"; break;
+  }
+  return o.str();
+}
+}  // namespace
+
+std::string VertexShaderSource(const ShaderKey& k) {
+  std::ostringstream o;
+  o << kCommon;
+  o << "layout(location = 0) in vec4 aPos;\nlayout(location = 1) in vec3 aNormal;\n"
+       "layout(location = 2) in vec4 aDiffuse;\nlayout(location = 3) in vec4 aSpecular;\n"
+       "layout(location = 4) in vec2 aTex0;\nlayout(location = 5) in vec2 aTex1;\n"
+       "layout(location = 6) in vec3 aPos2;\nlayout(location = 7) in vec3 aNormal2;\n"
+       "layout(location = 8) in float aPointSize;\n"
+       "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec2 vTex0;\nout vec2 vTex1;\nout float vFogDist;\n"
+       "void main() {\n";
+  o << "  vec4 diffIn = " << (k.hasDiffuse ? "aDiffuse" : "vec4(1.0)") << ";\n";
+  o << "  vec4 specIn = " << (k.hasSpecular ? "aSpecular" : "vec4(0.0)") << ";\n";
+  o << "  vec2 uvIn[2] = vec2[2](" << (k.hasTex0 ? "aTex0" : "vec2(0.0)") << ", "
+    << (k.hasTex1 ? "aTex1" : "vec2(0.0)") << ");\n";
+  if (k.pretransformed) {
+    o << "  float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
+         "  vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
+         "                  1.0 - (aPos.y + 0.5 - uViewport.y) / uViewport.w * 2.0);\n"
+         "  gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);\n"
+         "  vDiffuse = diffIn;\n  vSpecular = specIn;\n  vFogDist = w;\n"
+         "  vec4 eye = vec4(0.0);\n";
+  } else {
+    o << "  vec3 p = aPos.xyz;\n";
+    if (k.tween) o << "  p = mix(p, aPos2, uTween);\n";
+    o << "  vec3 nrm = " << (k.hasNormal ? "aNormal" : "vec3(0.0)") << ";\n";
+    if (k.tween & 2) o << "  nrm = mix(aNormal, aNormal2, uTween);\n";
+    o << "  vec4 eye = uWorldView * vec4(p, 1.0);\n"
+         "  vec4 clip = uProj * eye;\n"
+         // Direct3D puts pixel centres on whole coordinates and depth in 0..1.
+         "  gl_Position = vec4(clip.x + clip.w / uViewport.z, clip.y - clip.w / uViewport.w,\n"
+         "                     2.0 * clip.z - clip.w, clip.w);\n";
+    if (k.lighting) {
+      o << "  vec3 n = normalize(mat3(uWorldView) * nrm);\n";
+      o << "  vec4 md = " << Source(k.diffuseSource, "uMatDiffuse") << ";\n";
+      o << "  vec4 ma = " << Source(k.ambientSource, "uMatAmbient") << ";\n";
+      o << "  vec4 ms = " << Source(k.specularSource, "uMatSpecular") << ";\n";
+      o << "  vec4 me = " << Source(k.emissiveSource, "uMatEmissive") << ";\n";
+      o << "  vec3 amb = uAmbient.rgb;\n  vec3 dif = vec3(0.0);\n  vec3 spc = vec3(0.0);\n"
+           "  for (int i = 0; i < uLightCount; ++i) {\n"
+           "    vec3 L;\n    float k = 1.0;\n"
+           "    if (uLightType[i] == 3) {\n      L = uLightDir[i];\n    } else {\n"
+           "      vec3 d = uLightPos[i] - eye.xyz;\n      float dist = length(d);\n"
+           "      if (dist > uLightAtten[i].w) continue;\n"
+           "      L = dist > 0.0 ? d / dist : d;\n"
+           "      float den = uLightAtten[i].x + uLightAtten[i].y * dist + uLightAtten[i].z * dist * dist;\n"
+           "      k = den > 0.0 ? 1.0 / den : 1.0;\n"
+           "      if (uLightType[i] == 2) {\n"
+           "        float rho = dot(-L, uLightDir[i]);\n"
+           "        float s = rho > uLightSpot[i].x ? 1.0 : (rho <= uLightSpot[i].y ? 0.0 :\n"
+           "            pow((rho - uLightSpot[i].y) / (uLightSpot[i].x - uLightSpot[i].y), uLightSpot[i].z));\n"
+           "        k *= s;\n      }\n    }\n"
+           "    amb += uLightAmbient[i].rgb * k;\n"
+           "    float nl = max(dot(n, L), 0.0);\n"
+           "    dif += uLightDiffuse[i].rgb * nl * k;\n";
+      if (k.specular) {
+        o << "    if (nl > 0.0) {\n"
+          << "      vec3 V = " << (k.localViewer ? "normalize(-eye.xyz)" : "vec3(0.0, 0.0, -1.0)") << ";\n"
+          << "      vec3 H = normalize(L + V);\n"
+             "      float f = uPower > 0.0 ? pow(max(dot(n, H), 0.0), uPower) : 0.0;\n"
+             "      spc += uLightSpecular[i].rgb * f * k;\n    }\n";
+      }
+      o << "  }\n"
+           "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);\n"
+           "  vSpecular = vec4(clamp(ms.rgb * spc, 0.0, 1.0), 1.0);\n";
+    } else {
+      o << "  vDiffuse = diffIn;\n  vSpecular = vec4(specIn.rgb, 1.0);\n";
+    }
+    const char* dist = k.rangeFog ? "length(eye.xyz)" : "eye.z";
+    if (k.fog == 1) o << "  vSpecular.a = clamp(" << FogFormula(k.vertexFogMode, dist) << ", 0.0, 1.0);\n";
+    o << "  vFogDist = eye.z;\n";
+  }
+  for (int s = 0; s < 2; ++s) {
+    o << "  vTex" << s << " = uvIn[" << int(k.texIndex[s]) << "];\n";
+    if (k.texTransform[s]) o << "  vTex" << s << " = (uTexMat[" << s << "] * vec4(vTex" << s << ", 1.0, 0.0)).xy;\n";
+  }
+  if (k.points) {
+    o << "  float size = " << (k.hasPointSize ? "aPointSize" : "uPoint.x") << ";\n";
+    if (k.pointScale) {
+      o << "  float De = length(eye.xyz);\n"
+           "  size = uViewport.w * size * sqrt(1.0 / (uPointScale.x + uPointScale.y * De + uPointScale.z * De * De));\n";
+    }
+    o << "  gl_PointSize = clamp(size, uPoint.y, uPoint.z);\n";
+  }
+  o << "}\n";
+  return o.str();
+}
+
+namespace {
+std::string Arg(std::uint8_t arg, int stage) {
+  switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: return "diffuse";
+    case D3DTA_CURRENT: return "current";
+    case D3DTA_TEXTURE: return "tex" + std::to_string(stage);
+    case D3DTA_TFACTOR: return "uTFactor";
+    case D3DTA_SPECULAR: return "specular";
+    default: return "current";
+  }
+}
+
+std::string Op(std::uint8_t op, const std::string& a1, const std::string& a2, const char* swz) {
+  std::string x = a1 + swz, y = a2 + swz;
+  switch (op) {
+    case D3DTOP_SELECTARG1: return x;
+    case D3DTOP_SELECTARG2: return y;
+    case D3DTOP_MODULATE: return x + " * " + y;
+    case D3DTOP_MODULATE2X: return "clamp(2.0 * " + x + " * " + y + ", 0.0, 1.0)";
+    case D3DTOP_MODULATE4X: return "clamp(4.0 * " + x + " * " + y + ", 0.0, 1.0)";
+    case D3DTOP_ADD: return "clamp(" + x + " + " + y + ", 0.0, 1.0)";
+    case D3DTOP_ADDSIGNED: return "clamp(" + x + " + " + y + " - 0.5, 0.0, 1.0)";
+    default: return std::string("current") + swz;
+  }
+}
+
+const char* Compare(std::uint8_t f) {
+  switch (f) {
+    case D3DCMP_NEVER: return "false";
+    case D3DCMP_LESS: return "a8 < uAlphaRef";
+    case D3DCMP_EQUAL: return "a8 == uAlphaRef";
+    case D3DCMP_LESSEQUAL: return "a8 <= uAlphaRef";
+    case D3DCMP_GREATER: return "a8 > uAlphaRef";
+    case D3DCMP_NOTEQUAL: return "a8 != uAlphaRef";
+    case D3DCMP_GREATEREQUAL: return "a8 >= uAlphaRef";
+    default: return "true";
+  }
+}
+}  // namespace
+
+std::string FragmentShaderSource(const ShaderKey& k) {
+  std::ostringstream o;
+  o << kCommon;
+  o << "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec2 vTex0;\nin vec2 vTex1;\nin float vFogDist;\n"
+       "out vec4 fragColor;\nvoid main() {\n"
+       "  vec4 diffuse = vDiffuse;\n  vec4 specular = vSpecular;\n  vec4 current = diffuse;\n";
+  for (int s = 0; s < 2; ++s) {
+    if (k.colorOp[s] == D3DTOP_DISABLE || k.colorOp[s] == 0) break;
+    std::string coord = k.pointSprite ? "gl_PointCoord" : "vTex" + std::to_string(s);
+    o << "  vec4 tex" << s << " = "
+      << (k.hasTexture[s] ? "texture(uTex" + std::to_string(s) + ", " + coord + ")" : std::string("vec4(1.0)"))
+      << ";\n";
+    o << "  {\n    vec3 rgb = " << Op(k.colorOp[s], Arg(k.colorArg1[s], s), Arg(k.colorArg2[s], s), ".rgb") << ";\n";
+    if (k.alphaOp[s] == D3DTOP_DISABLE)
+      o << "    float a = current.a;\n";
+    else
+      o << "    float a = " << Op(k.alphaOp[s], Arg(k.alphaArg1[s], s), Arg(k.alphaArg2[s], s), ".a") << ";\n";
+    o << "    current = vec4(rgb, a);\n  }\n";
+  }
+  if (k.specular) o << "  current.rgb = min(current.rgb + specular.rgb, vec3(1.0));\n";
+  if (k.fog == 1) o << "  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(vSpecular.a, 0.0, 1.0));\n";
+  if (k.fog == 2)
+    o << "  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(" << FogFormula(k.tableFogMode, "vFogDist")
+      << ", 0.0, 1.0));\n";
+  if (k.alphaFunc != D3DCMP_ALWAYS)
+    o << "  float a8 = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);\n  if (!(" << Compare(k.alphaFunc)
+      << ")) discard;\n";
+  o << "  fragColor = current;\n}\n";
+  return o.str();
+}
+
+}  // namespace gfx

@@ -1,0 +1,71 @@
+#include "platform/gfx/recording_graphics.h"
+
+#include <numeric>
+
+namespace {
+
+class RecordingDevice final : public gfx::DeviceCore {
+ public:
+  RecordingDevice(RecordingGraphics& owner, HWND focus, DWORD behavior, const D3DPRESENT_PARAMETERS& params)
+      : DeviceCore(focus, behavior, params), owner_(owner) {
+    owner_.Created(gfx::ObjectKind::Device);
+    MakeBackBuffer();
+  }
+  ~RecordingDevice() override { ReleaseAllBindings(); }
+
+  void ObjectCreated(gfx::ObjectKind kind) override {
+    if (kind != gfx::ObjectKind::Device) owner_.Created(kind);
+  }
+  void ObjectDestroyed(gfx::ResourceBase*, gfx::ObjectKind kind) override { owner_.Destroyed(kind); }
+
+ protected:
+  void FillCaps(D3DCAPS8& caps) const override { owner_.DeviceCaps(caps); }
+  void DoClear(DWORD flags, D3DCOLOR color, float z) override { owner_.clears.push_back({flags, color, z}); }
+  void DoDraw(const gfx::DrawCall& call) override { owner_.draws.push_back({call, State(), InScene()}); }
+  void DoPresent() override { ++owner_.presents; }
+  void DoReset() override {
+    if (backBuffer_ != nullptr) {
+      gfx::Surface* old = backBuffer_;
+      backBuffer_ = nullptr;
+      old->Unbind();
+    }
+    MakeBackBuffer();
+  }
+  void ReadBackBuffer(gfx::SurfaceData&) override {}
+  bool PresentationBlocked() const override {
+    return DeviceCore::PresentationBlocked() || (!params_.Windowed && owner_.Minimised());
+  }
+
+ private:
+  void MakeBackBuffer() {
+    backBuffer_ = new gfx::Surface(*this, params_.BackBufferWidth, params_.BackBufferHeight,
+                                   params_.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    backBuffer_->isBackBuffer = true;
+    // The device holds its back buffer through a binding, not a reference of its own.
+    backBuffer_->Bind();
+    backBuffer_->Release();
+  }
+  RecordingGraphics& owner_;
+};
+
+}  // namespace
+
+HRESULT RecordingGraphics::CreateDevice(HWND focusWindow, DWORD behaviorFlags, D3DPRESENT_PARAMETERS& params,
+                                        IDirect3DDevice8** device) {
+  if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
+    params.BackBufferWidth = params.Windowed ? 640 : desktop.Width;
+    params.BackBufferHeight = params.Windowed ? 480 : desktop.Height;
+  }
+  *device = new RecordingDevice(*this, focusWindow, behaviorFlags, params);
+  return D3D_OK;
+}
+
+void RecordingGraphics::DeviceCaps(D3DCAPS8& caps) const {
+  caps = gfx::DeviceCore::CommonCaps();
+  caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+}
+
+int RecordingGraphics::LiveObjects() const {
+  return std::accumulate(counts_.begin(), counts_.end(), 0,
+                         [](int sum, const gfx::ObjectCounts& c) { return sum + c.Live(); });
+}
