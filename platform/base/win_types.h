@@ -24,6 +24,8 @@ constexpr HRESULT MakeStatus(std::uint32_t value) { return static_cast<HRESULT>(
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = MakeStatus(0x80004005u);
 constexpr HRESULT E_OUTOFMEMORY = MakeStatus(0x8007000Eu);
+constexpr HRESULT E_INVALIDARG = MakeStatus(0x80070057u);
+constexpr HRESULT E_NOINTERFACE = MakeStatus(0x80004002u);
 
 constexpr bool FAILED(HRESULT status) { return status < 0; }
 constexpr bool SUCCEEDED(HRESULT status) { return status >= 0; }

@@ -1,0 +1,38 @@
+// Small Direct3D helpers every drawing subsystem uses: the point transform with its
+// perspective divide, the search for media files, a bounded string copy and two vector
+// helpers. (The texture loaders and the device cursor are in texture_loaders.h.)
+#pragma once
+
+#include "platform/base/d3d_math_types.h"
+#include "platform/base/win_types.h"
+
+// Room of a path buffer, terminator included.
+constexpr unsigned kMediaPathSize = 260;
+
+// out := (in, 1) x matrix divided by its w. When |w| < 1e-6 returns E_INVALIDARG and leaves
+// out unchanged; else 0.
+HRESULT TransformPoint(D3DVECTOR* out, const D3DVECTOR* in, const D3DMATRIX* matrix);
+// The same without a result.
+void TransformPointSilent(D3DVECTOR* out, const D3DVECTOR* in, const D3DMATRIX* matrix);
+
+// The folder of the SDK's sample media, with a trailing "\\". There is no registry here
+// that could name one, so it is always empty. The text lives in a static buffer.
+const char* GetSdkMediaFolder();
+
+// Finds a media file: the name as given (relative to the current directory), else the
+// name under GetSdkMediaFolder(). outPath (kMediaPathSize characters) receives the path
+// that opens, or the plain name when none does (result E_FAIL). A name, or a media path,
+// that does not fit the buffer is never tried: the output then holds the name cut to the
+// buffer. E_INVALIDARG when either pointer is null.
+HRESULT LocateMediaFile(char* outPath, const char* fileName);
+
+// Nothing when either pointer is null; count -1 copies the whole text with its
+// terminator; else at most count characters, padded with zeros, as strncpy does.
+void CopyStringBounded(char* dest, const char* source, int count);
+
+void SinCos(const float* angle, float* outSin, float* outCos);
+
+// arccos(a . b / (sqrt(|a|^2 |b|^2) + 0.0001)) in float. The quotient is clamped to -1..1:
+// with long vectors the 0.0001 vanishes in the rounding and it could otherwise leave the
+// range and give NaN.
+float AngleBetweenVectors(const D3DVECTOR& a, const D3DVECTOR& b);

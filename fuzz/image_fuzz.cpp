@@ -1,0 +1,16 @@
+// Any bytes given to the image readers (BMP, PNG, JPEG by their content): they must
+// refuse or decode them within their buffers.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gfx/image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  DecodedImage image;
+  if (DecodeImage(data, size, image) == ImageStatus::Ok) {
+    if (image.texels.size() != static_cast<std::size_t>(image.width) * image.height) __builtin_trap();
+    ApplyColourKey(image, 0xFF000000u);
+    if (image.width > 1 || image.height > 1) Downsample(image, MipFilter::Triangle);
+  }
+  return 0;
+}

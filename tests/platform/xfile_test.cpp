@@ -1,0 +1,225 @@
+#include "platform/gfx/xfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/xfile_writer.h"
+
+namespace {
+
+// A frame moved by (10, 20, 30) holding a quad and a triangle: five vertices, a
+// referenced textured material and an inline untextured one.
+const char* const kTextModel = R"(xof 0302txt 0032
+// exporters write the templates they use first
+template Mesh {
+ <3D82AB44-62DA-11cf-AB39-0020AF71E433>
+ DWORD nVertices;
+ array Vector vertices[nVertices];
+ [...]
+}
+Material Red {
+ 1.0;0.0;0.0;1.0;;
+ 5.0;
+ 0.1;0.2;0.3;;
+ 0.0;0.0;0.5;;
+ TextureFilename { "red.bmp"; }
+}
+Frame Root {
+ FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,20,30,1;; }
+ Mesh Quad {
+  5;
+  0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;, 2.0;0.0;0.0;;
+  2;
+  4;0,1,2,3;,
+  3;1,4,2;;
+  MeshNormals { 1; 0.0;0.0;-2.0;; 2; 4;0,0,0,0;, 3;0,0,0;; }
+  MeshTextureCoords { 5; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;, 0.5;0.25;; }
+  MeshMaterialList {
+   2; 2; 1, 0;;
+   {Red}
+   Material { 0.0;1.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+  }
+ }
+}
+)";
+
+// The same model in the binary form.
+std::string BinaryModelBody(XBinaryWriter& w) {
+  w.Name("Material").Name("Red").Open().Floats({1, 0, 0, 1, 5, 0.1, 0.2, 0.3, 0, 0, 0.5});
+  w.Name("TextureFilename").Open().String("red.bmp").Close().Close();
+  w.Name("Frame").Name("Root").Open();
+  w.Name("FrameTransformMatrix").Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}).Close();
+  w.Name("Mesh").Name("Quad").Open().Ints({5}).Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0});
+  w.Ints({2, 4, 0, 1, 2, 3, 3, 1, 4, 2});
+  w.Name("MeshNormals").Open().Ints({1}).Floats({0, 0, -2}).Ints({2, 4, 0, 0, 0, 0, 3, 0, 0, 0}).Close();
+  w.Name("MeshTextureCoords").Open().Ints({5}).Floats({0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0.25}).Close();
+  w.Name("MeshMaterialList").Open().Ints({2, 2, 1, 0});
+  w.Open().Name("Red").Close();
+  w.Name("Material").Open().Floats({0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}).Close();
+  w.Close().Close().Close();
+  return w.Body();
+}
+
+XFileModel Parse(const std::string& file, XFileStatus expected = XFileStatus::Ok) {
+  XFileModel model;
+  EXPECT_EQ(ParseXFile(file.data(), file.size(), model), expected);
+  return model;
+}
+
+void ExpectReferenceModel(const XFileModel& m) {
+  ASSERT_EQ(m.vertices.size(), 5u);
+  // The file's order, moved by the frame.
+  const float xs[5] = {0, 1, 1, 0, 2}, ys[5] = {0, 0, 1, 1, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(m.vertices[i].position.x, xs[i] + 10) << i;
+    EXPECT_FLOAT_EQ(m.vertices[i].position.y, ys[i] + 20) << i;
+    EXPECT_FLOAT_EQ(m.vertices[i].position.z, 30) << i;
+    EXPECT_FLOAT_EQ(m.vertices[i].normal.z, -1.0f) << i;  // normalised
+  }
+  EXPECT_FLOAT_EQ(m.vertices[4].u, 0.5f);
+  EXPECT_FLOAT_EQ(m.vertices[4].v, 0.25f);
+  // The quad as the fan (0 1 2) (0 2 3), then the triangle.
+  EXPECT_EQ(m.indices, (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3, 1, 4, 2}));
+  EXPECT_EQ(m.attributes, (std::vector<std::uint32_t>{1, 1, 0}));
+  ASSERT_EQ(m.materials.size(), 2u);
+  EXPECT_EQ(m.materials[0].textureFileName, "red.bmp");
+  EXPECT_FLOAT_EQ(m.materials[0].diffuse.r, 1.0f);
+  EXPECT_FLOAT_EQ(m.materials[0].power, 5.0f);
+  EXPECT_FLOAT_EQ(m.materials[0].specular.b, 0.3f);
+  EXPECT_FLOAT_EQ(m.materials[0].emissive.b, 0.5f);
+  EXPECT_EQ(m.materials[1].textureFileName, "");
+  EXPECT_FLOAT_EQ(m.materials[1].diffuse.g, 1.0f);
+  EXPECT_TRUE(m.hasNormals);
+  EXPECT_TRUE(m.hasTextureCoords);
+}
+
+TEST(XFile, EveryEncodingGivesTheSameModel) {
+  XBinaryWriter floats, doubles(true), packed;
+  BinaryModelBody(floats);
+  BinaryModelBody(doubles);
+  const std::string textBody = std::string(kTextModel).substr(16);
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"text", kTextModel},
+      {"binary", floats.File()},
+      {"binary with doubles", doubles.File()},
+      {"compressed text", CompressXBody(textBody, false)},
+      {"compressed binary", CompressXBody(BinaryModelBody(packed), true, 50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectReferenceModel(Parse(c.file));
+  }
+}
+
+TEST(XFile, MeshWithoutMaterialsOrNormalsKeepsPlainVertices) {
+  const XFileModel m = Parse(
+      "xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;3,2,1,0;; }\n");
+  EXPECT_EQ(m.vertices.size(), 4u);
+  EXPECT_EQ(m.indices, (std::vector<std::uint16_t>{3, 2, 1, 3, 1, 0}));
+  EXPECT_EQ(m.attributes, (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_TRUE(m.materials.empty());
+  EXPECT_FALSE(m.hasNormals);
+  EXPECT_FALSE(m.hasTextureCoords);
+}
+
+TEST(XFile, AVertexWithTwoNormalsIsCopiedAfterTheFileVertices) {
+  const XFileModel m = Parse(R"(xof 0302txt 0032
+Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+ 2; 3;0,1,2;, 3;2,1,3;;
+ MeshNormals { 2; 0;0;-1;, 0;1;0;; 2; 3;0,0,0;, 3;1,1,1;; }
+}
+)");
+  ASSERT_EQ(m.vertices.size(), 6u);
+  EXPECT_FLOAT_EQ(m.vertices[1].position.x, 1.0f);
+  EXPECT_FLOAT_EQ(m.vertices[2].position.y, 1.0f);
+  EXPECT_FLOAT_EQ(m.vertices[3].normal.y, 1.0f);
+  // Copies of vertex 2 and vertex 1 carry the second normal.
+  EXPECT_EQ(m.indices, (std::vector<std::uint16_t>{0, 1, 2, 4, 5, 3}));
+  EXPECT_FLOAT_EQ(m.vertices[4].position.y, 1.0f);
+  EXPECT_FLOAT_EQ(m.vertices[4].normal.y, 1.0f);
+  EXPECT_FLOAT_EQ(m.vertices[5].position.x, 1.0f);
+  EXPECT_FLOAT_EQ(m.vertices[1].normal.z, -1.0f);
+}
+
+TEST(XFile, NestedFramesComposeChildThenParent) {
+  // The child turns a quarter about y (x -> -z), the parent then moves by (5, 0, 0).
+  const XFileModel m = Parse(R"(xof 0302txt 0032
+Frame Outer {
+ FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;; }
+ Frame Inner {
+  FrameTransformMatrix { 0,0,-1,0, 0,1,0,0, 1,0,0,0, 0,0,0,1;; }
+  Mesh { 3; 1;0;0;, 0;1;0;, 0;0;1;; 1; 3;0,1,2;; }
+ }
+}
+)");
+  ASSERT_EQ(m.vertices.size(), 3u);
+  EXPECT_FLOAT_EQ(m.vertices[0].position.x, 5.0f);
+  EXPECT_FLOAT_EQ(m.vertices[0].position.z, -1.0f);
+  EXPECT_FLOAT_EQ(m.vertices[2].position.x, 6.0f);
+}
+
+TEST(XFile, TextureNamesAreCutToTheirField) {
+  const std::string longName(400, 'a');
+  const XFileModel m = Parse("xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                             " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
+                             "  TextureFilename { \"" + longName + "\"; } } } }\n");
+  ASSERT_EQ(m.materials.size(), 1u);
+  EXPECT_EQ(m.materials[0].textureFileName, longName.substr(0, XFileModel::kMaxTextureName));
+}
+
+TEST(XFile, BrokenFilesAreRefusedAndLeaveNoModel) {
+  const std::string mesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+  const struct {
+    const char* name;
+    std::string file;
+    XFileStatus status;
+  } cases[] = {
+      {"empty", "", XFileStatus::BadHeader},
+      {"not a model", "PK\x03\x04 some archive bytes", XFileStatus::BadHeader},
+      {"unknown format", "xof 0302abc 0032" + mesh, XFileStatus::BadHeader},
+      {"no mesh", "xof 0302txt 0032 Header { 1; 0; 1; }", XFileStatus::NoMesh},
+      {"unclosed brace", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;", XFileStatus::BadSyntax},
+      {"stray byte", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } @", XFileStatus::BadSyntax},
+      {"index past the vertices", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }",
+       XFileStatus::BadData},
+      {"vertex count past the data", "xof 0302txt 0032 Mesh { 4000000000; 0;0;0;; 1; 3;0,1,2;; }",
+       XFileStatus::BadData},
+      {"face count past the data", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 99999999; 3;0,1,2;; }",
+       XFileStatus::BadData},
+      {"negative count", "xof 0302txt 0032 Mesh { -3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
+       XFileStatus::BadData},
+      {"material index past the list",
+       "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; "
+       "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+       XFileStatus::BadData},
+      {"missing referenced material",
+       "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; {Nope} } }",
+       XFileStatus::BadData},
+      {"normals per face do not match",
+       "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 2;0,0;; } }",
+       XFileStatus::BadData},
+      {"truncated binary list", XBinaryWriter().Name("Mesh").Open().Ints({3}).Dword(7).Dword(9).File(),
+       XFileStatus::BadSyntax},
+      {"corrupt compressed block", CompressXBody(mesh, false).substr(0, 30), XFileStatus::BadSyntax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const XFileModel m = Parse(c.file, c.status);
+    EXPECT_TRUE(m.vertices.empty());
+    EXPECT_TRUE(m.indices.empty());
+    EXPECT_TRUE(m.materials.empty());
+  }
+}
+
+TEST(XFile, TooManyVerticesForSixteenBitIndicesIsRefused) {
+  std::string file = "xof 0302txt 0032 Mesh { 65536;";
+  for (int i = 0; i < 65536; ++i) file += " 0;0;0;,";
+  file += "; 1; 3;0,1,2;; }";
+  Parse(file, XFileStatus::TooLarge);
+}
+
+}  // namespace
