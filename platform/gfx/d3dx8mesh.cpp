@@ -337,7 +337,7 @@ HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWO
                           IDirect3DDevice8* device, ID3DXMesh** mesh) {
   if (!mesh) return D3DERR_INVALIDCALL;
   *mesh = nullptr;
-  if ((options & D3DXMESH_32BIT) || !MeshFormatSupported(fvf) || vertexCount > 65536) return D3DERR_INVALIDCALL;
+  if ((options & D3DXMESH_32BIT) || !MeshFormatSupported(fvf) || vertexCount > XFileModel::kMaxVertices) return D3DERR_INVALIDCALL;
   *mesh = new Mesh(faceCount, vertexCount, options, fvf, device);
   return D3D_OK;
 }
