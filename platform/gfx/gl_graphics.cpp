@@ -137,7 +137,10 @@ class GlDevice final : public DeviceCore {
     MakeCurrent();
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    glFrontFace(GL_CW);  // Direct3D's front faces are clockwise on screen
+    // Direct3D's front faces are clockwise on screen; the picture is drawn upside down in
+    // GL's terms (top row first), which turns them counter-clockwise.
+    glFrontFace(GL_CCW);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -204,7 +207,7 @@ class GlDevice final : public DeviceCore {
     ApplyViewport(false);
     Toggle(scissor_, true, GL_SCISSOR_TEST);
     const D3DVIEWPORT8& v = State().viewport;
-    glScissor(GLint(v.X), GLint(params_.BackBufferHeight - v.Y - v.Height), GLsizei(v.Width), GLsizei(v.Height));
+    glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
     glClear(bits);
     Toggle(scissor_, false, GL_SCISSOR_TEST);
   }
@@ -217,7 +220,7 @@ class GlDevice final : public DeviceCore {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, GLint(params_.BackBufferWidth), GLint(params_.BackBufferHeight), 0, 0, w, h,
+    glBlitFramebuffer(0, 0, GLint(params_.BackBufferWidth), GLint(params_.BackBufferHeight), 0, h, w, 0,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -241,8 +244,7 @@ class GlDevice final : public DeviceCore {
     UINT bytes = FormatBytes(target.format);
     for (UINT y = 0; y < h; ++y)
       for (UINT x = 0; x < w; ++x) {
-        // GL rows run bottom-up; the back buffer's run top-down.
-        const BYTE* src = rgba.data() + (size_t(h - 1 - y) * w + x) * 4;
+        const BYTE* src = rgba.data() + (size_t(y) * w + x) * 4;
         BYTE* dst = target.bytes.data() + (size_t(y) * w + x) * bytes;
         if (bytes == 4) {
           std::memcpy(dst, src, 4);
@@ -304,8 +306,7 @@ class GlDevice final : public DeviceCore {
 
   void ApplyViewport(bool) {
     const D3DVIEWPORT8& v = State().viewport;
-    std::array<GLint, 4> want{GLint(v.X), GLint(params_.BackBufferHeight - v.Y - v.Height), GLint(v.Width),
-                              GLint(v.Height)};
+    std::array<GLint, 4> want{GLint(v.X), GLint(v.Y), GLint(v.Width), GLint(v.Height)};
     if (want != cache_.viewport) {
       glViewport(want[0], want[1], want[2], want[3]);
       cache_.viewport = want;
@@ -478,7 +479,7 @@ void GlDevice::ApplyFixedState() {
   DWORD cull = r[D3DRS_CULLMODE];
   Toggle(cache_.cull, cull != D3DCULL_NONE, GL_CULL_FACE);
   if (cull != D3DCULL_NONE) {
-    // Front faces are the clockwise ones (glFrontFace(GL_CW)).
+    // Direct3D's clockwise faces are GL's front faces here (see the constructor).
     GLenum face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
     if (face != cache_.cullFace) {
       glCullFace(face);
@@ -656,6 +657,10 @@ class OpenGlBackend final : public GraphicsBackend {
     auto* window = static_cast<SDL_Window*>(NativeWindowOf(windowHandle));
     bool own = false;
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return D3DERR_NOTAVAILABLE;
+    // The GL driver stays loaded for the rest of the run: devices are re-created on mode
+    // changes, and unloading the driver each time gains nothing.
+    static bool driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverHeld;
     if (window == nullptr) {
       // A window without an SDL window behind it still gets a device, drawing into a
       // hidden window of its own.

@@ -197,7 +197,9 @@ std::string VertexShaderSource(const ShaderKey& k) {
     }
     o << "  gl_PointSize = clamp(size, uPoint.y, uPoint.z);\n";
   }
-  o << "}\n";
+  // The framebuffer holds the picture top row first, so that GL's fill rule for pixel
+  // centres on an edge matches Direct3D's top-left rule.
+  o << "  gl_Position.y = -gl_Position.y;\n}\n";
   return o.str();
 }
 
