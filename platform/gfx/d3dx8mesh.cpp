@@ -9,6 +9,7 @@
 
 #include "platform/gfx/d3dx8_file_bytes.h"
 #include "platform/gfx/d3dx8math.h"
+#include "platform/gfx/device_core.h"
 #include "platform/gfx/xfile.h"
 
 namespace {
@@ -16,32 +17,26 @@ namespace {
 // Byte offsets of the components of a flexible vertex format; -1 when absent.
 struct FvfOffsets {
   int position = -1, normal = -1, diffuse = -1, specular = -1;
-  int positionSize = 0;
   unsigned texCount = 0;
   int tex = -1;  // first pair; pair k at tex + 8 k
   unsigned stride = 0;
 };
 
+// The device's reading of the format gives the offsets; texture-coordinate pairs follow
+// each other from the first.
 FvfOffsets OffsetsOf(DWORD fvf) {
+  const gfx::VertexLayout layout = gfx::LayoutFromFvf(fvf);
+  auto at = [&](gfx::Input input) {
+    return layout[input].present ? static_cast<int>(layout[input].offset) : -1;
+  };
   FvfOffsets o;
-  int at = 0;
-  switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: o.positionSize = 12; break;
-    case D3DFVF_XYZRHW: o.positionSize = 16; break;
-    default: break;
-  }
-  if (o.positionSize) {
-    o.position = 0;
-    at = o.positionSize;
-  }
-  if (fvf & D3DFVF_NORMAL) o.normal = at, at += 12;
-  if (fvf & D3DFVF_PSIZE) at += 4;
-  if (fvf & D3DFVF_DIFFUSE) o.diffuse = at, at += 4;
-  if (fvf & D3DFVF_SPECULAR) o.specular = at, at += 4;
+  o.position = at(gfx::Input::Position);
+  o.normal = at(gfx::Input::Normal);
+  o.diffuse = at(gfx::Input::Diffuse);
+  o.specular = at(gfx::Input::Specular);
   o.texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (o.texCount) o.tex = at;
-  at += static_cast<int>(8 * o.texCount);
-  o.stride = static_cast<unsigned>(at);
+  o.tex = at(gfx::Input::Tex0);
+  o.stride = layout.fvfStride;
   return o;
 }
 
@@ -337,7 +332,7 @@ HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWO
                           IDirect3DDevice8* device, ID3DXMesh** mesh) {
   if (!mesh) return D3DERR_INVALIDCALL;
   *mesh = nullptr;
-  if ((options & D3DXMESH_32BIT) || !MeshFormatSupported(fvf) || vertexCount > 65536) return D3DERR_INVALIDCALL;
+  if ((options & D3DXMESH_32BIT) || !MeshFormatSupported(fvf) || vertexCount > XFileModel::kMaxVertices) return D3DERR_INVALIDCALL;
   *mesh = new Mesh(faceCount, vertexCount, options, fvf, device);
   return D3D_OK;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/d3dx8_file_bytes.h"
 #include "platform/gfx/d3dx8mesh.h"
+#include "platform/gfx/device_core.h"
 #include "platform/gfx/image.h"
 
 namespace {
@@ -21,16 +22,16 @@ bool FilterOf(DWORD value, DWORD fallback, MipFilter& out) {
   }
 }
 
-// Bytes a texel takes in the formats textures are filled in; 0 for others.
+// Bytes a texel takes in the formats textures are filled in (Pack below); 0 for others.
 unsigned TexelBytes(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: return 4;
+    case D3DFMT_X8R8G8B8:
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4: return 2;
+    case D3DFMT_X4R4G4B4: return gfx::FormatBytes(format);
     default: return 0;
   }
 }

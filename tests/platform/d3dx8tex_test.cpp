@@ -114,6 +114,27 @@ TEST_F(D3dxTextureTest, FileAlphaAndRequestedFormats) {
   texture->Release();
 }
 
+TEST_F(D3dxTextureTest, ImagesWiderThanTheDeviceAllowsAreHalvedToFit) {
+  D3DCAPS8 caps{};
+  device->GetDeviceCaps(&caps);
+  const int wide = static_cast<int>(caps.MaxTextureWidth) * 2;
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(wide) * 2);
+  for (int x = 0; x < wide; ++x) texels[x] = texels[wide + x] = (x / 2) % 2 ? 0xFFFFFF : 0x000000;
+  fs.AddFile("/data/banner.bmp", Bmp24(wide, 2, texels));
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileExA(device, "banner.bmp", D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                         D3DPOOL_MANAGED, D3DX_FILTER_BOX, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+            D3D_OK);
+  D3DSURFACE_DESC desc{};
+  texture->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, caps.MaxTextureWidth);
+  EXPECT_EQ(desc.Height, 2u);
+  const std::vector<DWORD> level = Level32(texture, 0);
+  EXPECT_EQ(level[0], 0xFF000000u);  // pairs of equal texels keep their value
+  EXPECT_EQ(level[1], 0xFFFFFFFFu);
+  texture->Release();
+}
+
 TEST_F(D3dxTextureTest, FailuresMakeNoTexture) {
   fs.AddFile("/data/notes.txt", "not an image at all");
   fs.AddFile("/data/wall.bmp", Bmp24(4, 2, kPicture));

@@ -44,10 +44,16 @@ Frame Root {
 }
 )";
 
-// The same model in the binary form.
-std::string BinaryModelBody(XBinaryWriter& w) {
+// The same model in the binary form; some writers end strings with a DWORD separator.
+std::string BinaryModelBody(XBinaryWriter& w, bool dwordSeparator = false) {
   w.Name("Material").Name("Red").Open().Floats({1, 0, 0, 1, 5, 0.1, 0.2, 0.3, 0, 0, 0.5});
-  w.Name("TextureFilename").Open().String("red.bmp").Close().Close();
+  w.Name("TextureFilename").Open();
+  if (dwordSeparator) {
+    w.Word(2).Dword(7).Raw("red.bmp").Dword(20);
+  } else {
+    w.String("red.bmp");
+  }
+  w.Close().Close();
   w.Name("Frame").Name("Root").Open();
   w.Name("FrameTransformMatrix").Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}).Close();
   w.Name("Mesh").Name("Quad").Open().Ints({5}).Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0});
@@ -95,8 +101,9 @@ void ExpectReferenceModel(const XFileModel& m) {
 }
 
 TEST(XFile, EveryEncodingGivesTheSameModel) {
-  XBinaryWriter floats, doubles(true), packed;
+  XBinaryWriter floats, doubles(true), packed, dwordStrings;
   BinaryModelBody(floats);
+  BinaryModelBody(dwordStrings, true);
   BinaryModelBody(doubles);
   const std::string textBody = std::string(kTextModel).substr(16);
   const struct {
@@ -106,6 +113,7 @@ TEST(XFile, EveryEncodingGivesTheSameModel) {
       {"text", kTextModel},
       {"binary", floats.File()},
       {"binary with doubles", doubles.File()},
+      {"binary with DWORD string separators", dwordStrings.File()},
       {"compressed text", CompressXBody(textBody, false)},
       {"compressed binary", CompressXBody(BinaryModelBody(packed), true, 50)},
   };
