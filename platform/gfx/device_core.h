@@ -379,6 +379,10 @@ class DeviceCore : public IDirect3DDevice8 {
   bool Lost() const { return lost_; }
   // Grows with every state change, so a backend can skip work when nothing changed.
   std::uint64_t ChangeCount() const { return changes_; }
+  // The change count at the last change of one group of states.
+  enum class Group { World, View, Projection, TextureMatrix, Viewport, Material, Lights, Render, Stage, Textures,
+                     Streams, Indices, Shader, Count };
+  std::uint64_t Version(Group group) const { return versions_[static_cast<size_t>(group)]; }
 
   // Called by resources as they come and go.
   virtual void ObjectCreated(ObjectKind kind) = 0;
@@ -406,7 +410,12 @@ class DeviceCore : public IDirect3DDevice8 {
     StateMask mask;
     DeviceState values;
   };
-  void Record(const std::function<void(StateMask&)>& mark);
+  template <class Mark>
+  void Record(Group group, Mark&& mark) {
+    versions_[static_cast<size_t>(group)] = ++changes_;
+    if (recording_) mark(recording_->mask);
+  }
+  void TouchAll();
   void CaptureInto(StateBlock& block);
   void ReleaseBlockReferences(StateBlock& block);
   void SetBoundTexture(DWORD stage, Texture* texture);
@@ -418,6 +427,7 @@ class DeviceCore : public IDirect3DDevice8 {
   DWORD behavior_;
   DWORD refCount_ = 1;
   std::uint64_t changes_ = 1;
+  std::array<std::uint64_t, static_cast<size_t>(Group::Count)> versions_{};
   DeviceState state_;
   bool lost_ = false;
   bool inScene_ = false;

@@ -10,6 +10,7 @@
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
+#include "tests/support/gfx_setup.h"
 
 // The GL driver and the video system keep allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -30,17 +31,6 @@ struct MeshVertex {  // 0x112
   float x, y, z, nx, ny, nz, u, v;
 };
 
-D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf) {
-  D3DMATRIX m{};
-  float h = 1.0f / std::tan(fovY / 2), w = h / aspect;
-  m._11 = w;
-  m._22 = h;
-  m._33 = zf / (zf - zn);
-  m._34 = 1;
-  m._43 = -zn * zf / (zf - zn);
-  return m;
-}
-
 int Channel(DWORD c, int shift) { return int((c >> shift) & 0xFFu); }
 
 class GlPixelTest : public ::testing::Test {
@@ -50,15 +40,7 @@ class GlPixelTest : public ::testing::Test {
     window = CreateHiddenGraphicsWindow(int(kSize), int(kSize));
     ASSERT_NE(window, nullptr) << "no offscreen window";
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = p.BackBufferHeight = kSize;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = window;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS p = WindowedPresentParams(window, kSize, kSize);
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
     ASSERT_EQ(device->CreateVertexBuffer(64 * 40, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb),
               D3D_OK);

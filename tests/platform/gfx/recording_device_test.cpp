@@ -5,6 +5,7 @@
 
 #include "platform/gfx/recording_graphics.h"
 #include "platform/window/window_handles.h"
+#include "tests/support/gfx_setup.h"
 
 namespace {
 
@@ -26,16 +27,8 @@ class RecordingDeviceTest : public ::testing::Test {
     SetGraphicsBackend(nullptr);
   }
   void Create(bool windowed = true, DWORD behavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
-    params = {};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 48;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
+    params = WindowedPresentParams(window, 64, 48);
     params.Windowed = windowed;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, behavior, &params, &device), D3D_OK);
   }
   IDirect3DVertexBuffer8* Buffer(const void* data, UINT bytes, DWORD fvf) {
