@@ -311,6 +311,12 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* params) {
     lost_ = true;
     return D3DERR_DEVICELOST;
   }
+  // Objects in the default pool live in the lost memory: they must all be released
+  // before a reset, as Direct3D requires; the device stays lost until then.
+  if (defaultPoolObjects > 0) {
+    lost_ = true;
+    return D3DERR_INVALIDCALL;
+  }
   D3DPRESENT_PARAMETERS p = *params;
   if (p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) {
     p.BackBufferWidth = params_.BackBufferWidth;
@@ -352,7 +358,9 @@ HRESULT DeviceCore::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (texture == nullptr || width == 0 || height == 0 || width > 4096 || height > 4096 || FormatBytes(format) == 0 ||
       format == D3DFMT_D16 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D32)
     return D3DERR_INVALIDCALL;
-  *texture = new Texture(*this, width, height, levels, usage, format, pool);
+  auto* t = new Texture(*this, width, height, levels, usage, format, pool);
+  if (pool == D3DPOOL_DEFAULT) t->MarkDefaultPool();
+  *texture = t;
   return D3D_OK;
 }
 
@@ -360,7 +368,9 @@ HRESULT DeviceCore::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
                                        IDirect3DVertexBuffer8** buffer) {
   if (buffer == nullptr || length == 0) return D3DERR_INVALIDCALL;
   if (fvf != 0 && length < FvfVertexSize(fvf)) return D3DERR_INVALIDCALL;
-  *buffer = new VertexBuffer(*this, length, usage, fvf, pool);
+  auto* b = new VertexBuffer(*this, length, usage, fvf, pool);
+  if (pool == D3DPOOL_DEFAULT) b->MarkDefaultPool();
+  *buffer = b;
   return D3D_OK;
 }
 
@@ -368,7 +378,9 @@ HRESULT DeviceCore::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
                                       IDirect3DIndexBuffer8** buffer) {
   if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
-  *buffer = new IndexBuffer(*this, length, usage, format, pool);
+  auto* b = new IndexBuffer(*this, length, usage, format, pool);
+  if (pool == D3DPOOL_DEFAULT) b->MarkDefaultPool();
+  *buffer = b;
   return D3D_OK;
 }
 

@@ -40,6 +40,9 @@ class ResourceBase {
   }
   DWORD ReleasePublic();
   void Bind() { ++bindCount_; }
+  // Counts the object among the device's default-pool objects while it has outside
+  // references (a reset needs them all released first).
+  void MarkDefaultPool();
   void Unbind();
   DeviceCore& Device() const { return device_; }
   ObjectKind Kind() const { return kind_; }
@@ -58,6 +61,7 @@ class ResourceBase {
   ObjectKind kind_;
   DWORD publicCount_ = 1;
   DWORD bindCount_ = 0;
+  bool defaultPool_ = false;
 };
 
 // Bytes a texel of a format takes; 0 for formats the device does not keep.
@@ -384,6 +388,8 @@ class DeviceCore : public IDirect3DDevice8 {
                      Streams, Indices, Shader, Count };
   std::uint64_t Version(Group group) const { return versions_[static_cast<size_t>(group)]; }
 
+  // Default-pool resources with outside references.
+  int defaultPoolObjects = 0;
   // Called by resources as they come and go.
   virtual void ObjectCreated(ObjectKind kind) = 0;
   virtual void ObjectDestroyed(ResourceBase* object, ObjectKind kind) = 0;

@@ -430,8 +430,17 @@ TEST_F(RecordingDeviceTest, LostDeviceCycle) {
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
   rec.SetMinimised(false);
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  // A default-pool buffer still held blocks the reset; managed ones survive it.
+  IDirect3DVertexBuffer8* held = nullptr;
+  IDirect3DVertexBuffer8* managed = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &held), D3D_OK);
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &managed), D3D_OK);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  held->Release();
   ASSERT_EQ(device->Reset(&params), D3D_OK);
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  managed->Release();
   DWORD fog = 1;
   device->GetRenderState(D3DRS_FOGENABLE, &fog);
   EXPECT_EQ(fog, 0u) << "a reset restores the default states";
