@@ -294,6 +294,7 @@ HRESULT DeviceCore::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DS
   cursorImage_ = data;
   cursorHotX_ = hotSpotX;
   cursorHotY_ = hotSpotY;
+  CursorChanged(true);
   return D3D_OK;
 }
 
@@ -302,6 +303,7 @@ void DeviceCore::SetCursorPosition(int, int, DWORD) {}
 BOOL DeviceCore::ShowCursor(BOOL show) {
   BOOL was = cursorShown_ ? 1 : 0;
   cursorShown_ = show != 0;
+  if (was != (cursorShown_ ? 1 : 0)) CursorChanged(false);
   return was;
 }
 

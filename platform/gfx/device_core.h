@@ -401,6 +401,8 @@ class DeviceCore : public IDirect3DDevice8 {
   virtual void DoDraw(const DrawCall& call) = 0;
   virtual void DoPresent() = 0;
   virtual void DoReset() = 0;
+  // The cursor image and hot spot (imageChanged) or its visibility changed.
+  virtual void CursorChanged(bool /*imageChanged*/) {}
   // Copies the current picture into the back-buffer surface before it is read.
   virtual void ReadBackBuffer(SurfaceData& target) = 0;
   // Whether the device's window cannot be presented to now (a minimised full-screen window

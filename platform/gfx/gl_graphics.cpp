@@ -159,6 +159,7 @@ class GlDevice final : public DeviceCore {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
     if (ownWindow_) SDL_DestroyWindow(window_);
+    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
   }
 
   void ObjectCreated(ObjectKind) override {}
@@ -263,6 +264,27 @@ class GlDevice final : public DeviceCore {
       }
   }
 
+  // The device cursor becomes the window's SDL cursor: the image with its hot spot, shown
+  // or hidden with the device's flag.
+  void CursorChanged(bool imageChanged) override {
+    const SurfaceData& image = CursorImage();
+    if (imageChanged && image.width > 0) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<BYTE*>(image.bytes.data()), int(image.width), int(image.height), 32, int(image.Pitch()),
+          SDL_PIXELFORMAT_ARGB8888);
+      if (surface != nullptr) {
+        SDL_Cursor* made = SDL_CreateColorCursor(surface, int(CursorHotSpotX()), int(CursorHotSpotY()));
+        SDL_FreeSurface(surface);
+        if (made != nullptr) {
+          SDL_SetCursor(made);
+          if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+          cursor_ = made;
+        }
+      }
+    }
+    SDL_ShowCursor(CursorShown() ? SDL_ENABLE : SDL_DISABLE);
+  }
+
   bool PresentationBlocked() const override {
     if (DeviceCore::PresentationBlocked()) return true;
     return !params_.Windowed && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
@@ -331,6 +353,7 @@ class GlDevice final : public DeviceCore {
   SDL_GLContext context_;
   GLuint vao_ = 0, fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   int scissor_ = -1;
+  SDL_Cursor* cursor_ = nullptr;
   GlCache cache_;
   // Whether a bound vertex buffer's contents changed since they were last uploaded.
   bool StreamsChanged() const {

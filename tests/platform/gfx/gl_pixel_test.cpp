@@ -494,3 +494,56 @@ TEST_F(GlPixelTest, TextureFormatsReadAsArgb) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlSceneTest, TextureTransformAndAddressModes) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  t->LockRect(0, &lr, nullptr, 0);
+  DWORD texels[2] = {0xFFFF0000u, 0xFF00FF00u};  // red, green
+  std::memcpy(lr.pBits, texels, 8);
+  t->UnlockRect(0);
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  struct Case {
+    float scale;
+    DWORD transform, address;
+    DWORD at24, at30, at40;  // u is about 0.23, 0.43 and 0.78 of the way across
+  } cases[] = {
+      {1.0f, D3DTTFF_DISABLE, D3DTADDRESS_WRAP, 0xFF0000, 0xFF0000, 0x00FF00},
+      {0.25f, D3DTTFF_COUNT2, D3DTADDRESS_WRAP, 0xFF0000, 0xFF0000, 0xFF0000},
+      {3.0f, D3DTTFF_COUNT2, D3DTADDRESS_CLAMP, 0x00FF00, 0x00FF00, 0x00FF00},
+      {3.0f, D3DTTFF_COUNT2, D3DTADDRESS_WRAP, 0x00FF00, 0xFF0000, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " address " << c.address);
+    Begin(0);
+    D3DMATRIX m = gfx::IdentityMatrix();
+    m._11 = c.scale;
+    device->SetTransform(D3DTS_TEXTURE0, &m);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.transform);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+    Draw(D3DPT_TRIANGLEFAN, Square(10), 0x112, 2);
+    Read();
+    EXPECT_EQ(At(24, 32), c.at24);
+    EXPECT_EQ(At(30, 32), c.at30);
+    EXPECT_EQ(At(40, 32), c.at40);
+  }
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+TEST_F(GlPixelTest, DeviceCursorIsAccepted) {
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  EXPECT_EQ(device->SetCursorProperties(0, 0, image), D3D_OK);
+  EXPECT_EQ(device->ShowCursor(1), 0);
+  EXPECT_EQ(device->ShowCursor(0), 1);
+  image->Release();
+  device->EndScene();
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace
