@@ -260,7 +260,7 @@ D3DCAPS8 DeviceCore::CommonCaps() {
   c.MaxTextureWidth = c.MaxTextureHeight = 4096;
   c.MaxAnisotropy = 16;
   c.MaxTextureBlendStages = c.MaxSimultaneousTextures = kTextureStageCount;
-  c.MaxActiveLights = 8;
+  c.MaxActiveLights = kMaxActiveLights;
   c.MaxPointSize = 64.0f;
   c.MaxPrimitiveCount = 0xFFFFFu;
   c.MaxVertexIndex = 0xFFFFu;

@@ -234,6 +234,9 @@ VertexLayout LayoutFromFvf(DWORD fvf);
 // The layout of a declaration; false when a token is not understood.
 bool LayoutFromDeclaration(const DWORD* tokens, VertexLayout& layout);
 
+// Lights beyond this many enabled ones (in index order) are ignored by both backends.
+constexpr int kMaxActiveLights = 8;
+
 struct LightSlot {
   D3DLIGHT8 light{};
   bool enabled = false;

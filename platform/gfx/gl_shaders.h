@@ -12,7 +12,7 @@
 
 namespace gfx {
 
-constexpr int kMaxShaderLights = 8;
+constexpr int kMaxShaderLights = kMaxActiveLights;
 
 struct ShaderKey {
   std::uint8_t pretransformed = 0, hasNormal = 0, hasDiffuse = 0, hasSpecular = 0, hasTex0 = 0, hasTex1 = 0;

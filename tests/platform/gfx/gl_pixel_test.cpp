@@ -261,14 +261,18 @@ class GlSceneTest : public GlPixelTest {
 };
 
 TEST_F(GlSceneTest, FogModes) {
+  // Range fog measures from the eye to each vertex: the square's corners are
+  // sqrt(2.5^2 + 2.5^2 + 10^2) away.
+  const float cornerRange = std::sqrt(12.5f + 100.0f);
   struct Case {
-    DWORD table, vertex;
+    DWORD table, vertex, range;
     float z;
     float expected;
   } cases[] = {
-      {D3DFOG_NONE, D3DFOG_LINEAR, 10.0f, (30.0f - 10) / (30 - 5)},
-      {D3DFOG_EXP2, D3DFOG_NONE, 10.0f, std::exp(-(0.05f * 10) * (0.05f * 10))},
-      {D3DFOG_LINEAR, D3DFOG_NONE, 20.0f, (30.0f - 20) / (30 - 5)},
+      {D3DFOG_NONE, D3DFOG_LINEAR, 0, 10.0f, (30.0f - 10) / (30 - 5)},
+      {D3DFOG_NONE, D3DFOG_LINEAR, 1, 10.0f, (30.0f - cornerRange) / (30 - 5)},
+      {D3DFOG_EXP2, D3DFOG_NONE, 0, 10.0f, std::exp(-(0.05f * 10) * (0.05f * 10))},
+      {D3DFOG_LINEAR, D3DFOG_NONE, 0, 20.0f, (30.0f - 20) / (30 - 5)},
   };
   device->SetRenderState(D3DRS_FOGENABLE, 1);
   device->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF00u);
@@ -280,11 +284,12 @@ TEST_F(GlSceneTest, FogModes) {
     Begin(0);
     device->SetRenderState(D3DRS_FOGTABLEMODE, c.table);
     device->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertex);
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, c.range);
     Draw(D3DPT_TRIANGLEFAN, Square(c.z), 0x112, 2);
     Read();
     // White without lighting, mixed with green fog.
     DWORD rb = DWORD(std::lround(c.expected * 255));
-    ExpectColor(At(32, 32), rb << 16 | 0xFF00u | rb, 3);
+    ExpectColor(At(32, 32), rb << 16 | 0xFF00u | rb, 2);
   }
 }
 

@@ -413,6 +413,40 @@ TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
   out->Release();
 }
 
+TEST_F(RecordingDeviceTest, SparseLightIndicesUpToTheActiveLimit) {
+  Create();
+  MeshVertex v{0, 0, 2, 0, 0, -1, 0, 0};
+  IDirect3DVertexBuffer8* vb = Buffer(&v, sizeof v, 0x112);
+  device->SetVertexShader(0x112);
+  device->SetStreamSource(0, vb, 32);
+  D3DMATERIAL8 m{};
+  m.Diffuse = {1, 1, 1, 1};
+  device->SetMaterial(&m);
+  D3DLIGHT8 l{};
+  l.Type = D3DLIGHT_DIRECTIONAL;
+  l.Diffuse = {0.1f, 0.1f, 0.1f, 1};
+  l.Direction = {0, 0, 1};
+  // Nine lights at scattered indices; the first eight by index light the vertex.
+  for (DWORD index : {900u, 3u, 70u, 12u, 5u, 1000u, 44u, 8u, 2000u}) {
+    device->SetLight(index, &l);
+    device->LightEnable(index, 1);
+  }
+  D3DCAPS8 caps{};
+  device->GetDeviceCaps(&caps);
+  EXPECT_EQ(caps.MaxActiveLights, 8u);
+  IDirect3DVertexBuffer8* out = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(40, 0, 0x2C4, D3DPOOL_SYSTEMMEM, &out), D3D_OK);
+  ASSERT_EQ(device->ProcessVertices(0, 0, 1, out, 0), D3D_OK);
+  BYTE* p = nullptr;
+  out->Lock(0, 0, &p, D3DLOCK_READONLY);
+  DWORD c;
+  std::memcpy(&c, p + 16, 4);
+  out->Unlock();
+  EXPECT_EQ((c >> 16) & 0xFFu, DWORD(std::lround(0.8f * 255)));
+  vb->Release();
+  out->Release();
+}
+
 TEST_F(RecordingDeviceTest, LostDeviceCycle) {
   Create(/*windowed=*/false, D3DCREATE_MIXED_VERTEXPROCESSING);
   device->SetRenderState(D3DRS_FOGENABLE, 1);
