@@ -146,6 +146,7 @@ class GlDevice final : public DeviceCore {
     glEnable(GL_PROGRAM_POINT_SIZE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ApplyPresentation();
     MakeTarget();
   }
 
@@ -232,6 +233,7 @@ class GlDevice final : public DeviceCore {
 
   void DoReset() override {
     MakeCurrent();
+    ApplyPresentation();
     DropTarget();
     MakeTarget();
     cache_ = GlCache{};
@@ -295,6 +297,20 @@ class GlDevice final : public DeviceCore {
     if (currentDevice == this) return;
     SDL_GL_MakeCurrent(window_, context_);
     currentDevice = this;
+  }
+
+  // A full-screen device takes the display mode of its back buffer; a windowed one leaves
+  // the window as the window facet made it.
+  void ApplyPresentation() {
+    if (ownWindow_) return;
+    if (params_.Windowed) {
+      SDL_SetWindowFullscreen(window_, 0);
+      return;
+    }
+    SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight),
+                         int(params_.FullScreen_RefreshRateInHz), nullptr};
+    SDL_SetWindowDisplayMode(window_, &mode);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
   }
 
   void MakeTarget() {

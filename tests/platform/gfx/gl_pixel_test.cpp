@@ -10,6 +10,7 @@
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
+#include "platform/window/window_handles.h"
 #include "tests/support/gfx_setup.h"
 
 // The GL driver and the video system keep allocations for the life of the process.
@@ -549,6 +550,48 @@ TEST_F(GlPixelTest, DeviceCursorIsAccepted) {
   image->Release();
   device->EndScene();
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlLostDevice, FocusLossResetAndDrawingAgain) {
+  SetGraphicsBackend(nullptr);
+  HWND window = CreateHiddenGraphicsWindow(32, 32);
+  ASSERT_NE(window, nullptr);
+  HWND other = CreateWindowHandle(nullptr);
+  SetFocus(window);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS p = WindowedPresentParams(window, 32, 32);
+  p.Windowed = 0;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  SetFocus(other);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  SetFocus(window);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  // The reset device draws again.
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
+  device->EndScene();
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  DWORD pixel;
+  std::memcpy(&pixel, static_cast<BYTE*>(lr.pBits) + 5 * lr.Pitch + 20, 4);
+  back->UnlockRect();
+  back->Release();
+  EXPECT_EQ(pixel & 0xFFFFFFu, 0x336699u);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+  DestroyWindowHandle(other);
+  DestroyHiddenGraphicsWindow(window);
 }
 
 }  // namespace
