@@ -595,3 +595,46 @@ TEST(GlLostDevice, FocusLossResetAndDrawingAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// White drawn over black with source-alpha blending shows the alpha the stages produced.
+TEST_F(GlPixelTest, AlphaOperations) {
+  IDirect3DTexture8* t = SolidTexture(0x80FFFFFFu);  // texture alpha one half
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);  // colour: diffuse white
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40FFFFFFu);
+  struct Case {
+    DWORD op, arg1, arg2;
+    float alpha;
+  } cases[] = {
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 128 / 255.0f},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0.75f},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0.75f * 128 / 255.0f},
+      {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, 64 / 255.0f},
+      {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0.75f},  // the diffuse alpha passes through
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.arg1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.arg2);
+    Quad(float(i * 8), 0, float(i * 8 + 8), 8, 0xBFFFFFFFu);  // diffuse alpha 0.75
+    ++i;
+  }
+  Read();
+  i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "alpha op " << c.op);
+    DWORD v = DWORD(std::lround(c.alpha * 255));
+    ExpectColor(At(UINT(i * 8 + 4), 4), v << 16 | v << 8 | v);
+    ++i;
+  }
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+}  // namespace
