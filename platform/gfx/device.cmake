@@ -10,3 +10,5 @@ list(APPEND BM_GFX_DEVICE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx_window.cpp)
 # Linked once the library exists (see the end of CMakeLists.txt).
 set(BM_GFX_DEVICE_LINK PkgConfig::SDL2 OpenGL::GL bm_platform_window)
+# Hand-written OpenGL drawing of the benchmark's frame, the yardstick of gfx_layer_bench.
+set(BM_GFX_REFERENCE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gl_reference_frame.cpp)

@@ -202,7 +202,7 @@ void DeviceCore::ApplyDefaultStates() {
   for (UINT i = 0; i < kStreamCount; ++i) SetBoundStream(i, nullptr);
   SetBoundIndices(nullptr);
   state_ = s;
-  ++changes_;
+  TouchAll();
 }
 
 void DeviceCore::ReleaseAllBindings() {
@@ -260,7 +260,7 @@ D3DCAPS8 DeviceCore::CommonCaps() {
   c.MaxTextureWidth = c.MaxTextureHeight = 4096;
   c.MaxAnisotropy = 16;
   c.MaxTextureBlendStages = c.MaxSimultaneousTextures = kTextureStageCount;
-  c.MaxActiveLights = 8;
+  c.MaxActiveLights = kMaxActiveLights;
   c.MaxPointSize = 64.0f;
   c.MaxPrimitiveCount = 0xFFFFFu;
   c.MaxVertexIndex = 0xFFFFu;
@@ -294,6 +294,7 @@ HRESULT DeviceCore::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DS
   cursorImage_ = data;
   cursorHotX_ = hotSpotX;
   cursorHotY_ = hotSpotY;
+  CursorChanged(true);
   return D3D_OK;
 }
 
@@ -302,6 +303,7 @@ void DeviceCore::SetCursorPosition(int, int, DWORD) {}
 BOOL DeviceCore::ShowCursor(BOOL show) {
   BOOL was = cursorShown_ ? 1 : 0;
   cursorShown_ = show != 0;
+  if (was != (cursorShown_ ? 1 : 0)) CursorChanged(false);
   return was;
 }
 
@@ -310,6 +312,12 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* params) {
   if (PresentationBlocked()) {
     lost_ = true;
     return D3DERR_DEVICELOST;
+  }
+  // Objects in the default pool live in the lost memory: they must all be released
+  // before a reset, as Direct3D requires; the device stays lost until then.
+  if (defaultPoolObjects > 0) {
+    lost_ = true;
+    return D3DERR_INVALIDCALL;
   }
   D3DPRESENT_PARAMETERS p = *params;
   if (p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) {
@@ -352,7 +360,9 @@ HRESULT DeviceCore::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (texture == nullptr || width == 0 || height == 0 || width > 4096 || height > 4096 || FormatBytes(format) == 0 ||
       format == D3DFMT_D16 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D32)
     return D3DERR_INVALIDCALL;
-  *texture = new Texture(*this, width, height, levels, usage, format, pool);
+  auto* t = new Texture(*this, width, height, levels, usage, format, pool);
+  if (pool == D3DPOOL_DEFAULT) t->MarkDefaultPool();
+  *texture = t;
   return D3D_OK;
 }
 
@@ -360,7 +370,9 @@ HRESULT DeviceCore::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
                                        IDirect3DVertexBuffer8** buffer) {
   if (buffer == nullptr || length == 0) return D3DERR_INVALIDCALL;
   if (fvf != 0 && length < FvfVertexSize(fvf)) return D3DERR_INVALIDCALL;
-  *buffer = new VertexBuffer(*this, length, usage, fvf, pool);
+  auto* b = new VertexBuffer(*this, length, usage, fvf, pool);
+  if (pool == D3DPOOL_DEFAULT) b->MarkDefaultPool();
+  *buffer = b;
   return D3D_OK;
 }
 
@@ -368,7 +380,9 @@ HRESULT DeviceCore::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
                                       IDirect3DIndexBuffer8** buffer) {
   if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
-  *buffer = new IndexBuffer(*this, length, usage, format, pool);
+  auto* b = new IndexBuffer(*this, length, usage, format, pool);
+  if (pool == D3DPOOL_DEFAULT) b->MarkDefaultPool();
+  *buffer = b;
   return D3D_OK;
 }
 
@@ -396,22 +410,22 @@ HRESULT DeviceCore::Clear(DWORD, const RECT*, DWORD flags, D3DCOLOR color, float
   return D3D_OK;
 }
 
-void DeviceCore::Record(const std::function<void(StateMask&)>& mark) {
+void DeviceCore::TouchAll() {
   ++changes_;
-  if (recording_) mark(recording_->mask);
+  for (auto& v : versions_) v = changes_;
 }
 
 HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (matrix == nullptr) return D3DERR_INVALIDCALL;
   switch (state) {
-    case D3DTS_WORLD: state_.world = *matrix; Record([](StateMask& m) { m.world = true; }); break;
-    case D3DTS_VIEW: state_.view = *matrix; Record([](StateMask& m) { m.view = true; }); break;
-    case D3DTS_PROJECTION: state_.projection = *matrix; Record([](StateMask& m) { m.projection = true; }); break;
+    case D3DTS_WORLD: state_.world = *matrix; Record(Group::World, [](StateMask& m) { m.world = true; }); break;
+    case D3DTS_VIEW: state_.view = *matrix; Record(Group::View, [](StateMask& m) { m.view = true; }); break;
+    case D3DTS_PROJECTION: state_.projection = *matrix; Record(Group::Projection, [](StateMask& m) { m.projection = true; }); break;
     case D3DTS_TEXTURE0:
     case D3DTS_TEXTURE1: {
       DWORD i = state - D3DTS_TEXTURE0;
       state_.textureMatrix[i] = *matrix;
-      Record([i](StateMask& m) { m.textureMatrix.set(i); });
+      Record(Group::TextureMatrix, [i](StateMask& m) { m.textureMatrix.set(i); });
       break;
     }
     default: return D3DERR_INVALIDCALL;
@@ -437,7 +451,7 @@ HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* viewport) {
       viewport->Y + viewport->Height > params_.BackBufferHeight)
     return D3DERR_INVALIDCALL;
   state_.viewport = *viewport;
-  Record([](StateMask& m) { m.viewport = true; });
+  Record(Group::Viewport, [](StateMask& m) { m.viewport = true; });
   return D3D_OK;
 }
 
@@ -450,7 +464,7 @@ HRESULT DeviceCore::GetViewport(D3DVIEWPORT8* viewport) {
 HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
   if (material == nullptr) return D3DERR_INVALIDCALL;
   state_.material = *material;
-  Record([](StateMask& m) { m.material = true; });
+  Record(Group::Material, [](StateMask& m) { m.material = true; });
   return D3D_OK;
 }
 
@@ -464,7 +478,7 @@ HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
     return D3DERR_INVALIDCALL;
   state_.lights[index].light = *light;
-  Record([index](StateMask& m) { m.lights[index].first = true; });
+  Record(Group::Lights, [index](StateMask& m) { m.lights[index].first = true; });
   return D3D_OK;
 }
 
@@ -487,7 +501,7 @@ HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
     it = state_.lights.emplace(index, slot).first;
   }
   it->second.enabled = enable != 0;
-  Record([index](StateMask& m) { m.lights[index].second = true; });
+  Record(Group::Lights, [index](StateMask& m) { m.lights[index].second = true; });
   return D3D_OK;
 }
 
@@ -501,7 +515,7 @@ HRESULT DeviceCore::GetLightEnable(DWORD index, BOOL* enable) {
 HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
   state_.render[state] = value;
-  Record([state](StateMask& m) { m.render.set(state); });
+  Record(Group::Render, [state](StateMask& m) { m.render.set(state); });
   return D3D_OK;
 }
 
@@ -517,7 +531,7 @@ HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
   if (type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
   if (stage >= kTextureStageCount) return D3D_OK;
   state_.stage[stage][type] = value;
-  Record([stage, type](StateMask& m) { m.stage[stage].set(type); });
+  Record(Group::Stage, [stage, type](StateMask& m) { m.stage[stage].set(type); });
   return D3D_OK;
 }
 
@@ -556,7 +570,7 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   Texture* t = texture == nullptr ? nullptr : dynamic_cast<Texture*>(texture);
   if (texture != nullptr && (t == nullptr || &t->Device() != this)) return D3DERR_INVALIDCALL;
   SetBoundTexture(stage, t);
-  Record([stage](StateMask& m) { m.textures.set(stage); });
+  Record(Group::Textures, [stage](StateMask& m) { m.textures.set(stage); });
   return D3D_OK;
 }
 
@@ -578,7 +592,7 @@ HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
   if (buffer != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
   SetBoundStream(stream, b);
   state_.streams[stream].stride = stride;
-  Record([](StateMask& m) { m.streams = true; });
+  Record(Group::Streams, [](StateMask& m) { m.streams = true; });
   return D3D_OK;
 }
 
@@ -595,7 +609,7 @@ HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIn
   if (indices != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
   SetBoundIndices(b);
   state_.baseVertex = baseVertexIndex;
-  Record([](StateMask& m) { m.indices = true; });
+  Record(Group::Indices, [](StateMask& m) { m.indices = true; });
   return D3D_OK;
 }
 
@@ -623,7 +637,7 @@ HRESULT DeviceCore::CreateVertexShader(const DWORD* declaration, const DWORD* fu
 HRESULT DeviceCore::SetVertexShader(DWORD handle) {
   if ((handle & 1u) && shaders_.count(handle) == 0) return D3DERR_INVALIDCALL;
   state_.vertexShader = handle;
-  Record([](StateMask& m) { m.vertexShader = true; });
+  Record(Group::Shader, [](StateMask& m) { m.vertexShader = true; });
   return D3D_OK;
 }
 
@@ -757,7 +771,7 @@ HRESULT DeviceCore::CaptureStateBlock(DWORD token) {
 HRESULT DeviceCore::ApplyStateBlock(DWORD token) {
   auto it = blocks_.find(token);
   if (it == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
-  ++changes_;
+  TouchAll();
   const StateMask& m = it->second->mask;
   const DeviceState& v = it->second->values;
   for (DWORD i = 0; i < kRenderStateCount; ++i)

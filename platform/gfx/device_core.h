@@ -40,6 +40,9 @@ class ResourceBase {
   }
   DWORD ReleasePublic();
   void Bind() { ++bindCount_; }
+  // Counts the object among the device's default-pool objects while it has outside
+  // references (a reset needs them all released first).
+  void MarkDefaultPool();
   void Unbind();
   DeviceCore& Device() const { return device_; }
   ObjectKind Kind() const { return kind_; }
@@ -58,6 +61,7 @@ class ResourceBase {
   ObjectKind kind_;
   DWORD publicCount_ = 1;
   DWORD bindCount_ = 0;
+  bool defaultPool_ = false;
 };
 
 // Bytes a texel of a format takes; 0 for formats the device does not keep.
@@ -230,6 +234,9 @@ VertexLayout LayoutFromFvf(DWORD fvf);
 // The layout of a declaration; false when a token is not understood.
 bool LayoutFromDeclaration(const DWORD* tokens, VertexLayout& layout);
 
+// Lights beyond this many enabled ones (in index order) are ignored by both backends.
+constexpr int kMaxActiveLights = 8;
+
 struct LightSlot {
   D3DLIGHT8 light{};
   bool enabled = false;
@@ -379,7 +386,13 @@ class DeviceCore : public IDirect3DDevice8 {
   bool Lost() const { return lost_; }
   // Grows with every state change, so a backend can skip work when nothing changed.
   std::uint64_t ChangeCount() const { return changes_; }
+  // The change count at the last change of one group of states.
+  enum class Group { World, View, Projection, TextureMatrix, Viewport, Material, Lights, Render, Stage, Textures,
+                     Streams, Indices, Shader, Count };
+  std::uint64_t Version(Group group) const { return versions_[static_cast<size_t>(group)]; }
 
+  // Default-pool resources with outside references.
+  int defaultPoolObjects = 0;
   // Called by resources as they come and go.
   virtual void ObjectCreated(ObjectKind kind) = 0;
   virtual void ObjectDestroyed(ResourceBase* object, ObjectKind kind) = 0;
@@ -391,6 +404,8 @@ class DeviceCore : public IDirect3DDevice8 {
   virtual void DoDraw(const DrawCall& call) = 0;
   virtual void DoPresent() = 0;
   virtual void DoReset() = 0;
+  // The cursor image and hot spot (imageChanged) or its visibility changed.
+  virtual void CursorChanged(bool /*imageChanged*/) {}
   // Copies the current picture into the back-buffer surface before it is read.
   virtual void ReadBackBuffer(SurfaceData& target) = 0;
   // Whether the device's window cannot be presented to now (a minimised full-screen window
@@ -406,7 +421,12 @@ class DeviceCore : public IDirect3DDevice8 {
     StateMask mask;
     DeviceState values;
   };
-  void Record(const std::function<void(StateMask&)>& mark);
+  template <class Mark>
+  void Record(Group group, Mark&& mark) {
+    versions_[static_cast<size_t>(group)] = ++changes_;
+    if (recording_) mark(recording_->mask);
+  }
+  void TouchAll();
   void CaptureInto(StateBlock& block);
   void ReleaseBlockReferences(StateBlock& block);
   void SetBoundTexture(DWORD stage, Texture* texture);
@@ -418,6 +438,7 @@ class DeviceCore : public IDirect3DDevice8 {
   DWORD behavior_;
   DWORD refCount_ = 1;
   std::uint64_t changes_ = 1;
+  std::array<std::uint64_t, static_cast<size_t>(Group::Count)> versions_{};
   DeviceState state_;
   bool lost_ = false;
   bool inScene_ = false;

@@ -28,9 +28,11 @@ namespace {
 struct Program {
   GLuint name = 0;
   GLint worldView, proj, texMat, viewport, tween, ambient, matDiffuse, matAmbient, matSpecular, matEmissive, power,
-      lightCount, lightType, lightPos, lightDir, lightDiffuse, lightSpecular, lightAmbient, lightAtten, lightSpot, fog,
+      lightPos, lightDir, lightDiffuse, lightSpecular, lightAmbient, lightAtten, lightSpot, fog,
       fogColor, point, pointScale, tfactor, alphaRef;
-  std::uint64_t uniformsAt = 0;  // the device's change count when uniforms were last set
+  // The device's version of each group of uniforms when it was last set here.
+  enum { kWorldView, kProj, kTexMat, kViewport, kMaterial, kLights, kRender, kGroups };
+  std::array<std::uint64_t, kGroups> uploaded{};
 };
 
 GLuint Compile(GLenum type, const std::string& source) {
@@ -144,6 +146,7 @@ class GlDevice final : public DeviceCore {
     glEnable(GL_PROGRAM_POINT_SIZE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ApplyPresentation();
     MakeTarget();
   }
 
@@ -157,6 +160,7 @@ class GlDevice final : public DeviceCore {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
     if (ownWindow_) SDL_DestroyWindow(window_);
+    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
   }
 
   void ObjectCreated(ObjectKind) override {}
@@ -210,6 +214,7 @@ class GlDevice final : public DeviceCore {
     glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
     glClear(bits);
     Toggle(scissor_, false, GL_SCISSOR_TEST);
+    fixedAt_ = 0;  // the masks may differ from the render states now
   }
 
   void DoDraw(const DrawCall& call) override;
@@ -228,11 +233,14 @@ class GlDevice final : public DeviceCore {
 
   void DoReset() override {
     MakeCurrent();
+    ApplyPresentation();
     DropTarget();
     MakeTarget();
     cache_ = GlCache{};
+    fixedAt_ = attribsAt_ = attribsShaderAt_ = 0;
     glBindVertexArray(vao_);
-    for (auto& [key, p] : programs_) p.uniformsAt = 0;
+    for (auto& [key, p] : programs_) p.uploaded.fill(0);
+    lastProgram_ = nullptr;
   }
 
   void ReadBackBuffer(SurfaceData& target) override {
@@ -258,6 +266,27 @@ class GlDevice final : public DeviceCore {
       }
   }
 
+  // The device cursor becomes the window's SDL cursor: the image with its hot spot, shown
+  // or hidden with the device's flag.
+  void CursorChanged(bool imageChanged) override {
+    const SurfaceData& image = CursorImage();
+    if (imageChanged && image.width > 0) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<BYTE*>(image.bytes.data()), int(image.width), int(image.height), 32, int(image.Pitch()),
+          SDL_PIXELFORMAT_ARGB8888);
+      if (surface != nullptr) {
+        SDL_Cursor* made = SDL_CreateColorCursor(surface, int(CursorHotSpotX()), int(CursorHotSpotY()));
+        SDL_FreeSurface(surface);
+        if (made != nullptr) {
+          SDL_SetCursor(made);
+          if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+          cursor_ = made;
+        }
+      }
+    }
+    SDL_ShowCursor(CursorShown() ? SDL_ENABLE : SDL_DISABLE);
+  }
+
   bool PresentationBlocked() const override {
     if (DeviceCore::PresentationBlocked()) return true;
     return !params_.Windowed && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
@@ -268,6 +297,20 @@ class GlDevice final : public DeviceCore {
     if (currentDevice == this) return;
     SDL_GL_MakeCurrent(window_, context_);
     currentDevice = this;
+  }
+
+  // A full-screen device takes the display mode of its back buffer; a windowed one leaves
+  // the window as the window facet made it.
+  void ApplyPresentation() {
+    if (ownWindow_) return;
+    if (params_.Windowed) {
+      SDL_SetWindowFullscreen(window_, 0);
+      return;
+    }
+    SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight),
+                         int(params_.FullScreen_RefreshRateInHz), nullptr};
+    SDL_SetWindowDisplayMode(window_, &mode);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
   }
 
   void MakeTarget() {
@@ -326,8 +369,21 @@ class GlDevice final : public DeviceCore {
   SDL_GLContext context_;
   GLuint vao_ = 0, fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   int scissor_ = -1;
+  SDL_Cursor* cursor_ = nullptr;
   GlCache cache_;
+  // Whether a bound vertex buffer's contents changed since they were last uploaded.
+  bool StreamsChanged() const {
+    for (const StreamBinding& b : State().streams)
+      if (b.buffer != nullptr && b.buffer->backendVersion != b.buffer->version) return true;
+    return false;
+  }
+
   std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
+  Program* lastProgram_ = nullptr;
+  ShaderKey lastKey_;
+  std::array<std::uint64_t, 5> lastKeyInputs_{};
+  bool lastPoints_ = false;
+  std::uint64_t fixedAt_ = 0, attribsAt_ = 0, attribsShaderAt_ = 0;
 };
 
 Program& GlDevice::ProgramFor(const ShaderKey& key) {
@@ -354,8 +410,6 @@ Program& GlDevice::ProgramFor(const ShaderKey& key) {
   p.matSpecular = u("uMatSpecular");
   p.matEmissive = u("uMatEmissive");
   p.power = u("uPower");
-  p.lightCount = u("uLightCount");
-  p.lightType = u("uLightType");
   p.lightPos = u("uLightPos");
   p.lightDir = u("uLightDir");
   p.lightDiffuse = u("uLightDiffuse");
@@ -381,21 +435,33 @@ void GlDevice::SetUniforms(Program& p) {
   auto color = [](GLint loc, const D3DCOLORVALUE& c) {
     if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
   };
-  D3DMATRIX wv = Multiply(s.world, s.view);
-  if (p.worldView >= 0) glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
-  if (p.proj >= 0) glUniformMatrix4fv(p.proj, 1, GL_FALSE, &s.projection.m[0][0]);
-  if (p.texMat >= 0) glUniformMatrix4fv(p.texMat, 2, GL_FALSE, &s.textureMatrix[0].m[0][0]);
+  // Each group is set only when the states it comes from changed since this program
+  // last had it.
+  auto stale = [&](int group, std::uint64_t version) {
+    if (p.uploaded[group] == version) return false;
+    p.uploaded[group] = version;
+    return true;
+  };
+  std::uint64_t view = Version(Group::View);
+  if (stale(Program::kWorldView, std::max(Version(Group::World), view)) && p.worldView >= 0) {
+    D3DMATRIX wv = Multiply(s.world, s.view);
+    glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
+  }
+  if (stale(Program::kProj, Version(Group::Projection)) && p.proj >= 0)
+    glUniformMatrix4fv(p.proj, 1, GL_FALSE, &s.projection.m[0][0]);
+  if (stale(Program::kTexMat, Version(Group::TextureMatrix)) && p.texMat >= 0)
+    glUniformMatrix4fv(p.texMat, 2, GL_FALSE, &s.textureMatrix[0].m[0][0]);
   const D3DVIEWPORT8& v = s.viewport;
-  if (p.viewport >= 0) glUniform4f(p.viewport, float(v.X), float(v.Y), float(v.Width), float(v.Height));
-  if (p.tween >= 0) glUniform1f(p.tween, FloatOf(s.render[D3DRS_TWEENFACTOR]));
-  color(p.ambient, ColorFromArgb(s.render[D3DRS_AMBIENT]));
-  color(p.matDiffuse, s.material.Diffuse);
-  color(p.matAmbient, s.material.Ambient);
-  color(p.matSpecular, s.material.Specular);
-  color(p.matEmissive, s.material.Emissive);
-  if (p.power >= 0) glUniform1f(p.power, s.material.Power);
-  if (p.lightCount >= 0) {
-    GLint type[kMaxShaderLights];
+  if (stale(Program::kViewport, Version(Group::Viewport)) && p.viewport >= 0)
+    glUniform4f(p.viewport, float(v.X), float(v.Y), float(v.Width), float(v.Height));
+  if (stale(Program::kMaterial, Version(Group::Material))) {
+    color(p.matDiffuse, s.material.Diffuse);
+    color(p.matAmbient, s.material.Ambient);
+    color(p.matSpecular, s.material.Specular);
+    color(p.matEmissive, s.material.Emissive);
+    if (p.power >= 0) glUniform1f(p.power, s.material.Power);
+  }
+  if (stale(Program::kLights, std::max(Version(Group::Lights), view)) && p.lightAmbient >= 0) {
     float pos[kMaxShaderLights][3], dir[kMaxShaderLights][3], dif[kMaxShaderLights][4], spe[kMaxShaderLights][4],
         amb[kMaxShaderLights][4], att[kMaxShaderLights][4], spot[kMaxShaderLights][3];
     int n = 0;
@@ -406,7 +472,6 @@ void GlDevice::SetUniforms(Program& p) {
     for (const auto& [index, slot] : s.lights) {
       if (!slot.enabled || n == kMaxShaderLights) continue;
       const D3DLIGHT8& l = slot.light;
-      type[n] = GLint(l.Type);
       toEye(l.Position, 1.0f, pos[n]);
       toEye(l.Direction, 0.0f, dir[n]);
       float len = std::sqrt(dir[n][0] * dir[n][0] + dir[n][1] * dir[n][1] + dir[n][2] * dir[n][2]);
@@ -424,9 +489,7 @@ void GlDevice::SetUniforms(Program& p) {
       spot[n][2] = l.Falloff;
       ++n;
     }
-    glUniform1i(p.lightCount, n);
     if (n > 0) {
-      glUniform1iv(p.lightType, n, type);
       glUniform3fv(p.lightPos, n, &pos[0][0]);
       glUniform3fv(p.lightDir, n, &dir[0][0]);
       glUniform4fv(p.lightDiffuse, n, &dif[0][0]);
@@ -436,6 +499,9 @@ void GlDevice::SetUniforms(Program& p) {
       glUniform3fv(p.lightSpot, n, &spot[0][0]);
     }
   }
+  if (!stale(Program::kRender, Version(Group::Render))) return;
+  if (p.tween >= 0) glUniform1f(p.tween, FloatOf(s.render[D3DRS_TWEENFACTOR]));
+  color(p.ambient, ColorFromArgb(s.render[D3DRS_AMBIENT]));
   if (p.fog >= 0)
     glUniform4f(p.fog, FloatOf(s.render[D3DRS_FOGSTART]), FloatOf(s.render[D3DRS_FOGEND]),
                 FloatOf(s.render[D3DRS_FOGDENSITY]), 0.0f);
@@ -618,20 +684,34 @@ void GlDevice::DoDraw(const DrawCall& call) {
   MakeCurrent();
   const VertexLayout* layout = CurrentLayout();
   if (layout == nullptr) return;
-  ShaderKey key = MakeShaderKey(State(), *layout, call.type);
-  Program& p = ProgramFor(key);
+  // The program depends on render states, stages, bound textures, the vertex layout and
+  // the primitive kind; while none of them changed the last one is used again.
+  std::array<std::uint64_t, 5> inputs{Version(Group::Render), Version(Group::Stage), Version(Group::Textures),
+                                      Version(Group::Shader), Version(Group::Lights)};
+  bool points = call.type == D3DPT_POINTLIST;
+  if (lastProgram_ == nullptr || inputs != lastKeyInputs_ || points != lastPoints_) {
+    lastKey_ = MakeShaderKey(State(), *layout, call.type);
+    lastProgram_ = &ProgramFor(lastKey_);
+    lastKeyInputs_ = inputs;
+    lastPoints_ = points;
+  }
+  Program& p = *lastProgram_;
   if (cache_.program != p.name) {
     glUseProgram(p.name);
     cache_.program = p.name;
   }
-  if (p.uniformsAt != ChangeCount()) {
-    SetUniforms(p);
-    p.uniformsAt = ChangeCount();
+  SetUniforms(p);
+  if (Version(Group::Render) != fixedAt_) {
+    ApplyFixedState();
+    fixedAt_ = Version(Group::Render);
   }
-  ApplyFixedState();
   ApplyViewport(true);
-  BindTextures(key);
-  BindAttributes(*layout);
+  BindTextures(lastKey_);
+  if (Version(Group::Streams) != attribsAt_ || Version(Group::Shader) != attribsShaderAt_ || StreamsChanged()) {
+    BindAttributes(*layout);
+    attribsAt_ = Version(Group::Streams);
+    attribsShaderAt_ = Version(Group::Shader);
+  }
   GLenum mode = PrimitiveMode(call.type);
   if (call.indexed) {
     IndexBuffer& ib = *State().indices;

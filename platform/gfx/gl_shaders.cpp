@@ -35,6 +35,10 @@ ShaderKey MakeShaderKey(const DeviceState& s, const VertexLayout& layout, D3DPRI
     k.ambientSource = ResolveSource(s, D3DRS_AMBIENTMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
     k.specularSource = ResolveSource(s, D3DRS_SPECULARMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
     k.emissiveSource = ResolveSource(s, D3DRS_EMISSIVEMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
+    for (const auto& [index, slot] : s.lights) {
+      if (!slot.enabled || k.lightCount == kMaxShaderLights) continue;
+      k.lightType[k.lightCount++] = static_cast<std::uint8_t>(slot.light.Type);
+    }
   }
   if (s.render[D3DRS_FOGENABLE]) {
     if (s.render[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
@@ -79,8 +83,6 @@ uniform float uTween;
 uniform vec4 uAmbient;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uPower;
-uniform int uLightCount;
-uniform int uLightType[8];
 uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];
 uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];
@@ -152,31 +154,37 @@ std::string VertexShaderSource(const ShaderKey& k) {
       o << "  vec4 ms = " << Source(k.specularSource, "uMatSpecular") << ";\n";
       o << "  vec4 me = " << Source(k.emissiveSource, "uMatEmissive") << ";\n";
       o << "  vec3 amb = uAmbient.rgb;\n  vec3 dif = vec3(0.0);\n  vec3 spc = vec3(0.0);\n"
-           "  for (int i = 0; i < uLightCount; ++i) {\n"
-           "    vec3 L;\n    float k = 1.0;\n"
-           "    if (uLightType[i] == 3) {\n      L = uLightDir[i];\n    } else {\n"
-           "      vec3 d = uLightPos[i] - eye.xyz;\n      float dist = length(d);\n"
-           "      if (dist > uLightAtten[i].w) continue;\n"
-           "      L = dist > 0.0 ? d / dist : d;\n"
-           "      float den = uLightAtten[i].x + uLightAtten[i].y * dist + uLightAtten[i].z * dist * dist;\n"
-           "      k = den > 0.0 ? 1.0 / den : 1.0;\n"
-           "      if (uLightType[i] == 2) {\n"
-           "        float rho = dot(-L, uLightDir[i]);\n"
-           "        float s = rho > uLightSpot[i].x ? 1.0 : (rho <= uLightSpot[i].y ? 0.0 :\n"
-           "            pow((rho - uLightSpot[i].y) / (uLightSpot[i].x - uLightSpot[i].y), uLightSpot[i].z));\n"
-           "        k *= s;\n      }\n    }\n"
-           "    amb += uLightAmbient[i].rgb * k;\n"
-           "    float nl = max(dot(n, L), 0.0);\n"
-           "    dif += uLightDiffuse[i].rgb * nl * k;\n";
-      if (k.specular) {
-        o << "    if (nl > 0.0) {\n"
-          << "      vec3 V = " << (k.localViewer ? "normalize(-eye.xyz)" : "vec3(0.0, 0.0, -1.0)") << ";\n"
-          << "      vec3 H = normalize(L + V);\n"
-             "      float f = uPower > 0.0 ? pow(max(dot(n, H), 0.0), uPower) : 0.0;\n"
-             "      spc += uLightSpecular[i].rgb * f * k;\n    }\n";
+           "  vec3 L;\n  float k;\n  float nl;\n";
+      for (int i = 0; i < k.lightCount; ++i) {
+        std::string n = std::to_string(i);
+        o << "  {\n";
+        if (k.lightType[i] == D3DLIGHT_DIRECTIONAL) {
+          o << "    L = uLightDir[" << n << "];\n    k = 1.0;\n";
+        } else {
+          o << "    vec3 d = uLightPos[" << n << "] - eye.xyz;\n    float dist = length(d);\n"
+            << "    L = dist > 0.0 ? d / dist : d;\n"
+            << "    float den = uLightAtten[" << n << "].x + uLightAtten[" << n << "].y * dist + uLightAtten[" << n
+            << "].z * dist * dist;\n"
+            << "    k = dist > uLightAtten[" << n << "].w ? 0.0 : (den > 0.0 ? 1.0 / den : 1.0);\n";
+          if (k.lightType[i] == D3DLIGHT_SPOT) {
+            o << "    float rho = dot(-L, uLightDir[" << n << "]);\n"
+              << "    vec3 sp = uLightSpot[" << n << "];\n"
+              << "    k *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow((rho - sp.y) / (sp.x - sp.y), sp.z));\n";
+          }
+        }
+        o << "    amb += uLightAmbient[" << n << "].rgb * k;\n"
+          << "    nl = max(dot(n, L), 0.0);\n"
+          << "    dif += uLightDiffuse[" << n << "].rgb * nl * k;\n";
+        if (k.specular) {
+          o << "    if (nl > 0.0) {\n"
+            << "      vec3 V = " << (k.localViewer ? "normalize(-eye.xyz)" : "vec3(0.0, 0.0, -1.0)") << ";\n"
+            << "      vec3 H = normalize(L + V);\n"
+            << "      float f = uPower > 0.0 ? pow(max(dot(n, H), 0.0), uPower) : 0.0;\n"
+            << "      spc += uLightSpecular[" << n << "].rgb * f * k;\n    }\n";
+        }
+        o << "  }\n";
       }
-      o << "  }\n"
-           "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);\n"
+      o << "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);\n"
            "  vSpecular = vec4(clamp(ms.rgb * spc, 0.0, 1.0), 1.0);\n";
     } else {
       o << "  vDiffuse = diffIn;\n  vSpecular = vec4(specIn.rgb, 1.0);\n";

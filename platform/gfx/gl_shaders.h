@@ -12,11 +12,14 @@
 
 namespace gfx {
 
-constexpr int kMaxShaderLights = 8;
+constexpr int kMaxShaderLights = kMaxActiveLights;
 
 struct ShaderKey {
   std::uint8_t pretransformed = 0, hasNormal = 0, hasDiffuse = 0, hasSpecular = 0, hasTex0 = 0, hasTex1 = 0;
   std::uint8_t tween = 0, lighting = 0, specular = 0, localViewer = 0;
+  // The enabled lights in index order, by type (the shader is unrolled for them).
+  std::uint8_t lightCount = 0;
+  std::array<std::uint8_t, kMaxShaderLights> lightType{};
   std::uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;
   std::uint8_t fog = 0;  // 0 none, 1 vertex fog (factor from the vertex), 2 table fog
   std::uint8_t tableFogMode = 0, vertexFogMode = 0, rangeFog = 0;

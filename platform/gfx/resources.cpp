@@ -14,13 +14,23 @@ ResourceBase::ResourceBase(DeviceCore& device, ObjectKind kind) : device_(device
 
 ResourceBase::~ResourceBase() = default;
 
-void ResourceBase::HoldDevice() { device_.AddRef(); }
+void ResourceBase::HoldDevice() {
+  device_.AddRef();
+  if (defaultPool_) ++device_.defaultPoolObjects;
+}
+
+void ResourceBase::MarkDefaultPool() {
+  if (defaultPool_ || publicCount_ == 0) return;
+  defaultPool_ = true;
+  ++device_.defaultPoolObjects;
+}
 
 DWORD ResourceBase::ReleasePublic() {
   if (publicCount_ == 0) return 0;
   DWORD left = --publicCount_;
   if (left == 0) {
     DeviceCore& device = device_;
+    if (defaultPool_) --device.defaultPoolObjects;
     MaybeDestroy();
     // Every object with outside references holds its device; the last release lets go.
     device.Release();

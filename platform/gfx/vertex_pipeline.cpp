@@ -139,8 +139,10 @@ ShadedVertex ShadeVertex(const DeviceState& s, const VertexLayout& layout, UINT 
     Vec3 n = Normalize(DirectionTimes(normal, worldView));
     D3DCOLORVALUE ambientSum = ColorFromArgb(s.render[D3DRS_AMBIENT]);
     D3DCOLORVALUE diffuseSum{0, 0, 0, 0}, specularSum{0, 0, 0, 0};
+    int active = 0;
     for (const auto& [idx, slot] : s.lights) {
-      if (!slot.enabled) continue;
+      if (!slot.enabled || active == kMaxActiveLights) continue;
+      ++active;
       const D3DLIGHT8& l = slot.light;
       Vec3 toLight;
       float atten = 1.0f, spot = 1.0f;

@@ -10,6 +10,8 @@
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
+#include "platform/window/window_handles.h"
+#include "tests/support/gfx_setup.h"
 
 namespace {
 
@@ -24,17 +26,6 @@ struct MeshVertex {  // 0x112
   float x, y, z, nx, ny, nz, u, v;
 };
 
-D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf) {
-  D3DMATRIX m{};
-  float h = 1.0f / std::tan(fovY / 2), w = h / aspect;
-  m._11 = w;
-  m._22 = h;
-  m._33 = zf / (zf - zn);
-  m._34 = 1;
-  m._43 = -zn * zf / (zf - zn);
-  return m;
-}
-
 int Channel(DWORD c, int shift) { return int((c >> shift) & 0xFFu); }
 
 class GlPixelTest : public ::testing::Test {
@@ -44,15 +35,7 @@ class GlPixelTest : public ::testing::Test {
     window = CreateHiddenGraphicsWindow(int(kSize), int(kSize));
     ASSERT_NE(window, nullptr) << "no offscreen window";
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = p.BackBufferHeight = kSize;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = window;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS p = WindowedPresentParams(window, kSize, kSize);
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
     ASSERT_EQ(device->CreateVertexBuffer(64 * 40, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb),
               D3D_OK);
@@ -273,14 +256,18 @@ class GlSceneTest : public GlPixelTest {
 };
 
 TEST_F(GlSceneTest, FogModes) {
+  // Range fog measures from the eye to each vertex: the square's corners are
+  // sqrt(2.5^2 + 2.5^2 + 10^2) away.
+  const float cornerRange = std::sqrt(12.5f + 100.0f);
   struct Case {
-    DWORD table, vertex;
+    DWORD table, vertex, range;
     float z;
     float expected;
   } cases[] = {
-      {D3DFOG_NONE, D3DFOG_LINEAR, 10.0f, (30.0f - 10) / (30 - 5)},
-      {D3DFOG_EXP2, D3DFOG_NONE, 10.0f, std::exp(-(0.05f * 10) * (0.05f * 10))},
-      {D3DFOG_LINEAR, D3DFOG_NONE, 20.0f, (30.0f - 20) / (30 - 5)},
+      {D3DFOG_NONE, D3DFOG_LINEAR, 0, 10.0f, (30.0f - 10) / (30 - 5)},
+      {D3DFOG_NONE, D3DFOG_LINEAR, 1, 10.0f, (30.0f - cornerRange) / (30 - 5)},
+      {D3DFOG_EXP2, D3DFOG_NONE, 0, 10.0f, std::exp(-(0.05f * 10) * (0.05f * 10))},
+      {D3DFOG_LINEAR, D3DFOG_NONE, 0, 20.0f, (30.0f - 20) / (30 - 5)},
   };
   device->SetRenderState(D3DRS_FOGENABLE, 1);
   device->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF00u);
@@ -292,11 +279,12 @@ TEST_F(GlSceneTest, FogModes) {
     Begin(0);
     device->SetRenderState(D3DRS_FOGTABLEMODE, c.table);
     device->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertex);
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, c.range);
     Draw(D3DPT_TRIANGLEFAN, Square(c.z), 0x112, 2);
     Read();
     // White without lighting, mixed with green fog.
     DWORD rb = DWORD(std::lround(c.expected * 255));
-    ExpectColor(At(32, 32), rb << 16 | 0xFF00u | rb, 3);
+    ExpectColor(At(32, 32), rb << 16 | 0xFF00u | rb, 2);
   }
 }
 
@@ -503,6 +491,144 @@ TEST_F(GlPixelTest, TextureFormatsReadAsArgb) {
   for (size_t k = 0; k < std::size(cases); ++k) ExpectColor(At(UINT(k * 8 + 4), 4), cases[k].rgb, 1);
   device->SetTexture(0, nullptr);
   for (auto* t : made) t->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlSceneTest, TextureTransformAndAddressModes) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  t->LockRect(0, &lr, nullptr, 0);
+  DWORD texels[2] = {0xFFFF0000u, 0xFF00FF00u};  // red, green
+  std::memcpy(lr.pBits, texels, 8);
+  t->UnlockRect(0);
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  struct Case {
+    float scale;
+    DWORD transform, address;
+    DWORD at24, at30, at40;  // u is about 0.23, 0.43 and 0.78 of the way across
+  } cases[] = {
+      {1.0f, D3DTTFF_DISABLE, D3DTADDRESS_WRAP, 0xFF0000, 0xFF0000, 0x00FF00},
+      {0.25f, D3DTTFF_COUNT2, D3DTADDRESS_WRAP, 0xFF0000, 0xFF0000, 0xFF0000},
+      {3.0f, D3DTTFF_COUNT2, D3DTADDRESS_CLAMP, 0x00FF00, 0x00FF00, 0x00FF00},
+      {3.0f, D3DTTFF_COUNT2, D3DTADDRESS_WRAP, 0x00FF00, 0xFF0000, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " address " << c.address);
+    Begin(0);
+    D3DMATRIX m = gfx::IdentityMatrix();
+    m._11 = c.scale;
+    device->SetTransform(D3DTS_TEXTURE0, &m);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.transform);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+    Draw(D3DPT_TRIANGLEFAN, Square(10), 0x112, 2);
+    Read();
+    EXPECT_EQ(At(24, 32), c.at24);
+    EXPECT_EQ(At(30, 32), c.at30);
+    EXPECT_EQ(At(40, 32), c.at40);
+  }
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+TEST_F(GlPixelTest, DeviceCursorIsAccepted) {
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  EXPECT_EQ(device->SetCursorProperties(0, 0, image), D3D_OK);
+  EXPECT_EQ(device->ShowCursor(1), 0);
+  EXPECT_EQ(device->ShowCursor(0), 1);
+  image->Release();
+  device->EndScene();
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlLostDevice, FocusLossResetAndDrawingAgain) {
+  SetGraphicsBackend(nullptr);
+  HWND window = CreateHiddenGraphicsWindow(32, 32);
+  ASSERT_NE(window, nullptr);
+  HWND other = CreateWindowHandle(nullptr);
+  SetFocus(window);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS p = WindowedPresentParams(window, 32, 32);
+  p.Windowed = 0;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  SetFocus(other);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  SetFocus(window);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  // The reset device draws again.
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
+  device->EndScene();
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  DWORD pixel;
+  std::memcpy(&pixel, static_cast<BYTE*>(lr.pBits) + 5 * lr.Pitch + 20, 4);
+  back->UnlockRect();
+  back->Release();
+  EXPECT_EQ(pixel & 0xFFFFFFu, 0x336699u);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+  DestroyWindowHandle(other);
+  DestroyHiddenGraphicsWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+// White drawn over black with source-alpha blending shows the alpha the stages produced.
+TEST_F(GlPixelTest, AlphaOperations) {
+  IDirect3DTexture8* t = SolidTexture(0x80FFFFFFu);  // texture alpha one half
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);  // colour: diffuse white
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40FFFFFFu);
+  struct Case {
+    DWORD op, arg1, arg2;
+    float alpha;
+  } cases[] = {
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 128 / 255.0f},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0.75f},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0.75f * 128 / 255.0f},
+      {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, 64 / 255.0f},
+      {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0.75f},  // the diffuse alpha passes through
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.arg1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.arg2);
+    Quad(float(i * 8), 0, float(i * 8 + 8), 8, 0xBFFFFFFFu);  // diffuse alpha 0.75
+    ++i;
+  }
+  Read();
+  i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "alpha op " << c.op);
+    DWORD v = DWORD(std::lround(c.alpha * 255));
+    ExpectColor(At(UINT(i * 8 + 4), 4), v << 16 | v << 8 | v);
+    ++i;
+  }
+  device->SetTexture(0, nullptr);
+  t->Release();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/recording_graphics.h"
 #include "platform/window/window_handles.h"
+#include "tests/support/gfx_setup.h"
 
 namespace {
 
@@ -26,16 +27,8 @@ class RecordingDeviceTest : public ::testing::Test {
     SetGraphicsBackend(nullptr);
   }
   void Create(bool windowed = true, DWORD behavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
-    params = {};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 48;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
+    params = WindowedPresentParams(window, 64, 48);
     params.Windowed = windowed;
-    params.EnableAutoDepthStencil = 1;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, behavior, &params, &device), D3D_OK);
   }
   IDirect3DVertexBuffer8* Buffer(const void* data, UINT bytes, DWORD fvf) {
@@ -56,6 +49,26 @@ class RecordingDeviceTest : public ::testing::Test {
     std::memcpy(p, indices.data(), bytes);
     ib->Unlock();
     return ib;
+  }
+
+  // A vertex in the processed format 0x2C4, as ProcessVertices writes it.
+  struct Processed {
+    float pos[4];
+    DWORD diffuse, specular;
+    float tex[2][2];
+  };
+  // Runs the current streams' first `count` vertices through ProcessVertices.
+  std::vector<Processed> Process(UINT count) {
+    std::vector<Processed> result(count);
+    IDirect3DVertexBuffer8* out = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(count * 40, 0, 0x2C4, D3DPOOL_SYSTEMMEM, &out), D3D_OK);
+    EXPECT_EQ(device->ProcessVertices(0, 0, count, out, 0), D3D_OK);
+    BYTE* p = nullptr;
+    out->Lock(0, 0, &p, D3DLOCK_READONLY);
+    std::memcpy(result.data(), p, count * 40);
+    out->Unlock();
+    out->Release();
+    return result;
   }
 
   RecordingGraphics rec;
@@ -306,26 +319,17 @@ TEST_F(RecordingDeviceTest, TweeningDeclarationReadsThreeStreams) {
   device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
   device->SetRenderState(D3DRS_TWEENFACTOR, gfx::BitsOf(0.5f));
   device->SetRenderState(D3DRS_LIGHTING, 0);
-  // ProcessVertices writes the blended, transformed vertex.
-  IDirect3DVertexBuffer8* out = nullptr;
-  ASSERT_EQ(device->CreateVertexBuffer(40, 0, 0x2C4, D3DPOOL_SYSTEMMEM, &out), D3D_OK);
-  ASSERT_EQ(device->ProcessVertices(0, 0, 1, out, 0), D3D_OK);
-  BYTE* p = nullptr;
-  out->Lock(0, 0, &p, D3DLOCK_READONLY);
-  float pos[4];
-  std::memcpy(pos, p, 16);
-  float tex[2];
-  std::memcpy(tex, p + 24, 8);
-  out->Unlock();
-  // Identity transforms: (0, 0.5) maps to the middle column, a quarter from the top.
-  EXPECT_FLOAT_EQ(pos[0], 32.0f);
-  EXPECT_FLOAT_EQ(pos[1], 12.0f);
-  EXPECT_FLOAT_EQ(pos[2], 0.5f);
-  EXPECT_FLOAT_EQ(tex[0], 0.25f);
-  EXPECT_FLOAT_EQ(tex[1], 0.75f);
+  // ProcessVertices writes the blended, transformed vertex. Identity transforms:
+  // (0, 0.5) maps to the middle column, a quarter from the top.
+  Processed v = Process(1)[0];
+  EXPECT_FLOAT_EQ(v.pos[0], 32.0f);
+  EXPECT_FLOAT_EQ(v.pos[1], 12.0f);
+  EXPECT_FLOAT_EQ(v.pos[2], 0.5f);
+  EXPECT_FLOAT_EQ(v.tex[0][0], 0.25f);
+  EXPECT_FLOAT_EQ(v.tex[0][1], 0.75f);
   ASSERT_EQ(device->DeleteVertexShader(shader), D3D_OK);
   EXPECT_EQ(device->SetVertexShader(shader), D3DERR_INVALIDCALL);
-  for (auto* vb : {a, b, t, out}) vb->Release();
+  for (auto* vb : {a, b, t}) vb->Release();
 }
 
 TEST_F(RecordingDeviceTest, ProcessVerticesLightsAndFogs) {
@@ -349,27 +353,16 @@ TEST_F(RecordingDeviceTest, ProcessVerticesLightsAndFogs) {
   device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
   device->SetRenderState(D3DRS_FOGSTART, gfx::BitsOf(2.0f));
   device->SetRenderState(D3DRS_FOGEND, gfx::BitsOf(10.0f));
-  IDirect3DVertexBuffer8* out = nullptr;
-  ASSERT_EQ(device->CreateVertexBuffer(80, 0, 0x2C4, D3DPOOL_SYSTEMMEM, &out), D3D_OK);
-  ASSERT_EQ(device->ProcessVertices(0, 0, 2, out, 0), D3D_OK);
-  BYTE* p = nullptr;
-  out->Lock(0, 0, &p, D3DLOCK_READONLY);
-  DWORD diffuse[2], specular[2];
-  for (int i = 0; i < 2; ++i) {
-    std::memcpy(&diffuse[i], p + i * 40 + 16, 4);
-    std::memcpy(&specular[i], p + i * 40 + 20, 4);
-  }
-  out->Unlock();
+  std::vector<Processed> out = Process(2);
   // The material has no vertex colour to take, so it falls back to the material:
   // ambient 0x20/255 + diffuse 0.5 x material; alpha the material's diffuse alpha.
   float a = 32.0f / 255.0f;
-  EXPECT_EQ(diffuse[0], gfx::ArgbFromColor(D3DCOLORVALUE{a + 0.5f, a + 0.25f, a + 0.125f, 0.5f}));
-  EXPECT_EQ(diffuse[1], diffuse[0]);
+  EXPECT_EQ(out[0].diffuse, gfx::ArgbFromColor(D3DCOLORVALUE{a + 0.5f, a + 0.25f, a + 0.125f, 0.5f}));
+  EXPECT_EQ(out[1].diffuse, out[0].diffuse);
   // Linear fog factor (end - z) / (end - start) in the specular alpha.
-  EXPECT_EQ(specular[0] >> 24, 255u);
-  EXPECT_EQ(specular[1] >> 24, DWORD(std::lround(0.5f * 255)));
+  EXPECT_EQ(out[0].specular >> 24, 255u);
+  EXPECT_EQ(out[1].specular >> 24, DWORD(std::lround(0.5f * 255)));
   vb->Release();
-  out->Release();
 }
 
 TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
@@ -398,18 +391,9 @@ TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
   l.Phi = 0.8f;
   device->SetLight(40, &l);
   device->LightEnable(40, 1);
-  IDirect3DVertexBuffer8* out = nullptr;
-  ASSERT_EQ(device->CreateVertexBuffer(160, 0, 0x2C4, D3DPOOL_SYSTEMMEM, &out), D3D_OK);
-  ASSERT_EQ(device->ProcessVertices(0, 0, 4, out, 0), D3D_OK);
-  BYTE* p = nullptr;
-  out->Lock(0, 0, &p, D3DLOCK_READONLY);
+  std::vector<Processed> out = Process(4);
   float red[4];
-  for (int i = 0; i < 4; ++i) {
-    DWORD c;
-    std::memcpy(&c, p + i * 40 + 16, 4);
-    red[i] = float((c >> 16) & 0xFF) / 255.0f;
-  }
-  out->Unlock();
+  for (int i = 0; i < 4; ++i) red[i] = float((out[size_t(i)].diffuse >> 16) & 0xFF) / 255.0f;
   EXPECT_NEAR(red[0], 1.0f / (1 + 0.25f * 4), 0.003f);
   float d1 = std::sqrt(1.2f * 1.2f + 16), rho = 4 / d1;
   float spot = (rho - std::cos(0.4f)) / (std::cos(0.125f) - std::cos(0.4f));
@@ -417,7 +401,31 @@ TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
   EXPECT_EQ(red[2], 0.0f);
   EXPECT_EQ(red[3], 0.0f);
   vb->Release();
-  out->Release();
+}
+
+TEST_F(RecordingDeviceTest, SparseLightIndicesUpToTheActiveLimit) {
+  Create();
+  MeshVertex v{0, 0, 2, 0, 0, -1, 0, 0};
+  IDirect3DVertexBuffer8* vb = Buffer(&v, sizeof v, 0x112);
+  device->SetVertexShader(0x112);
+  device->SetStreamSource(0, vb, 32);
+  D3DMATERIAL8 m{};
+  m.Diffuse = {1, 1, 1, 1};
+  device->SetMaterial(&m);
+  D3DLIGHT8 l{};
+  l.Type = D3DLIGHT_DIRECTIONAL;
+  l.Diffuse = {0.1f, 0.1f, 0.1f, 1};
+  l.Direction = {0, 0, 1};
+  // Nine lights at scattered indices; the first eight by index light the vertex.
+  for (DWORD index : {900u, 3u, 70u, 12u, 5u, 1000u, 44u, 8u, 2000u}) {
+    device->SetLight(index, &l);
+    device->LightEnable(index, 1);
+  }
+  D3DCAPS8 caps{};
+  device->GetDeviceCaps(&caps);
+  EXPECT_EQ(caps.MaxActiveLights, 8u);
+  EXPECT_EQ((Process(1)[0].diffuse >> 16) & 0xFFu, DWORD(std::lround(0.8f * 255)));
+  vb->Release();
 }
 
 TEST_F(RecordingDeviceTest, LostDeviceCycle) {
@@ -437,8 +445,17 @@ TEST_F(RecordingDeviceTest, LostDeviceCycle) {
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
   rec.SetMinimised(false);
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  // A default-pool buffer still held blocks the reset; managed ones survive it.
+  IDirect3DVertexBuffer8* held = nullptr;
+  IDirect3DVertexBuffer8* managed = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &held), D3D_OK);
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &managed), D3D_OK);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  held->Release();
   ASSERT_EQ(device->Reset(&params), D3D_OK);
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  managed->Release();
   DWORD fog = 1;
   device->GetRenderState(D3DRS_FOGENABLE, &fog);
   EXPECT_EQ(fog, 0u) << "a reset restores the default states";
