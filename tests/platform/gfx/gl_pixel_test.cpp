@@ -541,6 +541,16 @@ TEST_F(GlSceneTest, TextureTransformAndAddressModes) {
   t->Release();
 }
 
+TEST_F(GlPixelTest, CapsDescribeTheContext) {
+  D3DCAPS8 caps{};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_GE(caps.MaxTextureWidth, 1024u);
+  EXPECT_GE(caps.MaxPointSize, 16.0f) << "the game's largest sprite";
+  EXPECT_GE(caps.MaxAnisotropy, 1u);
+  EXPECT_EQ(caps.MaxSimultaneousTextures, 2u);
+  EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
+}
+
 TEST_F(GlPixelTest, DeviceCursorIsAccepted) {
   IDirect3DSurface8* image = nullptr;
   ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
