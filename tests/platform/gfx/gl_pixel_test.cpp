@@ -648,3 +648,34 @@ TEST_F(GlPixelTest, AlphaOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point sprite spans its texture with (0, 0) at its top-left corner.
+TEST_F(GlPixelTest, PointSpriteTextureOrientation) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  t->LockRect(0, &lr, nullptr, 0);
+  const DWORD rows[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFFFFu}};
+  for (int y = 0; y < 2; ++y) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, rows[y], 8);
+  t->UnlockRect(0);
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, 1);
+  device->SetRenderState(D3DRS_POINTSIZE, gfx::BitsOf(16.0f));
+  struct PointVertex {
+    float x, y, z, rhw;
+    DWORD color;
+  };
+  Draw<PointVertex>(D3DPT_POINTLIST, {{32, 32, 0.5f, 1, 0xFFFFFFFFu}}, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 1);
+  Read();
+  EXPECT_EQ(At(27, 27), 0xFF0000u);
+  EXPECT_EQ(At(37, 27), 0x00FF00u);
+  EXPECT_EQ(At(27, 37), 0x0000FFu);
+  EXPECT_EQ(At(37, 37), 0xFFFFFFu);
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+}  // namespace
