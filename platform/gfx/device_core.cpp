@@ -326,8 +326,8 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* params) {
   }
   params_ = p;
   *params = p;
-  for (auto& [token, block] : blocks_) ReleaseBlockReferences(*block);
-  blocks_.clear();
+  // State blocks and vertex declarations are objects of their own and outlive a reset;
+  // only a recording in progress is dropped.
   if (recording_) ReleaseBlockReferences(*recording_);
   recording_.reset();
   inScene_ = false;

@@ -182,7 +182,28 @@ class GlDevice final : public DeviceCore {
   }
 
  protected:
-  void FillCaps(D3DCAPS8& caps) const override { caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT; }
+  // The limits the GL context really has.
+  void FillCaps(D3DCAPS8& caps) const override {
+    const_cast<GlDevice*>(this)->MakeCurrent();
+    caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    if (size > 0) caps.MaxTextureWidth = caps.MaxTextureHeight = std::min<DWORD>(DWORD(size), caps.MaxTextureWidth);
+    GLfloat points[2] = {1, 1};
+    glGetFloatv(GL_POINT_SIZE_RANGE, points);
+    if (points[1] > 0) caps.MaxPointSize = std::min(points[1], caps.MaxPointSize);
+    GLfloat aniso = 0;
+    glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &aniso);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (aniso >= 1) {
+      caps.MaxAnisotropy = std::min<DWORD>(DWORD(aniso), caps.MaxAnisotropy);
+    } else {
+      caps.MaxAnisotropy = 1;
+      caps.RasterCaps &= ~D3DPRASTERCAPS_ANISOTROPY;
+      caps.TextureFilterCaps &= ~(D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC);
+    }
+  }
 
   void DoClear(DWORD flags, D3DCOLOR color, float z) override {
     MakeCurrent();

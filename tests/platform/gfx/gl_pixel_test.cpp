@@ -89,15 +89,18 @@ class GlPixelTest : public ::testing::Test {
     back->Release();
   }
   DWORD At(UINT x, UINT y) const { return pixels[y * kSize + x] & 0xFFFFFFu; }
-  IDirect3DTexture8* SolidTexture(DWORD argb) {
+  // A 32-bit texture filled row by row from `texels`.
+  IDirect3DTexture8* MakeTexture(D3DFORMAT format, UINT width, UINT height, const std::vector<DWORD>& texels) {
     IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
     D3DLOCKED_RECT lr{};
     t->LockRect(0, &lr, nullptr, 0);
-    std::memcpy(lr.pBits, &argb, 4);
+    for (UINT y = 0; y < height; ++y)
+      std::memcpy(static_cast<BYTE*>(lr.pBits) + y * UINT(lr.Pitch), &texels[y * width], width * 4);
     t->UnlockRect(0);
     return t;
   }
+  IDirect3DTexture8* SolidTexture(DWORD argb) { return MakeTexture(D3DFMT_A8R8G8B8, 1, 1, {argb}); }
   void ExpectColor(DWORD actual, DWORD expected, int tolerance = 2) {
     for (int shift : {16, 8, 0})
       EXPECT_NEAR(Channel(actual, shift), Channel(expected, shift), tolerance)
@@ -498,13 +501,7 @@ TEST_F(GlPixelTest, TextureFormatsReadAsArgb) {
 namespace {
 
 TEST_F(GlSceneTest, TextureTransformAndAddressModes) {
-  IDirect3DTexture8* t = nullptr;
-  ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-  D3DLOCKED_RECT lr{};
-  t->LockRect(0, &lr, nullptr, 0);
-  DWORD texels[2] = {0xFFFF0000u, 0xFF00FF00u};  // red, green
-  std::memcpy(lr.pBits, texels, 8);
-  t->UnlockRect(0);
+  IDirect3DTexture8* t = MakeTexture(D3DFMT_X8R8G8B8, 2, 1, {0xFFFF0000u, 0xFF00FF00u});  // red, green
   device->SetTexture(0, t);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   struct Case {
@@ -533,6 +530,16 @@ TEST_F(GlSceneTest, TextureTransformAndAddressModes) {
   }
   device->SetTexture(0, nullptr);
   t->Release();
+}
+
+TEST_F(GlPixelTest, CapsDescribeTheContext) {
+  D3DCAPS8 caps{};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_GE(caps.MaxTextureWidth, 1024u);
+  EXPECT_GE(caps.MaxPointSize, 16.0f) << "the game's largest sprite";
+  EXPECT_GE(caps.MaxAnisotropy, 1u);
+  EXPECT_EQ(caps.MaxSimultaneousTextures, 2u);
+  EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
 }
 
 TEST_F(GlPixelTest, DeviceCursorIsAccepted) {
@@ -627,6 +634,32 @@ TEST_F(GlPixelTest, AlphaOperations) {
     ExpectColor(At(UINT(i * 8 + 4), 4), v << 16 | v << 8 | v);
     ++i;
   }
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A point sprite spans its texture with (0, 0) at its top-left corner.
+TEST_F(GlPixelTest, PointSpriteTextureOrientation) {
+  IDirect3DTexture8* t =
+      MakeTexture(D3DFMT_X8R8G8B8, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});  // rows: red green, blue white
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, 1);
+  device->SetRenderState(D3DRS_POINTSIZE, gfx::BitsOf(16.0f));
+  struct PointVertex {
+    float x, y, z, rhw;
+    DWORD color;
+  };
+  Draw<PointVertex>(D3DPT_POINTLIST, {{32, 32, 0.5f, 1, 0xFFFFFFFFu}}, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 1);
+  Read();
+  EXPECT_EQ(At(27, 27), 0xFF0000u);
+  EXPECT_EQ(At(37, 27), 0x00FF00u);
+  EXPECT_EQ(At(27, 37), 0x0000FFu);
+  EXPECT_EQ(At(37, 37), 0xFFFFFFu);
   device->SetTexture(0, nullptr);
   t->Release();
 }

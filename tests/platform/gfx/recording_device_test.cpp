@@ -453,9 +453,13 @@ TEST_F(RecordingDeviceTest, LostDeviceCycle) {
   EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   held->Release();
+  DWORD block = 0;
+  ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
   ASSERT_EQ(device->Reset(&params), D3D_OK);
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
   managed->Release();
+  EXPECT_EQ(device->DeleteStateBlock(block), D3D_OK) << "state blocks outlive a reset";
+  EXPECT_EQ(rec.Count(gfx::ObjectKind::StateBlock).Live(), 0);
   DWORD fog = 1;
   device->GetRenderState(D3DRS_FOGENABLE, &fog);
   EXPECT_EQ(fog, 0u) << "a reset restores the default states";
