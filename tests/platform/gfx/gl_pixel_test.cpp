@@ -7,10 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files/memory_files.h"
+#include "platform/gfx/d3dx8tex.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 #include "platform/window/window_handles.h"
+#include "tests/support/bmp_writer.h"
 #include "tests/support/gfx_setup.h"
 
 namespace {
@@ -662,6 +665,42 @@ TEST_F(GlPixelTest, PointSpriteTextureOrientation) {
   EXPECT_EQ(At(37, 37), 0xFFFFFFu);
   device->SetTexture(0, nullptr);
   t->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A texture made from a BMP file with opaque black as its colour key: the black texels
+// become transparent and the alpha test drops them, so the background shows through.
+TEST_F(GlPixelTest, ColourKeyedTextureLetsTheBackgroundThrough) {
+  MemoryFileSystem fs;
+  fs.AddFile("/keyed.bmp", Bmp24(2, 1, {0x000000u, 0xC02010u}));
+  SetFileSystem(&fs);
+  IDirect3DTexture8* keyed = nullptr;
+  const HRESULT made = D3DXCreateTextureFromFileExA(device, "/keyed.bmp", 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                    D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0xFF000000u, nullptr,
+                                                    nullptr, &keyed);
+  SetFileSystem(nullptr);
+  ASSERT_EQ(made, D3D_OK);
+  device->EndScene();
+  Begin(0xFF0000FFu);
+  device->SetTexture(0, keyed);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetRenderState(D3DRS_ALPHAREF, 8);
+  Quad(0, 0, 16, 8, 0xFFFFFFFFu);
+  Read();
+  device->SetTexture(0, nullptr);
+  keyed->Release();
+  EXPECT_EQ(At(3, 4), 0x0000FFu) << "the keyed black texel is transparent";
+  ExpectColor(At(12, 4), 0xC02010u);
 }
 
 }  // namespace
