@@ -8,6 +8,8 @@
 
 namespace {
 
+bool g_openGl = true;
+
 std::map<int, SdlEventObserver>& Observers() {
   static std::map<int, SdlEventObserver> observers;
   return observers;
@@ -36,8 +38,11 @@ class SdlWindowBackend final : public WindowBackend {
     const Uint32 flags = FlagsFor(style);
     // The graphics device makes its OpenGL context on this window; a display without
     // OpenGL still gets a window (for the loading text and message boxes).
-    SDL_Window* window = SDL_CreateWindow(title, client.left, client.top, width, height,
-                                          flags | SDL_WINDOW_OPENGL);
+    SDL_Window* window = nullptr;
+    if (g_openGl) {
+      window = SDL_CreateWindow(title, client.left, client.top, width, height,
+                                flags | SDL_WINDOW_OPENGL);
+    }
     if (!window) window = SDL_CreateWindow(title, client.left, client.top, width, height, flags);
     if (!window) return false;
     *native = window;
@@ -155,6 +160,8 @@ WindowBackend& SdlWindows() {
   static SdlWindowBackend backend;
   return backend;
 }
+
+void SetSdlWindowsOpenGl(bool enabled) { g_openGl = enabled; }
 
 bool EnsureSdlVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;

@@ -306,6 +306,9 @@ class WindowBackend {
 // Installs a backend; nullptr goes back to the real one (SDL).
 void SetWindowBackend(WindowBackend* backend);
 WindowBackend& SdlWindows();
+// Whether SDL windows are made ready for an OpenGL context (the default: the graphics device
+// needs it). Without it no OpenGL library is loaded, for programs and tests that draw none.
+void SetSdlWindowsOpenGl(bool enabled);
 
 // Window events, reported by backends (and by the headless twin for tests). Each updates the
 // window's state and queues the messages a Windows window would get.

@@ -249,6 +249,7 @@ class SdlInputTest : public DeviceFixture {
   void SetUp() override {
     SetWindowBackend(nullptr);
     SetInputBackend(nullptr);
+    SetSdlWindowsOpenGl(false);  // no OpenGL library: it keeps allocations to the end
     MakeWindowAndDevices();
     // Focus events of the offscreen driver do not decide these tests.
     mouse_->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);

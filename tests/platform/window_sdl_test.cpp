@@ -13,6 +13,7 @@ class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetWindowBackend(nullptr);
+    SetSdlWindowsOpenGl(false);  // no OpenGL library: it keeps allocations to the end
     RegisterRecordingClass("Recording");
     window_ = CreateWindowExA(0, "Recording", "Game", WS_VISIBLE | WS_CAPTION, 0, 0, 320, 240,
                               nullptr, nullptr, nullptr, nullptr);
