@@ -362,16 +362,32 @@ TEST_F(HeadlessWindowTest, CursorCallsReachTheBackend) {
   EXPECT_TRUE(windows_.cursorVisible);
 }
 
-TEST_F(HeadlessWindowTest, TextOnAHeadlessWindowLandsInItsPixelBuffer) {
-  const HWND window = Make(WS_VISIBLE | WS_POPUP, 120, 60);
+TEST_F(HeadlessWindowTest, ProgressTextOnAHeadlessWindowLandsInItsClientBuffer) {
+  const HWND window = Make(WS_VISIBLE | WS_POPUP, 320, 240);
+  HeadlessGdi gdi;
+  SetGdiBackend(&gdi);
   WindowPixelBuffers buffers;
   AttachClientBuffer(buffers, window);
   SetWindowSurfaces(&buffers);
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const int x = (rect.right - rect.left) / 10;
+  const int y = (rect.bottom - rect.top) / 10 + 30;
+  HDC dc = GetWindowDC(window);
+  ASSERT_NE(dc, nullptr);
+  SetTextColor(dc, RGB(100, 100, 255));
+  SetBkMode(dc, TRANSPARENT);
+  ASSERT_TRUE(TextOutA(dc, x, y, "Initializing DirectSound", 24));
+  ReleaseDC(window, dc);
   const WindowSurface* surface = buffers.Find(window);
   ASSERT_NE(surface, nullptr);
-  EXPECT_EQ(surface->width, 120);
-  EXPECT_EQ(surface->height, 60);
+  ASSERT_EQ(surface->width, 320);
+  ASSERT_EQ(surface->height, 240);
+  // The headless font's first box starts a few rows below the point; above it stays black.
+  EXPECT_EQ(surface->pixels[(y + 3) * 320 + x], 0x006464FFu);
+  EXPECT_EQ(surface->pixels[(y - 1) * 320 + x], 0u);
   SetWindowSurfaces(nullptr);
+  SetGdiBackend(nullptr);
 }
 
 }  // namespace
