@@ -15,18 +15,23 @@
 using ULONG = std::uint32_t;
 
 struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
 };
-using REFGUID = const GUID&;
+constexpr bool operator==(const GUID& a, const GUID& b) {
+  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+  for (int i = 0; i < 8; ++i)
+    if (a.Data4[i] != b.Data4[i]) return false;
+  return true;
+}
 using REFIID = const GUID&;
-bool operator==(const GUID& a, const GUID& b);
+using REFGUID = const GUID&;
 
-extern const GUID GUID_SysMouse;
-extern const GUID GUID_SysKeyboard;
-extern const GUID IID_IDirectInput8A;
+inline constexpr GUID GUID_SysMouse{0x6F1D2B60u, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr GUID GUID_SysKeyboard{0x6F1D2B61u, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr GUID IID_IDirectInput8A{0xBF798030u, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
 #define IID_IDirectInput8 IID_IDirectInput8A
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;

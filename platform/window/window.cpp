@@ -41,6 +41,7 @@ struct WindowState {
   int cursorCount = 0;
   HCURSOR cursor = nullptr;
   std::map<int, ActivationObserver> activationObservers;
+  std::map<int, DestroyObserver> destroyObservers;
   int nextObserver = 0;
 };
 
@@ -226,6 +227,10 @@ BOOL DestroyWindow(HWND window) {
   if (!record || record->destroying) return FALSE;
   record->destroying = true;
   SendMessageA(window, WM_DESTROY, 0, 0);
+  {
+    const auto observers = State().destroyObservers;
+    for (const auto& [id, observer] : observers) observer(window);
+  }
   // The procedure may have destroyed children itself; take the list as it is now.
   record = Find(window);
   const std::vector<HWND> children = record->children;
@@ -396,6 +401,14 @@ int AddActivationObserver(ActivationObserver observer) {
 }
 
 void RemoveActivationObserver(int id) { State().activationObservers.erase(id); }
+
+int AddDestroyObserver(DestroyObserver observer) {
+  WindowState& state = State();
+  state.destroyObservers[++state.nextObserver] = std::move(observer);
+  return state.nextObserver;
+}
+
+void RemoveDestroyObserver(int id) { State().destroyObservers.erase(id); }
 
 // ---- Messages ---------------------------------------------------------------------------------
 

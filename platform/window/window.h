@@ -197,6 +197,11 @@ inline HWND CreateWindowEx(DWORD exStyle, const char* className, const char* tit
 // Sends WM_DESTROY to the window, then to its children (and theirs), and forgets them all;
 // messages still queued for them are dropped. FALSE for a handle that names no window.
 BOOL DestroyWindow(HWND window);
+// Called for each window being destroyed, after its WM_DESTROY, so that facets keeping their
+// own child windows under it (the media window) destroy them with it.
+using DestroyObserver = std::function<void(HWND window)>;
+int AddDestroyObserver(DestroyObserver observer);
+void RemoveDestroyObserver(int id);
 BOOL IsWindow(HWND window);
 HWND GetParent(HWND window);
 

@@ -188,11 +188,18 @@ TEST_F(HeadlessWindowTest, DestroyWindowSendsDestroyToItAndItsChildrenAndDropsTh
   const HWND child = Make(WS_CHILD | WS_VISIBLE, 50, 40, window);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetParent(child), window);
+  // A child another facet keeps as a bare handle (as the media window is) goes with it too.
+  const HWND bare = CreateWindowHandle(nullptr);
+  const int observer = AddDestroyObserver([&](HWND destroyed) {
+    if (destroyed == window) DestroyWindowHandle(bare);
+  });
   PostMessageA(child, WM_USER, 0, 0);
   PostMessageA(window, WM_USER, 0, 0);
   SetFocus(child);
   Recorded().clear();
   EXPECT_TRUE(DestroyWindow(window));
+  RemoveDestroyObserver(observer);
+  EXPECT_FALSE(IsWindowHandle(bare));
   ASSERT_EQ(Recorded().size(), 2u);
   EXPECT_EQ(Recorded()[0].window, window);
   EXPECT_EQ(Recorded()[0].message, WM_DESTROY);
