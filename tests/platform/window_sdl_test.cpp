@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/window/window.h"
 #include "platform/window/window_surfaces.h"
 #include "tests/platform/window_recorder.h"
@@ -111,6 +114,18 @@ TEST_F(SdlWindowTest, GetMessageWakesForAnSdlEvent) {
   ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
   EXPECT_EQ(message.message, WM_ACTIVATE);
   EXPECT_EQ(message.wParam, WA_INACTIVE);
+}
+
+TEST_F(SdlWindowTest, GetMessageWakesForAPostFromAnotherThread) {
+  std::thread poster([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PostMessageA(window_, WM_USER + 7, 0, 0);
+  });
+  MSG message{};
+  do {
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+  } while (message.message != WM_USER + 7);  // driver notices may come first
+  poster.join();
 }
 
 // (The offscreen driver keeps no border or sizing flags, so only visibility is seen here.)

@@ -226,6 +226,38 @@ TEST_F(HeadlessWindowTest, DefaultCloseDestroysTheWindow) {
   created_.clear();
 }
 
+// What the default procedure does with the messages a game's procedure passes on.
+TEST_F(HeadlessWindowTest, DefaultProcedureHandlesSystemCommandsAndQueries) {
+  const HWND window = Make();
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    LRESULT result;
+    bool iconicAfter;
+    std::vector<UINT> queuedAfter;
+  } cases[] = {
+      {WM_SYSCOMMAND, SC_MINIMIZE, 0, true, {}},
+      {WM_SYSCOMMAND, SC_RESTORE, 0, false, {}},
+      {WM_SYSCOMMAND, SC_KEYMENU, 0, false, {}},
+      {WM_SYSCOMMAND, SC_CLOSE | 0x2u, 0, false, {WM_CLOSE}},  // low bits are the system's
+      {WM_NCHITTEST, 0, HTCLIENT, false, {}},
+      {WM_SIZE, SIZE_RESTORED, 0, false, {}},
+      {WM_ACTIVATE, WA_ACTIVE, 0, false, {}},
+      {WM_ENTERMENULOOP, 0, 0, false, {}},
+      {WM_EXITSIZEMOVE, 0, 0, false, {}},
+      {WM_USER + 200, 0, 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefWindowProcA(window, c.message, c.wParam, 0), c.result) << c.message;
+    EXPECT_EQ(IsIconic(window) != FALSE, c.iconicAfter) << c.message;
+    std::vector<UINT> queued;
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) queued.push_back(message.message);
+    EXPECT_EQ(queued, c.queuedAfter) << c.message;
+  }
+  EXPECT_TRUE(IsWindow(window));
+}
+
 TEST_F(HeadlessWindowTest, RectanglesFollowTheStyleFrame) {
   RECT outer{0, 0, 800, 600};
   ASSERT_TRUE(AdjustWindowRect(&outer, kGameStyle, FALSE));
