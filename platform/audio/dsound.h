@@ -15,19 +15,6 @@
 #include "platform/base/d3d_math_types.h"
 #include "platform/base/win_types.h"
 
-struct GUID {
-  std::uint32_t Data1;
-  std::uint16_t Data2;
-  std::uint16_t Data3;
-  std::uint8_t Data4[8];
-};
-constexpr bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
-}
-using REFIID = const GUID&;
 inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 // The 3-D algorithm without virtualisation (plain panning).
 // Identifiers of this layer's own making: they only need to differ from each other.
@@ -223,7 +210,6 @@ AudioBackend& CurrentAudioBackend();
 
 // ---- DirectSound objects ------------------------------------------------------------
 
-using ULONG = std::uint32_t;
 struct AudioDevice;  // the state one DirectSound object and its buffers share
 struct SampleStore;  // samples shared by a buffer and its duplicates
 class IDirectSoundBuffer8;

@@ -11,6 +11,23 @@ using UINT = unsigned int;
 using LONG = std::int32_t;
 using BOOL = int;
 using HRESULT = std::int32_t;
+using ULONG = std::uint32_t;
+
+// Interface and object identifiers.
+struct GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+};
+constexpr bool operator==(const GUID& a, const GUID& b) {
+  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+  for (int i = 0; i < 8; ++i)
+    if (a.Data4[i] != b.Data4[i]) return false;
+  return true;
+}
+using REFIID = const GUID&;
+using REFGUID = const GUID&;
 
 // Opaque handles. A window handle names a window of the window facet; a search handle
 // names an open directory listing of the files facet.

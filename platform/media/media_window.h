@@ -20,15 +20,13 @@
 #include <vector>
 
 #include "platform/base/win_types.h"
+#include "platform/window/window.h"
 
-constexpr DWORD WS_CHILD = 0x40000000u;
-constexpr DWORD WS_VISIBLE = 0x10000000u;
 constexpr DWORD MCIWNDF_NOAUTOSIZEWINDOW = 0x0001u;
 constexpr DWORD MCIWNDF_NOPLAYBAR = 0x0002u;
 constexpr DWORD MCIWNDF_NOTIFYMODE = 0x0100u;
 constexpr DWORD MCIWNDF_NOERRORSHOW = 0x4000u;
 
-constexpr UINT WM_USER = 0x0400u;
 // Sent to the parent when the mode changes (with MCIWNDF_NOTIFYMODE): wParam the media
 // window, lParam the new mode.
 constexpr UINT MCIWNDM_NOTIFYMODE = WM_USER + 200;

@@ -30,6 +30,14 @@ bool IsWindowHandle(HWND window) { return window && Handles().count(window) > 0;
 
 void* NativeWindowOf(HWND window) { return IsWindowHandle(window) ? window->native : nullptr; }
 
+HWND WindowOfNative(void* native) {
+  if (!native) return nullptr;
+  for (HWND handle : Handles()) {
+    if (handle->native == native) return handle;
+  }
+  return nullptr;
+}
+
 HWND SetFocus(HWND window) {
   const HWND previous = g_focus;
   g_focus = IsWindowHandle(window) ? window : nullptr;

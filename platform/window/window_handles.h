@@ -12,6 +12,8 @@ void DestroyWindowHandle(HWND window);
 // The backend's window object behind a handle, null for headless windows and unknown handles.
 void* NativeWindowOf(HWND window);
 bool IsWindowHandle(HWND window);
+// The handle whose backend window is `native`; null when none is.
+HWND WindowOfNative(void* native);
 
 // The window that receives keyboard input. SetFocus returns the window that had it.
 HWND SetFocus(HWND window);
