@@ -7,25 +7,17 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gfx/device_core.h"
-#include "platform/gfx/recording_graphics.h"
+#include "tests/support/d3dx_device_fixture.h"
 
 namespace {
 
 using Kind = gfx::ObjectKind;
 
-class BitmapFontTest : public ::testing::Test {
+class BitmapFontTest : public D3dxDeviceTest {
  protected:
   void SetUp() override {
     SetGdiBackend(&gdi);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 640;
-    params.BackBufferHeight = 480;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = 1;
-    ASSERT_EQ(graphics.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &device), D3D_OK);
+    D3dxDeviceTest::SetUp();
   }
   void TearDown() override {
     font.reset();
@@ -35,7 +27,7 @@ class BitmapFontTest : public ::testing::Test {
       device->SetStreamSource(0, nullptr, 0);
     }
     EXPECT_EQ(FontObjectsLive(), 0);
-    if (device != nullptr) device->Release();
+    D3dxDeviceTest::TearDown();
     SetGdiBackend(nullptr);
   }
   BitmapFont& Ready(DWORD height = 10, const char* face = "Arial") {
@@ -67,8 +59,6 @@ class BitmapFontTest : public ::testing::Test {
   }
 
   HeadlessGdi gdi;
-  RecordingGraphics graphics;
-  IDirect3DDevice8* device = nullptr;
   std::unique_ptr<BitmapFont> font;
 };
 
