@@ -73,6 +73,9 @@ const std::string& GlRendererName() {
     std::string result;
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    // The driver stays loaded for the run, as the GL backend keeps it: unloading it after
+    // this one question would throw away what it set up.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) return result;
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window != nullptr) {
       SDL_GLContext context = SDL_GL_CreateContext(window);
