@@ -126,6 +126,10 @@ class SdlAdapterSource final : public AdapterSource {
       D3DDISPLAYMODE mode = ModeOfSdl(m);
       if (mode.Format != D3DFMT_UNKNOWN) modes.push_back(mode);
     }
+    // A video driver without a mode list (the offscreen one) still shows its desktop mode.
+    D3DDISPLAYMODE desktop{};
+    if (modes.empty() && DesktopMode(adapter, desktop) == D3D_OK && desktop.Format != D3DFMT_UNKNOWN)
+      modes.push_back(desktop);
     return modes;
   }
   HRESULT Caps(UINT adapter, D3DDEVTYPE type, D3DCAPS8& caps) override {

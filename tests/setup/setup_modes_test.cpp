@@ -53,3 +53,21 @@ TEST(ConfirmVertexProcessing, RefusesOnlyHardwareProcessing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real adapters (SDL's displays, the offscreen driver in tests): the desktop mode at
+// least is offered by the hardware device.
+TEST(SetupModesOnSdl, ListTheDisplaysModes) {
+  SetupDeviceList d = ListSetupDevices();
+  ASSERT_TRUE(d.found);
+  EXPECT_EQ(d.deviceType, "HAL");
+  EXPECT_FALSE(d.adapterDescription.empty());
+  ASSERT_FALSE(d.modes.empty());
+  for (const SetupMode& m : d.modes) {
+    EXPECT_GE(m.width, 800);
+    EXPECT_GE(m.height, 600);
+  }
+}
+
+}  // namespace

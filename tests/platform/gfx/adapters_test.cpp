@@ -26,11 +26,15 @@ TEST(SdlAdapters, DescribeTheDisplaysAndWhatTheGlBackendTakes) {
   EXPECT_GE(desktop.Format, D3DFMT_R8G8B8);
   EXPECT_LE(desktop.Format, D3DFMT_A1R5G5B5);
   const UINT modes = d3d->GetAdapterModeCount(0);
+  ASSERT_GE(modes, 1u) << "at least the desktop mode";
+  bool desktopListed = false;
   for (UINT m = 0; m < modes; ++m) {
     D3DDISPLAYMODE mode{};
     ASSERT_EQ(d3d->EnumAdapterModes(0, m, &mode), D3D_OK);
     EXPECT_NE(mode.Format, D3DFMT_UNKNOWN);
+    desktopListed |= mode.Width == desktop.Width && mode.Height == desktop.Height;
   }
+  EXPECT_TRUE(desktopListed);
   D3DDISPLAYMODE none{};
   EXPECT_EQ(d3d->EnumAdapterModes(0, modes, &none), D3DERR_INVALIDCALL);
 
