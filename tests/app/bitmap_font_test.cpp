@@ -77,6 +77,27 @@ TEST_F(BitmapFontTest, TextureSizeFollowsTheHeight) {
   }
 }
 
+TEST_F(BitmapFontTest, ASmallMaximumTextureScalesTheGlyphsBackUp) {
+  graphics.adjustCaps = [](D3DCAPS8& caps) { caps.MaxTextureWidth = caps.MaxTextureHeight = 256; };
+  BitmapFont& f = Ready(41);
+  EXPECT_EQ(f.TextureWidth(), 256u);
+  EXPECT_EQ(f.TextureHeight(), 256u);
+  EXPECT_FLOAT_EQ(f.TextScale(), 0.25f);
+  device->BeginScene();
+  ASSERT_EQ(f.DrawText(0.0f, 0.0f, 0xFFFFFFFFu, "a\na", 0), S_OK);
+  device->EndScene();
+  const std::vector<BitmapFont::Vertex> v = LastVertices();
+  ASSERT_EQ(v.size(), 12u);
+  const float* a = f.TexCoords('a');
+  const float* sp = f.TexCoords(' ');
+  const float w = (a[2] - a[0]) * 256 * 4, h = (a[3] - a[1]) * 256 * 4;
+  EXPECT_FLOAT_EQ(v[2].x - v[0].x, w);
+  EXPECT_FLOAT_EQ(v[0].y - v[1].y, h);
+  // The second line starts one drawn space height lower, so the lines do not overlap.
+  EXPECT_FLOAT_EQ(v[7].y - v[1].y, (sp[3] - sp[1]) * 256 * 4);
+  EXPECT_GE(v[7].y, v[0].y);
+}
+
 TEST_F(BitmapFontTest, GlyphsLieInsideTheTextureApartAndOnlyTheyAreOpaque) {
   for (DWORD height : {10u, 20u, 40u}) {
     BitmapFont& f = Ready(height);
