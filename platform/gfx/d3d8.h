@@ -403,6 +403,17 @@ struct D3DCAPS8 {
   float MaxPixelShaderValue;
 };
 
+// The adapter identifier record (the device identifier GUID kept as its 16 bytes).
+constexpr DWORD MAX_DEVICE_IDENTIFIER_STRING = 512;
+struct D3DADAPTER_IDENTIFIER8 {
+  char Driver[MAX_DEVICE_IDENTIFIER_STRING];
+  char Description[MAX_DEVICE_IDENTIFIER_STRING];
+  std::int64_t DriverVersion;
+  DWORD VendorId, DeviceId, SubSysId, Revision;
+  BYTE DeviceIdentifier[16];
+  DWORD WHQLLevel;
+};
+
 // ---- Interfaces ---------------------------------------------------------------------
 // Every object counts references: AddRef and Release return the count after the call, and
 // the object is gone when Release returns 0.
@@ -542,6 +553,16 @@ class IDirect3D8 : public IUnknownCounted {
   virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) = 0;
   virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                                D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) = 0;
+  // Answered by the installed adapter source (adapters.cpp).
+  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier);
+  virtual UINT GetAdapterModeCount(UINT adapter);
+  virtual HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out);
+  virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                                    D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat);
+  virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                                         D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat);
+  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
+                                             BOOL windowed, D3DMULTISAMPLE_TYPE samples);
 };
 
 // Creates the Direct3D object of the installed graphics backend; null for another version.

@@ -1,6 +1,8 @@
 // The Direct3D object: adapter queries and device creation through the installed backend.
 #include "platform/gfx/gfx_backend.h"
 
+#include "platform/gfx/adapters.h"
+
 namespace {
 
 GraphicsBackend* installed = nullptr;
@@ -15,26 +17,26 @@ class Direct3D8 final : public IDirect3D8 {
     return left;
   }
   // One adapter: the display the backend renders to.
-  UINT GetAdapterCount() override { return 1; }
+  UINT GetAdapterCount() override {
+    if (AdapterSource* s = ActiveAdapterSource()) return s->AdapterCount();
+    return 1;
+  }
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
+    if (AdapterSource* s = ActiveAdapterSource(); s != nullptr && mode != nullptr) return s->DesktopMode(adapter, *mode);
     if (adapter != 0 || mode == nullptr) return D3DERR_INVALIDCALL;
     *mode = backend_.DesktopMode();
     return D3D_OK;
   }
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                           BOOL windowed) override {
+    if (AdapterSource* s = ActiveAdapterSource())
+      return s->CheckDeviceType(adapter, type, displayFormat, backBufferFormat, windowed);
     if (adapter != 0) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
-    bool displayOk = displayFormat == D3DFMT_X8R8G8B8 || displayFormat == D3DFMT_R5G6B5 ||
-                     displayFormat == D3DFMT_X1R5G5B5;
-    if (!displayOk) return D3DERR_NOTAVAILABLE;
-    if (windowed && displayFormat != backend_.DesktopMode().Format) return D3DERR_NOTAVAILABLE;
-    bool backOk = backBufferFormat == displayFormat ||
-                  (displayFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_A8R8G8B8) ||
-                  (displayFormat == D3DFMT_X1R5G5B5 && backBufferFormat == D3DFMT_A1R5G5B5);
-    return backOk ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return CheckDisplayAndBackBuffer(displayFormat, backBufferFormat, windowed, backend_.DesktopMode().Format);
   }
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
+    if (AdapterSource* s = ActiveAdapterSource(); s != nullptr && caps != nullptr) return s->Caps(adapter, type, *caps);
     if (adapter != 0 || caps == nullptr) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
     backend_.DeviceCaps(*caps);
@@ -45,6 +47,12 @@ class Direct3D8 final : public IDirect3D8 {
                        D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override {
     if (device == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
+    AdapterSource* source = ActiveAdapterSource();
+    if (source != nullptr && params != nullptr) {
+      // The adapter's own checks first (a scripted failure, the software rasteriser for REF).
+      if (HRESULT r = source->BeforeCreate(adapter, type); FAILED(r)) return r;
+      adapter = 0;  // every display is drawn by the same backend
+    }
     if (adapter != 0 || params == nullptr || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF))
       return D3DERR_INVALIDCALL;
     DWORD vp = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |

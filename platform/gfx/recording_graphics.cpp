@@ -63,6 +63,7 @@ HRESULT RecordingGraphics::CreateDevice(HWND focusWindow, DWORD behaviorFlags, D
 void RecordingGraphics::DeviceCaps(D3DCAPS8& caps) const {
   caps = gfx::DeviceCore::CommonCaps();
   caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+  if (adjustCaps) adjustCaps(caps);
 }
 
 int RecordingGraphics::LiveObjects() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/device_core.h"
@@ -36,6 +37,8 @@ class RecordingGraphics final : public GraphicsBackend {
   bool Minimised() const { return minimised_; }
 
   D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
+  // Changes a test makes to the caps of the devices (applied after the common ones).
+  std::function<void(D3DCAPS8&)> adjustCaps;
   std::vector<Draw> draws;
   std::vector<Cleared> clears;
   int presents = 0;
