@@ -26,8 +26,9 @@ const DialogTemplate& DeviceDialogTemplate() {
         {-1, K::Label, "&Device:", 22, 32, 65, 10},
         {kIdDeviceCombo, K::DropDownList, "", 90, 30, 105, 100},
         {-1, K::GroupBox, "Rendering mode", 5, 52, 200, 45},
-        // "Use desktop &window" (1016) is never shown: the game runs full screen.
-        {kIdFullscreenRadio, K::CheckBox, "&Fullscreen mode:", 10, 79, 75, 10},
+        // "Use desktop &window" is never shown: the game runs full screen.
+        {kIdWindowedRadio, K::RadioButton, "Use desktop &window", 10, 64, 180, 10, false},
+        {kIdFullscreenRadio, K::RadioButton, "&Fullscreen mode:", 10, 79, 75, 10},
         {kIdModeCombo, K::DropDownList, "", 90, 77, 105, 204},
         {-1, K::GroupBox, "Multisample", 5, 101, 200, 28},
         {-1, K::Label, "&Multisample Type:", 22, 113, 62, 10},
@@ -148,6 +149,8 @@ void DeviceDialog::Refill(DialogControls& controls) {
   }
   controls.ListSetSelection(kIdMultisampleCombo, selected);
   choice_.multiSample = offeredSamples_[size_t(selected)];
+  controls.EnableControl(kIdMultisampleCombo, offeredSamples_.size() > 1);
+  controls.EnableControl(kIdModeCombo, true);
   controls.SetCheck(kIdWindowedRadio, false);
   controls.SetCheck(kIdFullscreenRadio, true);
 }

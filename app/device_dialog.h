@@ -32,7 +32,7 @@ class DeviceDialog final : public DialogHandler {
   void OnInit(DialogControls& controls) override;
   bool OnOk(DialogControls& controls) override;
   // A selection ended in one of the four boxes.
-  void OnSelectionChange(DialogControls& controls, int id);
+  void OnSelectionChange(DialogControls& controls, int id) override;
 
   const Choice& Current() const { return choice_; }
   // Whether OK stored a new choice (OK without any change counts as Cancel).

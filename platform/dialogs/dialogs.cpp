@@ -33,10 +33,12 @@ int DialogControls::ListSelectPrefix(int id, int after, const std::string& prefi
   return -1;
 }
 
-MemoryControls::MemoryControls(const DialogTemplate& dialog) {
+MemoryControls::MemoryControls(const DialogTemplate& dialog, DialogHandler* handler) : handler_(handler) {
   for (const ControlTemplate& c : dialog.controls) {
     if (c.id < 0) continue;
     State& s = controls_[c.id];
+    s.visible = c.visible;
+    s.radio = c.kind == ControlKind::RadioButton;
     if (c.kind == ControlKind::DropDownList) {
       size_t start = 0;
       while (start < c.text.size()) {
@@ -49,6 +51,19 @@ MemoryControls::MemoryControls(const DialogTemplate& dialog) {
       s.text = c.text;
     }
   }
+}
+
+void MemoryControls::SetCheck(int id, bool checked) {
+  State& s = controls_[id];
+  if (s.radio && checked)
+    for (auto& [other, state] : controls_)
+      if (state.radio) state.checked = false;
+  s.checked = checked;
+}
+
+void MemoryControls::UserSelects(int id, int index) {
+  ListSetSelection(id, index);
+  if (handler_) handler_->OnSelectionChange(*this, id);
 }
 
 void MemoryControls::ListReset(int id) {
@@ -80,7 +95,7 @@ void MemoryControls::SliderSetPosition(int id, int position) {
 
 int ScriptedDialogs::RunModal(const DialogTemplate& dialog, DialogHandler& handler, HWND) {
   ++runs;
-  MemoryControls controls(dialog);
+  MemoryControls controls(dialog, &handler);
   handler.OnInit(controls);
   const int button = script_ ? script_(controls) : kDialogCancel;
   if (button == kDialogOk && handler.OnOk(controls)) return kDialogOk;

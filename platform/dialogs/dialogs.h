@@ -19,6 +19,7 @@ enum class ControlKind {
   GroupBox,       // a frame with an optional title
   Label,
   CheckBox,
+  RadioButton,    // one of the dialog's radio buttons; checking one clears the others
   Slider,         // horizontal, ticks on both sides
   ReadOnlyEdit,
   DropDownList,   // a non-editable drop-down list
@@ -29,6 +30,7 @@ struct ControlTemplate {
   ControlKind kind;
   std::string text;  // caption; for a drop-down list its initial items, separated by '\n'
   int x, y, width, height;  // dialog units
+  bool visible = true;
 };
 
 struct DialogTemplate {
@@ -58,6 +60,10 @@ class DialogControls {
   virtual void SliderSetTickFrequency(int id, int frequency) = 0;
   virtual void SliderSetPosition(int id, int position) = 0;  // clamped to the range
   virtual int SliderPosition(int id) = 0;
+  virtual void EnableControl(int id, bool enabled) = 0;
+  virtual bool IsControlEnabled(int id) = 0;
+  // What a user's pick in a list does: the selection moves and the handler hears of it.
+  virtual void UserSelects(int id, int index) = 0;
 
   // Selects the first item that begins with `prefix` (case-blind), searching from the item
   // after `after` and wrapping round; returns its index, or -1 leaving the selection.
@@ -71,6 +77,11 @@ class DialogHandler {
   virtual void OnInit(DialogControls& controls) = 0;
   // Returns true to close the dialog with IDOK, false to keep it open.
   virtual bool OnOk(DialogControls& controls) = 0;
+  // The user picked an item of the list `id` (not called for changes made by the program).
+  virtual void OnSelectionChange(DialogControls& controls, int id) {
+    (void)controls;
+    (void)id;
+  }
 };
 
 constexpr int kDialogOk = 1;      // IDOK
@@ -97,8 +108,8 @@ void QueueQtDialogActions(std::function<void(DialogControls&)> actions, std::vec
 // Control states in memory, as the headless backend and the tests see them.
 class MemoryControls final : public DialogControls {
  public:
-  explicit MemoryControls(const DialogTemplate& dialog);
-  void SetCheck(int id, bool checked) override { controls_[id].checked = checked; }
+  explicit MemoryControls(const DialogTemplate& dialog, DialogHandler* handler = nullptr);
+  void SetCheck(int id, bool checked) override;
   bool GetCheck(int id) override { return controls_[id].checked; }
   void SetText(int id, const std::string& text) override { controls_[id].text = text; }
   std::string GetText(int id) override { return controls_[id].text; }
@@ -112,7 +123,11 @@ class MemoryControls final : public DialogControls {
   void SliderSetTickFrequency(int id, int frequency) override { controls_[id].tickFrequency = frequency; }
   void SliderSetPosition(int id, int position) override;
   int SliderPosition(int id) override { return controls_[id].position; }
+  void EnableControl(int id, bool enabled) override { controls_[id].enabled = enabled; }
+  bool IsControlEnabled(int id) override { return controls_[id].enabled; }
+  void UserSelects(int id, int index) override;
   int TickFrequency(int id) { return controls_[id].tickFrequency; }
+  bool IsVisible(int id) { return controls_[id].visible; }
 
  private:
   struct State {
@@ -121,8 +136,10 @@ class MemoryControls final : public DialogControls {
     std::vector<std::string> items;
     int selection = -1;
     int low = 0, high = 100, position = 0, tickFrequency = 1;
+    bool enabled = true, visible = true, radio = false;
   };
   std::map<int, State> controls_;
+  DialogHandler* handler_;
 };
 
 // The headless backend: OnInit on memory controls, then the script (the user's actions),

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 
@@ -61,6 +62,7 @@ QApplication& Application() {
 
 class QtControls final : public DialogControls {
  public:
+  explicit QtControls(DialogHandler& handler) : handler_(handler) {}
   std::map<int, QWidget*> widgets;
 
   template <class W>
@@ -69,10 +71,11 @@ class QtControls final : public DialogControls {
     return it == widgets.end() ? nullptr : qobject_cast<W*>(it->second);
   }
   void SetCheck(int id, bool checked) override {
-    if (auto* w = Get<QCheckBox>(id)) w->setChecked(checked);
+    auto* w = Get<QAbstractButton>(id);
+    if (w && w->isCheckable()) w->setChecked(checked);
   }
   bool GetCheck(int id) override {
-    auto* w = Get<QCheckBox>(id);
+    auto* w = Get<QAbstractButton>(id);
     return w && w->isChecked();
   }
   void SetText(int id, const std::string& text) override {
@@ -121,11 +124,26 @@ class QtControls final : public DialogControls {
     auto* s = Get<QSlider>(id);
     return s ? s->value() : 0;
   }
+  void EnableControl(int id, bool enabled) override {
+    auto it = widgets.find(id);
+    if (it != widgets.end()) it->second->setEnabled(enabled);
+  }
+  bool IsControlEnabled(int id) override {
+    auto it = widgets.find(id);
+    return it != widgets.end() && it->second->isEnabled();
+  }
+  void UserSelects(int id, int index) override {
+    ListSetSelection(id, index);
+    if (Get<QComboBox>(id)) handler_.OnSelectionChange(*this, id);
+  }
+
+ private:
+  DialogHandler& handler_;
 };
 
 class TemplateDialog final : public QDialog {
  public:
-  TemplateDialog(const DialogTemplate& dialog, DialogHandler& handler) : handler_(handler) {
+  TemplateDialog(const DialogTemplate& dialog, DialogHandler& handler) : handler_(handler), controls_(handler) {
     QFont dialogFont = font();
     dialogFont.setPointSize(8);
     setFont(dialogFont);
@@ -166,6 +184,7 @@ class TemplateDialog final : public QDialog {
         }
         case ControlKind::Label: Place(c, new QLabel(text, this)); break;
         case ControlKind::CheckBox: Place(c, new QCheckBox(text, this)); break;
+        case ControlKind::RadioButton: Place(c, new QRadioButton(text, this)); break;
         case ControlKind::Slider: {
           auto* s = new QSlider(Qt::Horizontal, this);
           s->setTickPosition(QSlider::TicksBothSides);
@@ -184,6 +203,9 @@ class TemplateDialog final : public QDialog {
           box->setEditable(false);
           if (!text.isEmpty()) box->addItems(text.split('\n'));
           box->setCurrentIndex(-1);
+          // Only the user's picks are reported, not the program's own changes.
+          const int id = c.id;
+          connect(box, &QComboBox::activated, this, [this, id](int) { handler_.OnSelectionChange(controls_, id); });
           // The template's height includes the opened list; the closed box is one line.
           Place(c, box, std::min(c.height, 14));
           break;
@@ -202,10 +224,11 @@ class TemplateDialog final : public QDialog {
   void Place(const ControlTemplate& c, QWidget* widget, int heightUnits = -1) {
     int width = units_.PixelsX(c.width);
     // A caption wider than its place in this font is not cut: the control grows to the right.
-    if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
+    if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton)
       width = std::max(width, widget->sizeHint().width());
     widget->setGeometry(units_.PixelsX(c.x), units_.PixelsY(c.y), width,
                         units_.PixelsY(heightUnits < 0 ? c.height : heightUnits));
+    widget->setVisible(c.visible);
     if (c.id >= 0) {
       widget->setObjectName(QString("control_%1").arg(c.id));
       controls_.widgets[c.id] = widget;

@@ -59,6 +59,8 @@ TEST_F(DeviceDialogTest, OpensWithTheFourBoxesFilledFromTheCurrentChoice) {
     EXPECT_EQ(c.ListSelection(kIdMultisampleCombo), 2);
     EXPECT_TRUE(c.GetCheck(kIdFullscreenRadio));
     EXPECT_FALSE(c.GetCheck(kIdWindowedRadio));
+    EXPECT_TRUE(c.IsControlEnabled(kIdMultisampleCombo)) << "more than one type offered";
+    EXPECT_TRUE(c.IsControlEnabled(kIdModeCombo));
     return kDialogCancel;
   });
   EXPECT_EQ(RunDeviceDialog(*fw), kDialogCancel);
@@ -90,19 +92,19 @@ TEST_F(DeviceDialogTest, OkWithoutAChangeIsCancelAndANewModeIsStored) {
 }
 
 TEST_F(DeviceDialogTest, SelectionChangesRefillTheBoxes) {
-  MemoryControls c(DeviceDialogTemplate());
   DeviceDialog dialog(fw->list, *fw->direct3D);
+  MemoryControls c(DeviceDialogTemplate(), &dialog);
   dialog.OnInit(c);
-  // The reference device: its own modes, no multisampling.
-  c.ListSetSelection(kIdDeviceCombo, 1);
-  dialog.OnSelectionChange(c, kIdDeviceCombo);
+  EXPECT_FALSE(c.IsVisible(kIdWindowedRadio));
+  // The reference device: its own modes, no multisampling, so that box is disabled.
+  c.UserSelects(kIdDeviceCombo, 1);
   EXPECT_EQ(dialog.Current().device, 1u);
   EXPECT_EQ(dialog.Current().mode, fw->list.adapters[0].devices[1].currentMode);
   EXPECT_EQ(Items(c, kIdMultisampleCombo), Texts{"none"});
   EXPECT_EQ(dialog.Current().multiSample, D3DMULTISAMPLE_NONE);
+  EXPECT_FALSE(c.IsControlEnabled(kIdMultisampleCombo));
   // Another adapter: its devices and its one mode.
-  c.ListSetSelection(kIdAdapterCombo, 1);
-  dialog.OnSelectionChange(c, kIdAdapterCombo);
+  c.UserSelects(kIdAdapterCombo, 1);
   EXPECT_EQ(dialog.Current().adapter, 1u);
   EXPECT_EQ(dialog.Current().device, 0u);
   EXPECT_EQ(Items(c, kIdModeCombo), Texts{"1600 x 1200 x 32"});
@@ -130,6 +132,17 @@ TEST_F(DeviceDialogTest, WidgetsOnTheOffscreenPlatform) {
   QueueQtDialogActions([](DialogControls& c) { c.ListSetSelection(kIdModeCombo, 2); }, {DialogClose::EscapeKey});
   EXPECT_EQ(RunDeviceDialog(*fw), kDialogCancel);
   EXPECT_EQ(fw->list.CurrentDevice().currentMode, 0u);
+  // A pick of the other adapter refills the live boxes before OK.
+  QueueQtDialogActions(
+      [](DialogControls& c) {
+        c.UserSelects(kIdAdapterCombo, 1);
+        EXPECT_EQ(Items(c, kIdModeCombo), Texts{"1600 x 1200 x 32"});
+        EXPECT_EQ(c.ListSelection(kIdModeCombo), 0);
+      },
+      {DialogClose::OkButton});
+  EXPECT_EQ(RunDeviceDialog(*fw), kDialogOk);
+  EXPECT_EQ(fw->list.currentAdapter, 1u);
+  EXPECT_EQ(fw->list.CurrentMode().width, 1600u);
 }
 
 }  // namespace

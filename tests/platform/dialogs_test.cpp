@@ -109,3 +109,49 @@ TEST_F(QtDialogTest, AHandlerThatRefusesOkKeepsTheDialogOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Picks of the user reach the handler; the program's own selections do not.
+struct Picker final : DialogHandler {
+  void OnInit(DialogControls& c) override { c.ListSetSelection(12, 0); }
+  bool OnOk(DialogControls&) override { return true; }
+  void OnSelectionChange(DialogControls& c, int id) override {
+    picks.push_back({id, c.ListSelection(id)});
+    c.EnableControl(13, false);
+  }
+  std::vector<std::pair<int, int>> picks;
+};
+
+TEST(Dialogs, UserPicksReachTheHandlerOnBothBackends) {
+  DialogTemplate d = Sample();
+  d.controls.push_back({20, ControlKind::RadioButton, "One", 10, 80, 50, 10});
+  d.controls.push_back({21, ControlKind::RadioButton, "Two", 60, 80, 50, 10, false});
+  {
+    Picker picker;
+    MemoryControls c(d, &picker);
+    picker.OnInit(c);
+    EXPECT_TRUE(picker.picks.empty());
+    c.UserSelects(12, 2);
+    EXPECT_EQ(picker.picks, (std::vector<std::pair<int, int>>{{12, 2}}));
+    EXPECT_FALSE(c.IsControlEnabled(13));
+    c.SetCheck(20, true);
+    c.SetCheck(21, true);
+    EXPECT_FALSE(c.GetCheck(20)) << "radio buttons exclude each other";
+    EXPECT_FALSE(c.IsVisible(21));
+  }
+  Picker picker;
+  QueueQtDialogActions(
+      [](DialogControls& c) {
+        c.UserSelects(12, 1);
+        EXPECT_FALSE(c.IsControlEnabled(13));
+        c.SetCheck(20, true);
+        c.SetCheck(21, true);
+        EXPECT_FALSE(c.GetCheck(20));
+      },
+      {DialogClose::OkButton});
+  EXPECT_EQ(RunModalDialog(d, picker, nullptr), kDialogOk);
+  EXPECT_EQ(picker.picks, (std::vector<std::pair<int, int>>{{12, 1}}));
+}
+
+}  // namespace
