@@ -16,7 +16,8 @@ constexpr D3DCOLOR D3DCOLOR_ARGB(DWORD a, DWORD r, DWORD g, DWORD b) {
 }
 constexpr D3DCOLOR D3DCOLOR_XRGB(DWORD r, DWORD g, DWORD b) { return D3DCOLOR_ARGB(0xFF, r, g, b); }
 
-constexpr UINT D3D_SDK_VERSION = 220;
+// The version the game asks for when it creates the Direct3D object.
+constexpr UINT D3D_SDK_VERSION = 120;
 constexpr UINT D3DADAPTER_DEFAULT = 0;
 
 // ---- Status codes -------------------------------------------------------------------

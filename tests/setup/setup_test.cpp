@@ -136,6 +136,21 @@ TEST_F(Setup, DialogShowsTheFileAndOkWritesTheControls) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+TEST_F(Setup, WhatTheSetupWritesTheGameReadsBackUnchanged) {
+  fs_.AddFile("/game/options.inf", "[SCREEN_SIZE] 1024 768 32 [FILTERING] 2 [MUSIC_VOLUME] -3000 "
+                                   "[EFFECTS_VIEW_DISTANCE] 140 [CAMERA_LOCK] 0 [END]");
+  Run([](DialogControls& c) {
+    c.SetCheck(kIdSpecular, false);
+    return kDialogOk;
+  });
+  const std::string written = File();
+  OptionValues game;  // the game's own defaults and reader
+  ReadOptionsFile("/game", game);
+  EXPECT_EQ(FormatOptionsText(game), written);
+  EXPECT_FLOAT_EQ(game.effectsViewDistance, 140.0f);
+  EXPECT_EQ(game.cameraLock, 0);
+}
+
 TEST_F(Setup, MissingFileAndOkWritesACompleteFileTheGameCanUse) {
   Run([](DialogControls& c) {
     EXPECT_EQ(c.ListSelection(kIdResolution), 0) << "800 x 600 x 16 is the first entry";
