@@ -37,8 +37,8 @@ class FakeApp : public D3DAppFramework {
     presentParams.BackBufferCount = 1;
     presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
     presentParams.hDeviceWindow = window;
-    presentParams.Windowed = TRUE;
-    windowed = 1;
+    presentParams.Windowed = fullScreenDevice ? FALSE : TRUE;
+    windowed = fullScreenDevice ? 0 : 1;
     const HRESULT status = direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focusWindow,
                                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentParams, &device);
     if (FAILED(status)) return status;
@@ -91,6 +91,7 @@ class FakeApp : public D3DAppFramework {
   HRESULT switchResult = S_OK;
   HRESULT changeResult = S_OK;
   HRESULT oneTimeResult = S_OK;
+  bool fullScreenDevice = false;
   int quitAtUpdate = -1;
   int failAtUpdate = -1;
   int updates = 0;

@@ -1,5 +1,6 @@
 // Start-up, the message loop, the message procedure and the shutdown sequence of the
 // application framework, on the headless backends with fake device hooks.
+#include <algorithm>
 #include <functional>
 
 #include "app/sound_manager.h"
@@ -267,6 +268,30 @@ TEST_F(FrameworkTest, FpsTextRefreshesOnlyAfterMoreThanOneSecond) {
   clock.Set(3002);
   app.AdvanceFrame();
   EXPECT_STREQ(app.frameStatsText, "0.50 fps (800x600x16)");
+}
+
+TEST_F(FrameworkTest, LostDeviceSkipsFramesUntilItCanBeReset) {
+  app.fullScreenDevice = true;
+  StartLogsAndStartup();
+  graphics.SetMinimised(true);
+  EXPECT_EQ(app.AdvanceFrame(), S_OK);
+  EXPECT_EQ(app.AdvanceFrame(), S_OK);
+  EXPECT_EQ(app.renders, 0);
+  EXPECT_EQ(graphics.presents, 0);
+  EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "ResetDevice"), 0);
+
+  graphics.SetMinimised(false);  // not reset yet: the reset's result is the frame's
+  app.resetResult = E_FAIL;
+  EXPECT_EQ(app.AdvanceFrame(), E_FAIL);
+  EXPECT_EQ(app.calls.back(), "ResetDevice");
+  EXPECT_EQ(app.presentParams.BackBufferFormat, D3DFMT_X8R8G8B8);  // full screen keeps its format
+
+  // In a window the back buffer takes the desktop's current format before the reset.
+  app.windowed = 1;
+  graphics.desktop.Format = D3DFMT_R5G6B5;
+  app.AdvanceFrame();
+  EXPECT_EQ(app.presentParams.BackBufferFormat, D3DFMT_R5G6B5);
+  EXPECT_EQ(app.renders, 0);
 }
 
 TEST_F(FrameworkTest, FrameMovingCommands) {
