@@ -93,7 +93,10 @@ TEST_F(FrameworkTest, ProgressTextsAreDrawnOneLineApart) {
     EXPECT_EQ(drawn.color, RGB(100, 100, 255));
     EXPECT_EQ(drawn.backgroundMode, TRANSPARENT);
   }
+  ASSERT_FALSE(windows.titles.empty());
+  EXPECT_EQ(windows.titles.back(), "Game");
   EXPECT_EQ(app.windowStyle, static_cast<DWORD>(GetWindowLongA(app.window, GWL_STYLE)));
+  EXPECT_EQ(app.windowStyle & kMainWindowStyle, kMainWindowStyle);
   EXPECT_EQ(app.focusWindow, app.window);
   EXPECT_EQ(GetFocus(), app.window);
   EXPECT_TRUE(IsMediaWindow(MciWindow));
@@ -219,7 +222,7 @@ TEST_F(FrameworkTest, FullScreenSwallowsSystemCommandsAndHitTests) {
   } cases[] = {
       {WM_SYSCOMMAND, SC_MOVE, 0, 1},         {WM_SYSCOMMAND, SC_SIZE | 2, 0, 1}, {WM_SYSCOMMAND, SC_KEYMENU, 0, 1},
       {WM_SYSCOMMAND, SC_MAXIMIZE, 0, 1},     {WM_SYSCOMMAND, SC_MONITORPOWER, 0, 1},
-      {WM_NCHITTEST, 0, 0, HTCLIENT},         {WM_POWERBROADCAST, 0, 1, 1},       {WM_POWERBROADCAST, 7, 0, 1},
+      {WM_NCHITTEST, 0, 0, HTCLIENT},         {WM_SETCURSOR, 0, 0, 1},         {WM_POWERBROADCAST, 0, 1, 1},       {WM_POWERBROADCAST, 7, 0, 1},
   };
   for (const auto& c : cases) {
     app.windowed = c.windowed;
