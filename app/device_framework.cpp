@@ -232,8 +232,12 @@ HRESULT ChangeDisplayMode(DeviceFramework& fw, DeviceSlots& slots) {
 }
 
 HRESULT EnterFullScreenAtStartup(DeviceFramework& fw, DeviceSlots& slots) {
+  return EnterFullScreenAtStartup(fw, [&] { return SwitchScreenMode(fw, slots); });
+}
+
+HRESULT EnterFullScreenAtStartup(DeviceFramework& fw, const std::function<HRESULT()>& switchScreenMode) {
   fw.ready = 1;
-  HRESULT hr = SwitchScreenMode(fw, slots);
+  HRESULT hr = switchScreenMode();
   if (FAILED(hr)) fw.ready = 0;
   return hr;
 }

@@ -4,6 +4,7 @@
 // `DeviceSlots`; the checkpoint lines go to the logs as the framework's other steps do.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,3 +59,5 @@ HRESULT ChangeDisplayMode(DeviceFramework& fw, DeviceSlots& slots);
 // The start-up switch from the windowed device to full screen in the chosen mode. A failure
 // is returned (and must end start-up): running on with no frames would hide it.
 HRESULT EnterFullScreenAtStartup(DeviceFramework& fw, DeviceSlots& slots);
+// The same over a given screen-mode switch (the framework's overridable one).
+HRESULT EnterFullScreenAtStartup(DeviceFramework& fw, const std::function<HRESULT()>& switchScreenMode);

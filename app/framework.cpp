@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/device_dialog.h"
+#include "app/display_devices.h"
 #include "app/intro_music.h"
 #include "app/logs.h"
 #include "app/options.h"
 #include "app/root_path.h"
 #include "app/sound_manager.h"
+#include "app/texture_loaders.h"
 #include "platform/clock/clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/media/media_window.h"
@@ -60,7 +63,36 @@ void ShowProgressText(HWND window, const char* text, int line) {
   DrawWindowText(window, (rect.right - rect.left) / 10, (rect.bottom - rect.top) / 10 + 30 * line, text);
 }
 
-D3DAppFramework::D3DAppFramework() {
+// The device code's callbacks: the framework's slots and its window work.
+class D3DAppFramework::Slots final : public DeviceSlots {
+ public:
+  explicit Slots(D3DAppFramework& app) : app_(app) {}
+  HRESULT AcceptDevice(const D3DCAPS8& caps, DWORD flags, D3DFORMAT format) override {
+    return app_.AcceptDevice(&caps, flags, format);
+  }
+  HRESULT PrepareWindow() override { return app_.PrepareWindow(); }
+  HRESULT InitDeviceObjects() override { return app_.InitDeviceObjects(); }
+  HRESULT RestoreDeviceObjects() override { return app_.RestoreDeviceObjects(); }
+  HRESULT InvalidateDeviceObjects() override { return app_.InvalidateDeviceObjects(); }
+  HRESULT DeleteDeviceObjects() override { return app_.DeleteDeviceObjects(); }
+  void RestoreWindowPlacement() override {
+    const RECT& r = app_.windowRect;
+    SetWindowPos(app_.window, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+  }
+  void ShowDeviceCursor() override {
+    if (app_.device == nullptr) return;
+    SetDeviceCursorFromIcon(app_.device, BuiltinArrowCursor());
+    app_.device->ShowCursor(TRUE);
+  }
+  int RunDeviceDialog() override { return app_.RunDeviceDialog(); }
+
+ private:
+  D3DAppFramework& app_;
+};
+
+D3DAppFramework::D3DAppFramework() : slots_(std::make_unique<Slots>(*this)) {
+  useDepthBuffer = 0;
+  screenBpp = 16;
   QuitRequested = 0;
   GameSoundManager = nullptr;
   LogEnabled = 1;
@@ -86,6 +118,33 @@ HRESULT D3DAppFramework::PrepareWindow() {
 }
 
 HRESULT D3DAppFramework::AcceptDevice(const D3DCAPS8*, DWORD, D3DFORMAT) { return S_OK; }
+
+HRESULT D3DAppFramework::EnumerateDisplayDevices() {
+  if (direct3D == nullptr) return kAppErrNoCompatibleDevices;
+  DeviceListRules rules;
+  rules.acceptDevice = [this](const D3DCAPS8& caps, DWORD flags, D3DFORMAT format) {
+    return AcceptDevice(&caps, flags, format);
+  };
+  rules.useDepthBuffer = useDepthBuffer != 0;
+  rules.minDepthBits = minDepthBits;
+  rules.minStencilBits = minStencilBits;
+  rules.screenWidth = screenWidth;
+  rules.screenHeight = screenHeight;
+  rules.screenBpp = screenBpp;
+  const EnumerationResult result = ::EnumerateDisplayDevices(*direct3D, rules, list, windowed);
+  if (SUCCEEDED(result.status) && result.referenceWarning != S_OK) {
+    slots_->ShowError(result.referenceWarning, kErrorKindSwitchToReference);
+  }
+  return result.status;
+}
+
+HRESULT D3DAppFramework::Initialize3DEnvironment() { return ::Initialize3DEnvironment(*this, *slots_); }
+HRESULT D3DAppFramework::ResetDevice() { return ::ResetDevice(*this, *slots_); }
+HRESULT D3DAppFramework::SwitchScreenMode() { return ::SwitchScreenMode(*this, *slots_); }
+HRESULT D3DAppFramework::SwitchToWindowedDevice() { return ::SwitchToWindowedDevice(*this, *slots_); }
+HRESULT D3DAppFramework::ChangeDisplayMode() { return ::ChangeDisplayMode(*this, *slots_); }
+void D3DAppFramework::StoreDesktopMode(const D3DDISPLAYMODE& mode) { list.CurrentAdapter().desktopMode = mode; }
+int D3DAppFramework::RunDeviceDialog() { return ::RunDeviceDialog(*this); }
 
 HRESULT D3DAppFramework::FailStartup(HRESULT status) {
   if (device != nullptr) device->Release();
@@ -167,8 +226,13 @@ HRESULT D3DAppFramework::Startup(HINSTANCE instance) {
   if (FAILED(status)) return FailStartup(status);
   LaunchLine("3DEnvironment Initialized");
 
-  ready = 1;
-  SwitchScreenMode();
+  // The device list starts windowed: this goes full screen in the mode of "options.inf".
+  // A failure ends start-up, since running on without a usable device would show nothing.
+  status = EnterFullScreenAtStartup(*this, [this] { return SwitchScreenMode(); });
+  if (FAILED(status)) {
+    if (device != nullptr) DeleteDeviceObjects();
+    return FailStartup(status);
+  }
 
   if (FAILED(CreateDirectInput())) ReleaseDirectInput();
   LaunchLine("Direct Input ok");
@@ -238,7 +302,7 @@ HRESULT D3DAppFramework::AdvanceFrame() {
     if (status == D3DERR_DEVICENOTRESET) {
       if (windowed) {
         D3DDISPLAYMODE mode{};
-        direct3D->GetAdapterDisplayMode(currentAdapter, &mode);
+        direct3D->GetAdapterDisplayMode(list.CurrentDevice().caps.AdapterOrdinal, &mode);
         StoreDesktopMode(mode);
         presentParams.BackBufferFormat = mode.Format;
       }
@@ -261,7 +325,7 @@ HRESULT D3DAppFramework::AdvanceFrame() {
     FpsFrameCount = 0;
     FpsLastTime = now;
     D3DDISPLAYMODE mode{};
-    direct3D->GetAdapterDisplayMode(currentAdapter, &mode);
+    direct3D->GetAdapterDisplayMode(list.CurrentDevice().caps.AdapterOrdinal, &mode);
     std::snprintf(frameStatsText, sizeof frameStatsText, "%.02f fps (%dx%dx%d)", static_cast<double>(fps),
                   static_cast<int>(backBufferDesc.Width), static_cast<int>(backBufferDesc.Height),
                   mode.Format == D3DFMT_X8R8G8B8 ? 32 : 16);

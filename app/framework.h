@@ -4,13 +4,17 @@
 // sequence, the pause counter and the release of the 3-D environment. Mouse and keyboard
 // (the input fields and their polling) are in app/input.cpp.
 //
-// The display device list and device creation plug in through the virtual hooks
-// EnumerateDisplayDevices, Initialize3DEnvironment, ResetDevice, SwitchScreenMode and
-// ChangeDisplayMode; the game overrides the scene hooks (OneTimeSceneInit ... FinalCleanup).
+// The device fields are the framework's `DeviceFramework` base; the device hooks
+// (EnumerateDisplayDevices, Initialize3DEnvironment, ResetDevice, SwitchScreenMode,
+// ChangeDisplayMode) run the device list and device creation of app/device_framework over
+// them, with the framework's own slots as their callbacks. The game overrides the scene
+// hooks (OneTimeSceneInit ... FinalCleanup); tests may override the device hooks too.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "app/device_framework.h"
 #include "app/error_message.h"
 #include "platform/base/win_types.h"
 #include "platform/gfx/d3d8.h"
@@ -52,7 +56,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // have passed (either way) between `now` and its time stamp.
 bool KeyRepeatGuard(BYTE keyState, float pressTime, float now, float intervalMs = 300.0f);
 
-class D3DAppFramework {
+class D3DAppFramework : public DeviceFramework {
  public:
   D3DAppFramework();
   virtual ~D3DAppFramework();
@@ -75,15 +79,18 @@ class D3DAppFramework {
   virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   virtual int SetPaused(BOOL pause);
 
-  // ---- Display devices and device creation (built by the device list) ----
-  virtual HRESULT EnumerateDisplayDevices() { return S_OK; }
-  virtual HRESULT Initialize3DEnvironment() { return kAppErrNoCompatibleDevices; }
-  virtual HRESULT ResetDevice() { return kAppErrResetFailed; }
-  virtual HRESULT SwitchScreenMode() { return S_OK; }
-  virtual HRESULT ChangeDisplayMode() { return S_OK; }
+  // ---- Display devices and device creation (app/device_framework) ----
+  virtual HRESULT EnumerateDisplayDevices();
+  virtual HRESULT Initialize3DEnvironment();
+  virtual HRESULT ResetDevice();
+  virtual HRESULT SwitchScreenMode();
+  virtual HRESULT SwitchToWindowedDevice();
+  virtual HRESULT ChangeDisplayMode();
   // The adapter's current mode, read before a reset in a window: the device list keeps it
   // as the current adapter's desktop mode.
-  virtual void StoreDesktopMode(const D3DDISPLAYMODE& mode) { (void)mode; }
+  virtual void StoreDesktopMode(const D3DDISPLAYMODE& mode);
+  // The "Select Device" dialog of command 40002; kDialogOk (1) when a new choice was stored.
+  virtual int RunDeviceDialog();
 
   // The Direct3D 8 object of the installed graphics backend.
   virtual IDirect3D8* CreateDirect3D() { return Direct3DCreate8(D3D_SDK_VERSION); }
@@ -100,34 +107,14 @@ class D3DAppFramework {
   void ReleaseDirectInput();
   char ReadTypedChar();
 
-  // ---- Framework fields ----
-  UINT adapterCount = 0;
-  UINT currentAdapter = 0;
-  std::int32_t windowed = 0;
-  std::int32_t active = 0;
-  std::int32_t ready = 0;
-  std::int32_t frameMoving = 1;
-  std::int32_t singleStep = 0;
-  D3DPRESENT_PARAMETERS presentParams{};
-  HWND window = nullptr;
-  HWND focusWindow = nullptr;
-  IDirect3D8* direct3D = nullptr;
-  IDirect3DDevice8* device = nullptr;
-  D3DCAPS8 deviceCaps{};
-  D3DSURFACE_DESC backBufferDesc{};
-  DWORD behaviorFlags = 0;
+  // ---- Framework fields (the device fields are DeviceFramework's) ----
   DWORD windowStyle = 0;
-  RECT windowRect{};
-  RECT clientRect{};
 
   IDirectInput8A* directInput = nullptr;
   IDirectInputDevice8A* mouseDevice = nullptr;
   IDirectInputDevice8A* keyboardDevice = nullptr;
   BYTE keyState[256]{};
   float keyPressTime[256]{};
-  std::int32_t screenWidth = 0;
-  std::int32_t screenHeight = 0;
-  std::int32_t screenBpp = 16;
   std::int32_t cursorX = 0;
   std::int32_t cursorY = 0;
   std::int32_t wheelTotal = 0;
@@ -144,15 +131,10 @@ class D3DAppFramework {
   std::int32_t wheelDir = 0;
 
   float fps = 0.0f;
-  char deviceStatsText[90]{};
   char frameStatsText[90]{};
   const char* windowTitle = "Game";
-  std::int32_t useDepthBuffer = 0;
-  DWORD minDepthBits = 16;
-  DWORD minStencilBits = 0;
   DWORD creationWidth = 800;
   DWORD creationHeight = 600;
-  std::int32_t showCursorFullscreen = 0;
 
  private:
   // The shutdown sequence of WM_CLOSE, and its second half on WM_DESTROY.
@@ -163,6 +145,9 @@ class D3DAppFramework {
   // The title screen's and the intro's look at the mouse while frames do not run.
   void WatchMouseForIntro();
 
+  // The device code's callbacks into this framework.
+  class Slots;
+  std::unique_ptr<Slots> slots_;
   HINSTANCE instance_ = nullptr;
   int destroyObserver_ = 0;
   bool closing_ = false;  // the shutdown sequence has started: a second WM_CLOSE does nothing
