@@ -16,6 +16,16 @@
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"
 
+void LaunchLine(const char* text) {
+  if (LogEnabled) AppendLogLine(text, 1);
+}
+void ExitLine(const char* text) {
+  if (LogEnabled) AppendLogLine(text, 0);
+}
+void ExitLineRaw(const char* text) {
+  if (LogEnabled) AppendExitLogRaw(text);
+}
+
 D3DAppFramework* ActiveApp = nullptr;
 std::int32_t PauseCount = 0;
 std::int32_t FpsFrameCount = 0;
@@ -26,15 +36,6 @@ namespace {
 
 constexpr COLORREF kLoadingTextColour = RGB(100, 100, 255);
 
-void LaunchLine(const char* text) {
-  if (LogEnabled) AppendLogLine(text, 1);
-}
-void ExitLine(const char* text) {
-  if (LogEnabled) AppendLogLine(text, 0);
-}
-void ExitLineRaw(const char* text) {
-  if (LogEnabled) AppendExitLogRaw(text);
-}
 
 void DrawWindowText(HWND window, int x, int y, const char* text) {
   HDC dc = GetWindowDC(window);
@@ -99,9 +100,17 @@ D3DAppFramework::D3DAppFramework() : slots_(std::make_unique<Slots>(*this)) {
   ActiveApp = this;
 }
 
-D3DAppFramework::~D3DAppFramework() {
+void D3DAppFramework::DetachFromPlatform() {
+  if (!attached_) return;
+  attached_ = false;
   if (destroyObserver_ != 0) RemoveDestroyObserver(destroyObserver_);
+  destroyObserver_ = 0;
   SetMediaPostHook(nullptr, nullptr);
+}
+
+D3DAppFramework::~D3DAppFramework() {
+  // Normally the shutdown or the entry function has detached already.
+  DetachFromPlatform();
   ReleaseDirectInput();
   // Whatever the shutdown did not release (a run that never got a device) goes here.
   if (device != nullptr) device->Release();
@@ -185,6 +194,7 @@ HRESULT D3DAppFramework::Startup(HINSTANCE instance) {
   }
   MainWindow = window;
   SetMediaPostHook(PostMediaNotification, nullptr);
+  attached_ = true;
   if (destroyObserver_ == 0) {
     destroyObserver_ = AddDestroyObserver([](HWND destroyed) {
       DestroyMediaWindowsOf(destroyed);
@@ -370,6 +380,7 @@ void D3DAppFramework::Shutdown() {
   ReleaseDirectInput();
   ExitLineRaw("Free Direct Input \n");
   DestroyWindow(window);
+  DetachFromPlatform();
   ExitLineRaw("Destroy Window \n");
   ExitLineRaw("PostQuitMessage\n");
   PostQuitMessage(0);
@@ -527,7 +538,12 @@ bool EnterProgram() {
 
 int WinMain(D3DAppFramework& app, HINSTANCE instance) {
   if (!EnterProgram()) return 0;
-  if (FAILED(app.Startup(instance))) return 0;
+  if (FAILED(app.Startup(instance))) {
+    app.DetachFromPlatform();
+    return 0;
+  }
   PlayIntro();
-  return static_cast<int>(app.RunMessageLoop());
+  const int result = static_cast<int>(app.RunMessageLoop());
+  app.DetachFromPlatform();
+  return result;
 }

@@ -24,6 +24,12 @@
 class SoundManager;
 class D3DAppFramework;
 
+// Checkpoint lines while logging is on: a line of "launch.log", a line of "exit.log", and
+// text appended to "exit.log" as it is (its own line break included).
+void LaunchLine(const char* text);
+void ExitLine(const char* text);
+void ExitLineRaw(const char* text);
+
 // The one application object; the window procedure reaches it through this.
 extern D3DAppFramework* ActiveApp;
 // Nesting depth of D3DAppFramework::SetPaused.
@@ -99,6 +105,10 @@ class D3DAppFramework : public DeviceFramework {
 
   HRESULT AdvanceFrame();
   HRESULT Cleanup3DEnvironment();
+  // Removes the window-destroy observer and the media hook that start-up installed. The
+  // entry function calls it at the end: a static application object is destroyed after
+  // the platform's own statics, which it must not touch then.
+  void DetachFromPlatform();
 
   // ---- Input (app/input.cpp) ----
   HRESULT CreateDirectInput();
@@ -150,7 +160,8 @@ class D3DAppFramework : public DeviceFramework {
   std::unique_ptr<Slots> slots_;
   HINSTANCE instance_ = nullptr;
   int destroyObserver_ = 0;
-  bool closing_ = false;  // the shutdown sequence has started: a second WM_CLOSE does nothing
+  bool closing_ = false;
+  bool attached_ = false;  // the destroy observer and media hook are installed  // the shutdown sequence has started: a second WM_CLOSE does nothing
 };
 
 // Draws a loading text on the window at x = a tenth of its width, y = a tenth of its height

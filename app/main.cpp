@@ -1,14 +1,15 @@
-// The game program. The entry sequence so far: the game folder, the debug switch and the two
-// logs. The framework's start-up (D3DAppFramework::Startup) and its message loop follow once
-// device creation (Initialize3DEnvironment) can be plugged into the application object.
-#include <cstdio>
+// The game program: the one application object, built before main like the game's other
+// globals, and the entry function that runs it with GDI text drawn on the real window.
+#include "app/game_app.h"
+#include "platform/window/window_surfaces.h"
 
-#include "app/framework.h"
-#include "app/root_path.h"
+namespace {
+GameApp TheApp;
+}  // namespace
 
 int main() {
-  if (!EnterProgram()) return 0;
-  std::printf("Brinemoor: game folder %s (debug %d). The game itself does not start yet.\n", RootPath,
-              static_cast<int>(DebugMode));
-  return 0;
+  SetWindowSurfaces(&SdlWindowSurfaces());
+  const int result = WinMain(TheApp, nullptr);
+  SetWindowSurfaces(nullptr);
+  return result;
 }

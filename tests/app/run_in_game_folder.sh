@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the game program in a copy of the demo game folder, with stale logs and a debug
-# switch, and checks what it leaves there.
+# Runs the game program in a copy of the demo game folder, offscreen and without a sound
+# card: it starts, runs a few seconds, and on SIGTERM (a close of the window) shuts down in
+# order. Checks its exit code and the checkpoint lines of both logs. Every wait is bounded.
 set -euo pipefail
 program=$1
 folder=$2
@@ -9,14 +10,81 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$folder"/. "$work"/
 printf 'EXIT LOG:\nold run\n' >"$work/exit.log"
 printf 'LAUNCH LOG:\nold run\n' >"$work/launch.log"
-echo 3 >"$work/debug.txt"
-out=$(cd "$work" && "$program" </dev/null)
-echo "$out"
-[ "$(cat "$work/launch.log")" = "LAUNCH LOG:" ] || { echo "launch.log not truncated"; exit 1; }
-[ "$(cat "$work/exit.log")" = "EXIT LOG:" ] || { echo "exit.log not truncated"; exit 1; }
-case "$out" in *"(debug 3)"*) ;; *) echo "debug switch not read"; exit 1 ;; esac
-for d in menu_graphics other_graphics scene_graphics land_graphics building_graphics building_desc \
-  music_tracks save_game missions; do
-  [ -d "$work/$d" ] || { echo "missing folder $d"; exit 1; }
+# fontconfig keeps its configuration cache for the life of the process.
+printf 'leak:libfontconfig\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export SDL_VIDEODRIVER=offscreen
+
+(cd "$work" && exec timeout -s KILL 60 "$program" </dev/null >"$work/out.txt" 2>&1) &
+pid=$!
+# Wait until start-up is through (bounded), then let frames run a moment.
+for _ in $(seq 1 100); do
+  grep -q "Direct Input ok" "$work/launch.log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
 done
+sleep 2
+kill -TERM "$pid" 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "program exited with $status"
+  cat "$work/out.txt"
+  exit 1
+fi
+
+# Checks that the file holds the given lines in this order (other lines may come between).
+in_order() {
+  local file=$1
+  shift
+  local line=1 want
+  local total
+  total=$(wc -l <"$file")
+  for want in "$@"; do
+    local found=0
+    while [ "$line" -le "$total" ]; do
+      local text
+      text=$(sed -n "${line}p" "$file")
+      line=$((line + 1))
+      if [ "$text" = "$want" ]; then
+        found=1
+        break
+      fi
+    done
+    if [ "$found" -ne 1 ]; then
+      echo "$file: missing \"$want\" (in order); it holds:"
+      cat "$file"
+      exit 1
+    fi
+  done
+}
+
+[ "$(head -n 1 "$work/launch.log")" = "LAUNCH LOG:" ] || { echo "launch.log not started afresh"; exit 1; }
+[ "$(head -n 1 "$work/exit.log")" = "EXIT LOG:" ] || { echo "exit.log not started afresh"; exit 1; }
+if grep -q "old run" "$work/launch.log" "$work/exit.log"; then echo "stale log lines kept"; exit 1; fi
+
+in_order "$work/launch.log" "LAUNCH LOG:" "Register the windows class - OK" "Render window created" \
+  "Entering creation of Direct3D Object ..." "Direct3D object created - OK" \
+  "List od Direct3D adapters created." "SoundManager created." "Sound initialized" \
+  "Notify thread created" "Messages Loaded - OK" "OneTimeSceneInit OK" "Buffers created - OK" \
+  "Advisors/Characters Graphics loaded - OK" "Entering RestoreDeviceObjects" \
+  "Exiting RestoreDeviceObjects" "3DEnvironment Initialized" "Font Invalidate ok" \
+  "Entering RestoreDeviceObjects" "Exiting RestoreDeviceObjects" "Direct Input ok"
+
+in_order "$work/exit.log" "EXIT LOG:" "Initialize3DEnvironment - entering" "D3DDevice created" \
+  "InitDeviceObjects ok" "RestoreDeviceObjects ok" "WM_CLOSE " "Entering Cleanup3DEnvironment" \
+  "->Entering InvalidateDeviceObjects" "->Entering DeleteDeviceObjects" "Entering DeleteDeviceObjects" \
+  "fonts deleted" "CP12" "ptr deleted" "Exiting DeleteDeviceObjects" "D3D deleted" \
+  "Entering FinalCleanup" "Save menu OK" "Final cleanup OK " "Clean up 3D Env " \
+  "Stop and reset Str. Sound " "Free Direct Input " "WM_DESTROY: " "Streaming sound deleted" \
+  "Sound manager deleted " "Destroy Window " "PostQuitMessage"
+if [ "$(grep -c "^WM_CLOSE" "$work/exit.log")" -ne 1 ]; then echo "shutdown ran more than once"; exit 1; fi
+
+# The shutdown writes "options.inf" back: the same options, and the screen size of the mode
+# in use (the offscreen driver offers only its desktop mode).
+grep -q '^\[SCREEN_SIZE\] [0-9]* [0-9]* \(16\|32\)$' "$work/options.inf" || { echo "options.inf: no screen size"; exit 1; }
+if ! diff <(grep -v SCREEN_SIZE "$folder/options.inf") <(grep -v SCREEN_SIZE "$work/options.inf"); then
+  echo "options.inf not written back as read"
+  exit 1
+fi
 echo "game folder run: ok"

@@ -1,0 +1,596 @@
+#include "app/game_app.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/camera.h"
+#include "app/display_devices.h"
+#include "app/game_clock.h"
+#include "app/logs.h"
+#include "app/options.h"
+#include "app/root_path.h"
+#include "app/texture_loaders.h"
+#include "platform/clock/clock.h"
+
+D3DMATERIAL8 WorldMaterial{};
+D3DCOLOR FogColour = 0;
+std::int32_t MapSize = 61;
+std::int32_t Daylight = 1;
+
+namespace {
+
+constexpr D3DCOLOR kOpaqueBlack = 0xFF000000u;
+constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
+constexpr DWORD kVertexShaderUsage = D3DUSAGE_SOFTWAREPROCESSING;
+// Stops a picture series whose files never run out (a folder full of frames).
+constexpr int kMaxSeriesFrames = 1000;
+// The near clipping distance, and the fog that ends 15 units short of the far plane.
+constexpr float kNearPlane = 1.0f;
+constexpr float kFogEndMargin = 15.0f;
+constexpr float kMaxViewDistance = 100000.0f;
+constexpr DWORD kMaxAnisotropyUsed = 16;
+
+
+DWORD FloatBits(float value) {
+  DWORD bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Releases a Direct3D object and clears the pointer, so that a second release (the next
+// device creation after a display-mode change) finds nothing.
+template <typename T>
+void ReleaseAndClear(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+// A buffer filled at once through a lock; a buffer that cannot be made stays null.
+template <typename T>
+void FillBuffer(T* buffer, const void* data, UINT size) {
+  if (buffer == nullptr) return;
+  BYTE* target = nullptr;
+  if (SUCCEEDED(buffer->Lock(0, size, &target, 0)) && target != nullptr) {
+    std::memcpy(target, data, size);
+    buffer->Unlock();
+  }
+}
+
+D3DCOLORVALUE Colour(float r, float g, float b, float a) { return D3DCOLORVALUE{r, g, b, a}; }
+
+D3DXVECTOR3 LightDirection() {
+  D3DXVECTOR3 direction(0.4f, -1.0f, 1.0f);
+  D3DXVec3Normalize(&direction, &direction);
+  return direction;
+}
+
+}  // namespace
+
+int ReachableFilterLevel(int wanted, DWORD caps) {
+  int level = 1;
+  if (wanted >= 2 && (caps & (D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR)) != 0) level = 2;
+  if (wanted >= 3 && (caps & (D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC)) != 0) level = 3;
+  return level;
+}
+
+float UsableViewDistance(float wanted) {
+  // The fog ends 15 units short of the far plane and its density divides by that end, so
+  // the distance must leave the fog end beyond the near plane.
+  const float minimum = kFogEndMargin + kNearPlane + 1.0f;
+  if (!std::isfinite(wanted) || wanted < minimum) return minimum;
+  return wanted > kMaxViewDistance ? kMaxViewDistance : wanted;
+}
+
+GameApp::GameApp() {
+  windowTitle = "Game";
+  useDepthBuffer = 1;
+  font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
+  smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
+  // Added with the particles: the application's particle system (6, 1, -1, origin).
+
+  EffectsViewDistance = 100.0f;
+  MapSize = 61;
+  fogStart = 15.0f;
+  fogEnd = EffectsViewDistance - 7.0f;
+  fogDensity = 0.023f;
+  // Added with the building types: the hunting model's record and the empty type table.
+  vertexCount = (MapSize + 1) * (MapSize + 1);
+
+  const float size = static_cast<float>(MapSize);
+  CameraEye = D3DXVECTOR3(1.5f * size, 25.0f, 0.9f * size);
+  CameraTarget = D3DXVECTOR3(CameraEye.x, 24.5f, CameraEye.z + 0.866f);
+  eye = CameraEye;
+  at = CameraTarget;
+  up = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+  CameraHeading = 0.0f;
+  cameraDistance = std::hypot(at.x - eye.x, at.z - eye.z);
+  cameraFrameFactor = 0.1f;
+
+  active = 1;
+  ready = 1;
+  cursorX = 400;
+  cursorY = 300;
+  wheelTotal = 0;
+  ObjectsHw = 1;
+  TerrainHw = 1;
+  GameClock = static_cast<float>(timeGetTime());
+  Daylight = 1;
+  CausticsOn = 1;
+  ParticlesOn = 1;
+  tickCounter = 0.0f;
+  // Added with the colony: the selected building type, the top view and tool mode, the
+  // colony clock and light level, the placed-id counter, the loan table, the player
+  // profile "Player", the dock editor's slots and the sound-reuse switch.
+}
+
+GameApp::~GameApp() {
+  // A run that ended before FinalCleanup (a failed start) frees what is left here.
+  delete font;
+  delete smallFont;
+  font = smallFont = nullptr;
+}
+
+HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT format) {
+  if (caps == nullptr) return E_FAIL;
+  return GameAcceptDevice(*caps, flags, format);
+}
+
+HRESULT GameApp::OneTimeSceneInit() {
+  // Added with the colony: NewColony.
+  // Added with the data tables: LoadDataTypes, then LoadBuildingTypes.
+  LaunchLine("Data types loaded - OK");
+  LaunchLine("buildings.inf loaded - OK");
+  // Added with the menus: LoadMenus.
+  LaunchLine("Menus loaded OK");
+  // Added with the terrain objects: LoadTypes and LinkVariantTypes.
+  LaunchLine("Terrain Objects File loaded OK");
+  // Added with the particles: Generate on the application's particle system.
+  LaunchLine("Particle Vertices Generated - OK");
+  // Added with the scripts and missions, each from RootPath: "advisors.txt",
+  // "special_comments.txt", "special_requests.txt", "missions.txt", "sandbox.txt".
+  EnterRootFolder();
+  LaunchLine("Messages Loaded - OK");
+  return S_OK;
+}
+
+void GameApp::CreateCursorQuad() {
+  ReleaseAndClear(cursorQuadVB);
+  const CursorVertex quad[4] = {
+      {100.0f, 100.0f, 0.0f, 0.5f, kOpaqueWhite, 0, 0.0f, 0.0f},
+      {112.0f, 100.0f, 0.0f, 0.5f, kOpaqueWhite, 0, 1.0f, 0.0f},
+      {112.0f, 120.0f, 0.0f, 0.5f, kOpaqueWhite, 0, 1.0f, 1.0f},
+      {100.0f, 120.0f, 0.0f, 0.5f, kOpaqueWhite, 0, 0.0f, 1.0f},
+  };
+  device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, kCursorVertexFormat, bufferPool[2], &cursorQuadVB);
+  FillBuffer(cursorQuadVB, quad, sizeof quad);
+}
+
+void GameApp::CreateOverlayBuffers() {
+  ReleaseAndClear(boxVB);
+  device->CreateVertexBuffer(8 * kMeshVertexSize, D3DUSAGE_WRITEONLY, kMeshVertexFormat, bufferPool[2], &boxVB);
+
+  // The twelve edges of the box as a line list.
+  static constexpr WORD kBoxEdges[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+  ReleaseAndClear(boxIB);
+  device->CreateIndexBuffer(sizeof kBoxEdges, 0, D3DFMT_INDEX16, bufferPool[3], &boxIB);
+  FillBuffer(boxIB, kBoxEdges, sizeof kBoxEdges);
+
+  ReleaseAndClear(box2VB);
+  device->CreateVertexBuffer(12 * kMeshVertexSize, 0, kMeshVertexFormat, bufferPool[1], &box2VB);
+
+  // Three quads, each drawn from both sides.
+  WORD footprint[36];
+  int n = 0;
+  for (WORD a = 0; a < 12; a = static_cast<WORD>(a + 4)) {
+    const WORD triangles[12] = {a,     WORD(a + 1), WORD(a + 2), a, WORD(a + 2), WORD(a + 1),
+                                a,     WORD(a + 2), WORD(a + 3), a, WORD(a + 3), WORD(a + 2)};
+    for (WORD index : triangles) footprint[n++] = index;
+  }
+  ReleaseAndClear(box2IB);
+  device->CreateIndexBuffer(sizeof footprint, 0, D3DFMT_INDEX16, bufferPool[1], &box2IB);
+  FillBuffer(box2IB, footprint, sizeof footprint);
+}
+
+void GameApp::LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames) {
+  for (IDirect3DTexture8*& frame : frames) ReleaseAndClear(frame);
+  frames.clear();
+  for (int i = 0; i < kMaxSeriesFrames; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, pattern, i);
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(LoadTexture(device, name, &texture, 2)) || texture == nullptr) break;
+    frames.push_back(texture);
+  }
+}
+
+void GameApp::RemakeFonts() {
+  // The fonts follow the screen width; they hold no device objects between a
+  // DeleteDeviceObjects and this point, so they are made again at the new height.
+  fontHeight_ = static_cast<DWORD>(static_cast<float>(screenWidth) * 0.0125f);
+  smallFontHeight_ = static_cast<DWORD>(static_cast<float>(screenWidth) * 0.011363637f);
+  delete font;
+  delete smallFont;
+  font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
+  smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
+  if (font != nullptr) font->InitDeviceObjects(device);
+  if (smallFont != nullptr) smallFont->InitDeviceObjects(device);
+}
+
+HRESULT GameApp::InitDeviceObjects() {
+  if ((behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0) {
+    bufferPool[3] = D3DPOOL_SYSTEMMEM;
+  }
+  if ((behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0) {
+    ObjectsHw = 0;
+    TerrainHw = 0;
+  }
+  CreateCursorQuad();
+  CreateOverlayBuffers();
+  // Added with the effects, menus and particles: BuildSpriteQuads, CreateUiQuadBuffer and
+  // the particle system's CreateVertexBuffer.
+  LaunchLine("Buffers created - OK");
+
+  // Added with the menus: in "menu_graphics", ReloadTextures of every menu with the
+  // progress text "Loading menus: %.0f %%     ".
+
+  EnterGameFolder("other_graphics");
+  ReleaseAndClear(cursorTexture);
+  if (FAILED(LoadTextureKeyed(device, "mouse.bmp", &cursorTexture, kOpaqueBlack, 1))) cursorTexture = nullptr;
+  if (cursorTexture != nullptr) cursorTexture->SetPriority(2);
+  LaunchLine("Other graphics - OK");
+
+  // Added with the building graphics: ReloadBuildingGraphics (its failure returns
+  // kAppErrMediaNotFound) and LoadConstructionAndToolModels.
+  LaunchLine("Building loaded - OK");
+
+  EnterGameFolder("scene_graphics");
+  // Added with the terrain objects and particles: SetDevice, the "spark" textures,
+  // LoadAllTypeModels and RestoreEmitterTextures.
+  LaunchLine("Terrain Objects loaded - OK");
+  LaunchLine("Terrain Objects Particles loaded - OK");
+  LoadExplosionFrames("ex_%d.bmp", explosionTextures);
+  LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
+
+  EnterRootFolder();
+  // Added with the menus, messages and missions: the screen size handed to each.
+  RemakeFonts();
+
+  EnterGameFolder("other_graphics");
+  // Added with the messages, missions and data tables: their RestoreDeviceObjects and the
+  // personnel, research and character pictures.
+  ReleaseTextures(levelPictures, kLevelPictureCount);
+  for (int level = 1; level <= kLevelPictureCount; ++level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%d.bmp", level);
+    IDirect3DTexture8*& picture = levelPictures[level - 1];
+    if (FAILED(LoadTextureKeyed(device, name, &picture, kOpaqueBlack, 1))) picture = nullptr;
+  }
+  LaunchLine("Advisors/Characters Graphics loaded - OK");
+
+  EnterRootFolder();
+  if (firstDeviceCreation_) {
+    firstDeviceCreation_ = false;
+    // Added with the building types: the types IsBuildingTypeAvailable allows become
+    // available.
+  }
+  return S_OK;
+}
+
+void GameApp::SetTextureFiltering() {
+  const DWORD caps = deviceCaps.TextureFilterCaps;
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    device->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  }
+  int level = 1;
+  if (TextureFiltering >= 2) {
+    for (DWORD stage = 0; stage < 2; ++stage) {
+      if (caps & D3DPTFILTERCAPS_MINFLINEAR) device->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+      if (caps & D3DPTFILTERCAPS_MAGFLINEAR) device->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    }
+  }
+  if (TextureFiltering >= 3) {
+    if (caps & D3DPTFILTERCAPS_MINFANISOTROPIC) device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC);
+    if (caps & D3DPTFILTERCAPS_MAGFANISOTROPIC) device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC);
+  }
+  level = ReachableFilterLevel(TextureFiltering, caps);
+  TextureFiltering = level;
+  // Anisotropic filtering takes the device's best, up to 16; otherwise 1.
+  DWORD anisotropy = 1;
+  if (level == 3) {
+    anisotropy = deviceCaps.MaxAnisotropy == 0 ? 1 : deviceCaps.MaxAnisotropy;
+    if (anisotropy > kMaxAnisotropyUsed) anisotropy = kMaxAnisotropyUsed;
+  }
+  device->SetTextureStageState(0, D3DTSS_MAXANISOTROPY, anisotropy);
+  const DWORD mip = (caps & D3DPTFILTERCAPS_MIPFLINEAR) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    device->SetTextureStageState(stage, D3DTSS_MIPFILTER, mip);
+    if (deviceCaps.RasterCaps & D3DPRASTERCAPS_MIPMAPLODBIAS) {
+      device->SetTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, FloatBits(-1.0f));
+    }
+  }
+}
+
+void GameApp::SetFog() {
+  fogStart = 15.0f;
+  fogEnd = UsableViewDistance(EffectsViewDistance) - kFogEndMargin;
+  fogDensity = 2.3f / fogEnd;
+  device->SetRenderState(D3DRS_FOGSTART, FloatBits(fogStart));
+  device->SetRenderState(D3DRS_FOGEND, FloatBits(fogEnd));
+  device->SetRenderState(D3DRS_FOGCOLOR, FogColour);
+  const DWORD both = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
+  if ((deviceCaps.RasterCaps & both) == both) {
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP2);
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(fogStart));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(fogEnd));
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(fogDensity));
+  } else {
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(fogStart));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(fogEnd));
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+  }
+}
+
+void GameApp::SetLights() {
+  const D3DXVECTOR3 direction = LightDirection();
+  light0 = {};
+  light0.Type = D3DLIGHT_DIRECTIONAL;
+  light0.Diffuse = Colour(1, 1, 1, 1);
+  light0.Ambient = Colour(0.2f, 0.2f, 0.2f, 1);
+  light0.Direction = direction;
+  light1 = {};
+  light1.Type = D3DLIGHT_SPOT;
+  light1.Diffuse = light1.Specular = light1.Ambient = Colour(1, 1, 1, 1);
+  light1.Direction = direction;
+  light1.Range = 50.0f;
+  light1.Falloff = 5.0f;
+  light1.Attenuation0 = 0.9f;
+  light1.Attenuation1 = 0.05f;
+  light1.Attenuation2 = 0.0f;
+  light1.Theta = 0.25f;
+  light1.Phi = 0.8f;
+  if (Daylight) {
+    device->SetLight(0, &light0);
+    device->LightEnable(0, TRUE);
+  } else {
+    device->SetLight(1, &light1);
+    device->LightEnable(1, TRUE);
+  }
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+}
+
+void GameApp::CreateVertexDeclarations() {
+  // Fixed-function vertex processing with a stream layout: the terrain's two streams ...
+  const DWORD terrain[] = {D3DVSD_STREAM(0),
+                           D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                           D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                           D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                           D3DVSD_STREAM(1),
+                           D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
+                           D3DVSD_END()};
+  // ... and the tweened building parts: two positions and normals, then the texture pair.
+  const DWORD tweened[] = {D3DVSD_STREAM(0),
+                           D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                           D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                           D3DVSD_STREAM(1),
+                           D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3),
+                           D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
+                           D3DVSD_STREAM(2),
+                           D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                           D3DVSD_END()};
+  if (vertexShaders[0] != 0) device->DeleteVertexShader(vertexShaders[0]);
+  vertexShaders[0] = 0;
+  device->CreateVertexShader(terrain, nullptr, &vertexShaders[0], kVertexShaderUsage);
+  LaunchLine("1. VertexShader OK");
+  if (vertexShaders[1] != 0) device->DeleteVertexShader(vertexShaders[1]);
+  vertexShaders[1] = 0;
+  device->CreateVertexShader(tweened, nullptr, &vertexShaders[1], kVertexShaderUsage);
+  LaunchLine("2. VertexShader OK");
+}
+
+HRESULT GameApp::RestoreDeviceObjects() {
+  LaunchLine("Entering RestoreDeviceObjects");
+  if (font != nullptr) font->RestoreDeviceObjects();
+  if (smallFont != nullptr) smallFont->RestoreDeviceObjects();
+
+  const float viewDistance = UsableViewDistance(EffectsViewDistance);
+  D3DXMatrixIdentity(&worldMatrix);
+  D3DXMatrixLookAtLH(&viewMatrix, &CameraEye, &CameraTarget, &up);
+  const float aspect = backBufferDesc.Height != 0
+                           ? static_cast<float>(backBufferDesc.Width) / static_cast<float>(backBufferDesc.Height)
+                           : 4.0f / 3.0f;
+  D3DXMatrixPerspectiveFovLH(&projectionMatrix, 0.75f, aspect, kNearPlane, viewDistance);
+
+  SetTextureFiltering();
+
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  if (DitherOn && (deviceCaps.RasterCaps & D3DPRASTERCAPS_DITHER) != 0) {
+    device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+  } else if (DitherOn) {
+    DitherOn = 0;
+  }
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->SetRenderState(D3DRS_CLIPPING, TRUE);
+  if (SpecularOn == 1) device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0x00666666u);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  SetFog();
+
+  device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+  device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR1);
+  device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+  device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+
+  device->SetRenderState(D3DRS_POINTSIZE, FloatBits(1.5f));
+  device->SetRenderState(D3DRS_POINTSIZE_MIN, FloatBits(0.2f));
+  device->SetRenderState(D3DRS_POINTSIZE_MAX, FloatBits(16.0f));
+  device->SetRenderState(D3DRS_POINTSCALE_A, FloatBits(0.2f));
+  device->SetRenderState(D3DRS_POINTSCALE_B, FloatBits(0.2f));
+  device->SetRenderState(D3DRS_POINTSCALE_C, FloatBits(1.7f));
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetRenderState(D3DRS_ALPHAREF, 0xF0);
+
+  device->SetTransform(D3DTS_WORLD, &worldMatrix);
+  device->SetTransform(D3DTS_VIEW, &viewMatrix);
+  device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+
+  WorldMaterial = {};
+  WorldMaterial.Diffuse = Colour(1, 1, 1, 0.5f);
+  WorldMaterial.Ambient = Colour(0.5f, 0.5f, 0.5f, 0.5f);
+  device->SetMaterial(&WorldMaterial);
+  material = {};
+  material.Ambient = material.Emissive = Colour(0.1f, 0.1f, 0.1f, 0);
+  darkMaterial = {};
+  darkMaterial.Ambient = darkMaterial.Emissive = Colour(0.1f, 0.2f, 0.1f, 0);
+
+  SetLights();
+  CreateVertexDeclarations();
+  // Added with the menus, messages and missions: the screen size handed to each again.
+  LaunchLine("Exiting RestoreDeviceObjects");
+  return S_OK;
+}
+
+HRESULT GameApp::RenderFrame() {
+  // Until the scene is drawn, each frame clears the back buffer so the window shows a
+  // defined picture.
+  if (device == nullptr) return S_OK;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  return S_OK;
+}
+
+HRESULT GameApp::InvalidateDeviceObjects() {
+  if (font != nullptr) font->InvalidateDeviceObjects();
+  LaunchLine("Font Invalidate ok");
+  if (smallFont != nullptr) smallFont->InvalidateDeviceObjects();
+  LaunchLine("Font1 Invalidate ok");
+  for (int i = 0; i < 2; ++i) {
+    if (vertexShaders[i] != 0 && device != nullptr) device->DeleteVertexShader(vertexShaders[i]);
+    vertexShaders[i] = 0;
+    LaunchLine(i == 0 ? "VS1 deleted ok" : "VS2 deleted ok");
+  }
+  return S_OK;
+}
+
+void GameApp::ReleaseTextures(IDirect3DTexture8** textures, int count) {
+  for (int i = 0; i < count; ++i) ReleaseAndClear(textures[i]);
+}
+
+HRESULT GameApp::DeleteDeviceObjects() {
+  // Added with the menus: SaveMenus.
+  ExitLine("Entering DeleteDeviceObjects");
+  if (font != nullptr) font->DeleteDeviceObjects();
+  if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
+  ExitLine("fonts deleted");
+  // Added with the particles: their DeleteDeviceObjects.
+  ExitLine("particles deleted");
+  // Added with the terrain objects: their DeleteDeviceObjects.
+  ExitLine("terrain objects deleted");
+  // Added with the messages and missions: their DeleteDeviceObjects.
+  ExitLine("messages deleted");
+  ReleaseTextures(landTextures, kLandTextureCount);
+  for (IDirect3DIndexBuffer8*& buffer : landIndexBuffers) ReleaseAndClear(buffer);
+  ReleaseTextures(animatedTextures, kAnimatedTextureCount);
+  ExitLine("land textures deleted");
+  // Added with the menus: ReleaseUiTextures.
+  ExitLine("menus deleted");
+  ReleaseTextures(causticTextures, kCausticFrameCount);
+  ExitLine("cst. textures deleted");
+  for (IDirect3DTexture8*& frame : explosionTextures) ReleaseAndClear(frame);
+  explosionTextures.clear();
+  ExitLine("te. textures deleted");
+  for (IDirect3DTexture8*& frame : airExplosionTextures) ReleaseAndClear(frame);
+  airExplosionTextures.clear();
+  ExitLine("te1. textures deleted");
+
+  ReleaseAndClear(terrainSoftVB);
+  ExitLine("CP1");
+  ReleaseAndClear(terrainVB);
+  ExitLine("CP2");
+  ReleaseAndClear(terrainProcessedVB);
+  ExitLine("CP3");
+  ReleaseAndClear(terrainUv2VB);
+  ExitLine("CP4");
+  ReleaseAndClear(cursorQuadVB);
+  ExitLine("CP5");
+  ReleaseAndClear(boxVB);
+  ExitLine("CP6");
+  ReleaseAndClear(boxIB);
+  ExitLine("CP7");
+  ReleaseAndClear(box2VB);
+  ExitLine("CP8");
+  ReleaseAndClear(box2IB);
+  ExitLine("CP9");
+  ReleaseAndClear(environmentVB);
+  ExitLine("CP10");
+  ReleaseAndClear(environmentIB);
+  ExitLine("CP11");
+  ReleaseAndClear(gridLineIB);
+  ExitLine("CP12");
+  ReleaseAndClear(cursorTexture);
+  ExitLine("ptr deleted");
+  // Added with the building graphics: the construction, tool and hunting models, then
+  // every building type's textures and buffers.
+  ExitLine("c/d/m deleted");
+  ExitLine("buildings deleted");
+  // Added with the data tables: the personnel, research and character pictures.
+  ReleaseTextures(levelPictures, kLevelPictureCount);
+
+  WriteOptions(ScreenSize{screenWidth, screenHeight, screenBpp});
+  if (device != nullptr) device->ResourceManagerDiscardBytes(0);
+  ExitLine("Exiting DeleteDeviceObjects");
+  return S_OK;
+}
+
+HRESULT GameApp::FinalCleanup() {
+  // Added with the menus: SaveMenus.
+  EnterRootFolder();
+  ExitLine("Entering FinalCleanup\n");
+  ExitLineRaw("Save menu OK\n");
+  delete font;
+  delete smallFont;
+  font = smallFont = nullptr;
+  // Added with the data tables: the effect and weapon tables.
+  ExitLineRaw("Fonts deleted OK\n");
+  // Added with the map: ClearMap.
+  ExitLineRaw("Clean map OK\n");
+  ExitLineRaw("Cons deleted OK\n");
+  explosionTextures.clear();
+  airExplosionTextures.clear();
+  // Added with the menus: FreeUiTextureCache and every Menu.
+  ExitLineRaw("Menus deleted OK\n");
+  // Added with the particles: FinalCleanup of the application's particle system.
+  ExitLineRaw("Particles deleted OK\n");
+  ExitLineRaw("Effects deleted OK\n");
+  // Added with the data tables, disasters, terrain objects, messages, events, economy and
+  // map: the frees behind each of these lines.
+  ExitLineRaw("Colony personel deleted OK\n");
+  ExitLineRaw("Colony research types deleted OK\n");
+  ExitLineRaw("Characters deleted OK\n");
+  ExitLineRaw("Disasters deleted OK\n");
+  ExitLineRaw("Terrain objects deleted OK\n");
+  ExitLineRaw("Messages deleted OK\n");
+  ExitLineRaw("Trrigers deleted OK\n");
+  ExitLineRaw("Colony resources deleted OK\n");
+  ExitLineRaw("Map deleted OK\n");
+  // Added with the building types: the loan table, then every type's lines "%d." ...
+  // "Deleted".
+  ExitLineRaw("Objects deleted OK\n");
+  ExitLineRaw("Final cleanup OK \n");
+  return S_OK;
+}

@@ -1,0 +1,137 @@
+// The one application object: the framework with the game's fields, its device test and
+// the six life-cycle operations that load the game data once, make and release the
+// device-dependent objects around every device creation, reset and display-mode change,
+// and free everything at exit. Each operation writes its checkpoint lines to the logs.
+//
+// The game data of the later systems (data tables, menus, map, terrain objects,
+// particles, scripts, missions, disasters, profiles) is called at the places marked
+// "Added with ..." below, once those systems exist.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/bitmap_font.h"
+#include "app/framework.h"
+#include "platform/gfx/d3dx8math.h"
+
+// The scene material, set by RestoreDeviceObjects.
+extern D3DMATERIAL8 WorldMaterial;
+// The fog colour; black until a mission sets it.
+extern D3DCOLOR FogColour;
+// Cells along a side of the map.
+extern std::int32_t MapSize;
+// Daylight (1) or night (0): which of the two lights shines.
+extern std::int32_t Daylight;
+
+// The pools GameApp.bufferPool holds, by index: system memory, managed, system, system.
+constexpr int kBufferPoolCount = 4;
+constexpr int kLandTextureCount = 17;
+constexpr int kCausticFrameCount = 32;
+constexpr int kAnimatedTextureCount = 13;
+constexpr int kLevelPictureCount = 10;
+constexpr int kCameraAxisCount = 10;
+
+// The cursor quad's vertex: transformed position, two colours and one texture pair.
+struct CursorVertex {
+  float x, y, z, rhw;
+  D3DCOLOR diffuse, specular;
+  float u, v;
+};
+constexpr DWORD kCursorVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;  // 0x1C4
+// The mesh vertex of the overlays: position, normal, one texture pair (32 bytes).
+constexpr DWORD kMeshVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;  // 0x112
+constexpr UINT kMeshVertexSize = 32;
+
+// The filtering level RestoreDeviceObjects reaches for the wanted `TextureFiltering` value
+// on a device with the given texture filter caps: 1 point, 2 linear, 3 anisotropic.
+int ReachableFilterLevel(int wanted, DWORD textureFilterCaps);
+// The view distance the transforms and fog use: the options file's value when it keeps the
+// far plane beyond the fog start and finite, else the nearest such value.
+float UsableViewDistance(float wanted);
+
+class GameApp : public D3DAppFramework {
+ public:
+  GameApp();
+  ~GameApp() override;
+
+  HRESULT AcceptDevice(const D3DCAPS8* caps, DWORD behaviorFlags, D3DFORMAT backBufferFormat) override;
+  HRESULT OneTimeSceneInit() override;
+  HRESULT InitDeviceObjects() override;
+  HRESULT RestoreDeviceObjects() override;
+  HRESULT RenderFrame() override;
+  HRESULT InvalidateDeviceObjects() override;
+  HRESULT DeleteDeviceObjects() override;
+  HRESULT FinalCleanup() override;
+
+  // The heights the two fonts were last made with.
+  DWORD FontHeight() const { return fontHeight_; }
+  DWORD SmallFontHeight() const { return smallFontHeight_; }
+
+  // ---- Game fields ----
+  BitmapFont* font = nullptr;
+  BitmapFont* smallFont = nullptr;
+  D3DXMATRIX worldMatrix{}, viewMatrix{}, projectionMatrix{};
+  float cameraDistance = 0.0f;
+  float pickPointX = 0.0f, pickPointZ = 0.0f;
+  std::int32_t randomMapParams[2] = {1, 0};
+  float cameraFrameFactor = 0.1f;
+  float fogStart = 15.0f, fogEnd = 0.0f, fogDensity = 0.023f;
+  std::int32_t currentLandTexture = 0;
+  std::int32_t terrainCornerMode = 0;
+
+  // Terrain buffers and textures, made and drawn by the map, released here.
+  IDirect3DTexture8* landTextures[kLandTextureCount] = {};
+  IDirect3DTexture8* causticTextures[kCausticFrameCount] = {};
+  IDirect3DVertexBuffer8* terrainSoftVB = nullptr;
+  IDirect3DVertexBuffer8* terrainVB = nullptr;
+  IDirect3DVertexBuffer8* terrainProcessedVB = nullptr;
+  IDirect3DVertexBuffer8* terrainUv2VB = nullptr;
+  IDirect3DIndexBuffer8* landIndexBuffers[kLandTextureCount] = {};
+  IDirect3DVertexBuffer8* environmentVB = nullptr;
+  IDirect3DIndexBuffer8* environmentIB = nullptr;
+  IDirect3DIndexBuffer8* gridLineIB = nullptr;
+  std::int32_t vertexCount = 0;
+  std::int32_t environmentVertexCount = 28;
+  std::int32_t environmentIndexCount = 78;
+
+  DWORD vertexShaders[2] = {};
+  IDirect3DVertexBuffer8* boxVB = nullptr;
+  IDirect3DIndexBuffer8* boxIB = nullptr;
+  IDirect3DVertexBuffer8* box2VB = nullptr;
+  IDirect3DIndexBuffer8* box2IB = nullptr;
+  std::vector<IDirect3DTexture8*> explosionTextures;
+  std::vector<IDirect3DTexture8*> airExplosionTextures;
+  IDirect3DTexture8* cursorTexture = nullptr;
+  IDirect3DTexture8* animatedTextures[kAnimatedTextureCount] = {};
+  IDirect3DVertexBuffer8* cursorQuadVB = nullptr;
+  // The ten level pictures of the profile screen.
+  IDirect3DTexture8* levelPictures[kLevelPictureCount] = {};
+
+  D3DXVECTOR3 eye{}, at{}, up{0.0f, 1.0f, 0.0f};
+  D3DLIGHT8 light0{}, light1{};
+  D3DMATERIAL8 material{}, darkMaterial{};
+  std::int32_t landTextureCount = kLandTextureCount;
+  std::int32_t causticFrameCount = kCausticFrameCount;
+  float cameraSpeed[kCameraAxisCount] = {};
+  float speedStep = 0.02f;
+  float cameraHold[kCameraAxisCount] = {};
+  float cameraHoldAny = 0.0f;
+  float tickCounter = 0.0f;
+  D3DPOOL bufferPool[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SYSTEMMEM};
+
+ private:
+  void CreateCursorQuad();
+  void CreateOverlayBuffers();
+  void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);
+  void RemakeFonts();
+  void SetTextureFiltering();
+  void SetFog();
+  void SetLights();
+  void CreateVertexDeclarations();
+  void ReleaseTextures(IDirect3DTexture8** textures, int count);
+
+  bool firstDeviceCreation_ = true;
+  DWORD fontHeight_ = 10;
+  DWORD smallFontHeight_ = 9;
+};
