@@ -250,6 +250,8 @@ HRESULT GameApp::InitDeviceObjects() {
   // LoadAllTypeModels and RestoreEmitterTextures.
   LaunchLine("Terrain Objects loaded - OK");
   LaunchLine("Terrain Objects Particles loaded - OK");
+  // A log line puts the current directory back to RootPath: enter the folder again.
+  EnterGameFolder("scene_graphics");
   LoadExplosionFrames("ex_%d.bmp", explosionTextures);
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 

@@ -21,6 +21,35 @@
 #include "platform/window/window_surfaces.h"
 #include "tests/support/memory_game_folder.h"
 
+// The start of "launch.log" up to the sound manager, for any application object.
+constexpr const char* kLaunchLogUpToSound =
+    "LAUNCH LOG:\n"
+    "Register the windows class - OK\n"
+    "Render window created\n"
+    "Entering creation of Direct3D Object ...\n"
+    "Direct3D object created - OK\n"
+    "List od Direct3D adapters created.\n"
+    "SoundManager created.\n"
+    "Sound initialized\n"
+    "Notify thread created\n";
+
+// The shutdown's lines after Cleanup3DEnvironment up to the sound manager's own lines, and
+// its last lines after them.
+constexpr const char* kShutdownAfterCleanup =
+    "Clean up 3D Env \n"
+    "Stop and reset Str. Sound \n"
+    "Free Direct Input \n"
+    "WM_DESTROY: \n"
+    "PostThreadMessage WM_QUIT \n"
+    "WaitFSO \n\n"
+    "Close Notify Thread \n\n"
+    "Close Notification Event\n\n"
+    "Streaming sound deleted\n";
+constexpr const char* kShutdownAfterSound =
+    "Sound manager deleted \n"
+    "Destroy Window \n"
+    "PostQuitMessage\n";
+
 class FakeApp : public D3DAppFramework {
  public:
   HRESULT EnumerateDisplayDevices() override {
@@ -99,7 +128,8 @@ class FakeApp : public D3DAppFramework {
   std::vector<std::string> calls;
 };
 
-class FrameworkTest : public MemoryGameFolder {
+// The headless backends and a game folder in memory, for a test of an application object.
+class HeadlessAppTest : public MemoryGameFolder {
  protected:
   void SetUp() override {
     MemoryGameFolder::SetUp();
@@ -124,7 +154,8 @@ class FrameworkTest : public MemoryGameFolder {
     VideoDisabled = 0;
   }
   void TearDown() override {
-    if (IsWindow(app.window)) DestroyWindow(app.window);
+    if (IsWindow(App().window)) DestroyWindow(App().window);
+    App().DetachFromPlatform();
     MSG drain{};
     while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -139,10 +170,12 @@ class FrameworkTest : public MemoryGameFolder {
     SetWindowBackend(nullptr);
     MemoryGameFolder::TearDown();
   }
+  // The application object under test.
+  virtual D3DAppFramework& App() = 0;
   // Both logs as the entry function leaves them before start-up.
   void StartLogsAndStartup(HRESULT expected = S_OK) {
     StartLogs();
-    ASSERT_EQ(app.Startup(nullptr), expected);
+    ASSERT_EQ(App().Startup(nullptr), expected);
   }
   int CountMedia(const std::string& command) const {
     int n = 0;
@@ -158,5 +191,10 @@ class FrameworkTest : public MemoryGameFolder {
   ManualClock clock{0};
   HeadlessGdi gdi;
   WindowPixelBuffers surfaces;
+};
+
+class FrameworkTest : public HeadlessAppTest {
+ protected:
+  D3DAppFramework& App() override { return app; }
   FakeApp app;
 };

@@ -8,44 +8,23 @@
 
 namespace {
 
-constexpr const char* kLaunchLog =
-    "LAUNCH LOG:\n"
-    "Register the windows class - OK\n"
-    "Render window created\n"
-    "Entering creation of Direct3D Object ...\n"
-    "Direct3D object created - OK\n"
-    "List od Direct3D adapters created.\n"
-    "SoundManager created.\n"
-    "Sound initialized\n"
-    "Notify thread created\n"
+const std::string kLaunchLog = std::string(kLaunchLogUpToSound) +
     "OneTimeSceneInit OK\n"
     "3DEnvironment Initialized\n"
     "Direct Input ok\n";
 
 // Everything the shutdown writes after "EXIT LOG:", the sound manager's own lines aside.
-constexpr const char* kShutdownBeforeSound =
+const std::string kShutdownBeforeSound =
     "WM_CLOSE \n\n"
     "Entering Cleanup3DEnvironment\n"
     "->Entering InvalidateDeviceObjects\n"
     "->Entering DeleteDeviceObjects\n"
-    "D3D deleted\n"
-    "Clean up 3D Env \n"
-    "Stop and reset Str. Sound \n"
-    "Free Direct Input \n"
-    "WM_DESTROY: \n"
-    "PostThreadMessage WM_QUIT \n"
-    "WaitFSO \n\n"
-    "Close Notify Thread \n\n"
-    "Close Notification Event\n\n"
-    "Streaming sound deleted\n";
-constexpr const char* kShutdownAfterSound =
-    "Sound manager deleted \n"
-    "Destroy Window \n"
-    "PostQuitMessage\n";
+    "D3D deleted\n" +
+    std::string(kShutdownAfterCleanup);
 
 // The exit log holds the whole shutdown in order, with the sound manager's lines between.
 void ExpectWholeShutdown(const std::string& exitLog) {
-  const std::string head = std::string("EXIT LOG:\n") + kShutdownBeforeSound;
+  const std::string head = "EXIT LOG:\n" + kShutdownBeforeSound;
   ASSERT_EQ(exitLog.substr(0, head.size()), head);
   const std::string tail = kShutdownAfterSound;
   ASSERT_GE(exitLog.size(), head.size() + tail.size());
@@ -57,7 +36,7 @@ TEST_F(FrameworkTest, NormalRunWritesBothLogsAndShutsDownInOrder) {
   app.quitAtUpdate = 3;
   EXPECT_EQ(WinMain(app, nullptr), 0);
 
-  EXPECT_EQ(Text("/game/launch.log"), std::string(kLaunchLog) + "Music track loaded ok\n");
+  EXPECT_EQ(Text("/game/launch.log"), kLaunchLog + "Music track loaded ok\n");
   ExpectWholeShutdown(Text("/game/exit.log"));
   EXPECT_EQ(app.calls, (std::vector<std::string>{"EnumerateDisplayDevices", "OneTimeSceneInit",
                                                  "Initialize3DEnvironment", "SwitchScreenMode",
