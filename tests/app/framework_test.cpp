@@ -110,6 +110,9 @@ TEST_F(FrameworkTest, StartupFailuresShowTheExitBoxAndEndTheProgram) {
        "Could not load required media.", "Notify thread created"},
       {"device creation", [](FakeApp& a) { a.initializeResult = MakeStatus(0x8007000Eu); }, MakeStatus(0x8007000Eu),
        "Not enough memory.", "OneTimeSceneInit OK"},
+      // Going full screen at start-up failing ends the start instead of running on unseen.
+      {"full screen", [](FakeApp& a) { a.switchResult = E_FAIL; }, E_FAIL,
+       "Generic application error. Enable\ndebug output for detailed information.", "3DEnvironment Initialized"},
   };
   for (const StartupFailure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +126,8 @@ TEST_F(FrameworkTest, StartupFailuresShowTheExitBoxAndEndTheProgram) {
     EXPECT_EQ(boxes.shown[0].owner, nullptr);
     EXPECT_EQ(boxes.shown[0].type & MB_ICONHAND, MB_ICONHAND);
     EXPECT_EQ(failing.direct3D, nullptr);
+    EXPECT_EQ(failing.device, nullptr);
+    EXPECT_EQ(graphics.LiveObjects(), 0);
     EXPECT_EQ(GameSoundManager, nullptr);
     const std::string launch = Text("/game/launch.log");
     const std::string last = std::string(c.lastLaunchLine) + "\n";

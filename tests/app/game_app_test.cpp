@@ -54,6 +54,9 @@ class GameAppTest : public HeadlessAppTest {
     Daylight = 1;
   }
   void TearDown() override {
+    // A test that leaves the game running shuts it down as the close button would.
+    if (IsWindow(app.window)) SendMessageA(app.window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(graphics.LiveObjects(), 0);
     HeadlessAppTest::TearDown();
     SetAdapterSource(nullptr);
   }
@@ -64,6 +67,11 @@ class GameAppTest : public HeadlessAppTest {
     const size_t at = text.find(key);
     if (at == std::string::npos) return "<none>";
     return text.substr(at, text.find('\n', at) - at);
+  }
+  // The objects made again as around a reset of the device.
+  void Reset() {
+    app.InvalidateDeviceObjects();
+    app.RestoreDeviceObjects();
   }
   DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
     DWORD value = 0;
@@ -360,7 +368,7 @@ TEST_F(GameAppTest, TextureFilteringFallsToWhatTheDeviceOffers) {
     SCOPED_TRACE(c.wanted);
     app.deviceCaps.TextureFilterCaps = c.filterCaps;
     TextureFiltering = c.wanted;
-    app.RestoreDeviceObjects();
+    Reset();
     EXPECT_EQ(TextureFiltering, c.reached);
     EXPECT_EQ(StageState(0, D3DTSS_MINFILTER), c.stage0Min);
     EXPECT_EQ(StageState(1, D3DTSS_MINFILTER), c.stage0Min == D3DTEXF_ANISOTROPIC ? DWORD(D3DTEXF_LINEAR) : c.stage0Min);
@@ -372,21 +380,21 @@ TEST_F(GameAppTest, DeviceCapsDecideDitherFogAndLights) {
   // A device that cannot dither turns the option off.
   DitherOn = 1;
   app.deviceCaps.RasterCaps &= ~D3DPRASTERCAPS_DITHER;
-  app.RestoreDeviceObjects();
+  Reset();
   EXPECT_EQ(DitherOn, 0);
   DitherOn = 1;
   app.deviceCaps.RasterCaps |= D3DPRASTERCAPS_DITHER;
-  app.RestoreDeviceObjects();
+  Reset();
   EXPECT_EQ(DitherOn, 1);
   EXPECT_EQ(RenderState(D3DRS_DITHERENABLE), DWORD(TRUE));
 
   // Table fog with w-based fog when both are offered; linear vertex fog otherwise.
   app.deviceCaps.RasterCaps |= D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
-  app.RestoreDeviceObjects();
+  Reset();
   EXPECT_EQ(RenderState(D3DRS_FOGTABLEMODE), DWORD(D3DFOG_EXP2));
   EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_NONE));
   app.deviceCaps.RasterCaps &= ~D3DPRASTERCAPS_WFOG;
-  app.RestoreDeviceObjects();
+  Reset();
   EXPECT_EQ(RenderState(D3DRS_FOGVERTEXMODE), DWORD(D3DFOG_LINEAR));
   EXPECT_EQ(RenderState(D3DRS_RANGEFOGENABLE), DWORD(TRUE));
   EXPECT_FLOAT_EQ(app.fogEnd, 85.0f);
@@ -398,7 +406,7 @@ TEST_F(GameAppTest, DeviceCapsDecideDitherFogAndLights) {
   EXPECT_TRUE(enabled);
   app.device->LightEnable(0, FALSE);
   Daylight = 0;
-  app.RestoreDeviceObjects();
+  Reset();
   app.device->GetLightEnable(1, &enabled);
   EXPECT_TRUE(enabled);
   app.device->GetLightEnable(0, &enabled);
@@ -422,7 +430,7 @@ TEST_F(GameAppTest, ViewDistanceFromTheFileKeepsFogAndProjectionFinite) {
       EXPECT_EQ(used, wanted);
     }
     EffectsViewDistance = wanted;
-    app.RestoreDeviceObjects();
+    Reset();
     EXPECT_TRUE(std::isfinite(app.fogDensity));
     EXPECT_GT(app.fogEnd, app.fogStart - 14.0f);
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(reinterpret_cast<const float*>(&app.projectionMatrix)[i]));
