@@ -299,9 +299,24 @@ WPARAM D3DAppFramework::RunMessageLoop() {
     if (!(active && ready)) {
       if (IntroState == 2) WatchMouseForIntro();
     }
-    if (IntroState == 1) WatchMouseForIntro();
+    if (IntroState == 1) {
+      ShowIntroPicture();
+      WatchMouseForIntro();
+    } else if (introPicture_.HoldsResources()) {
+      introPicture_.Release();
+    }
   }
   return message.wParam;
+}
+
+void D3DAppFramework::ShowIntroPicture() {
+  const MediaFrame* picture = LatestMediaFrame(MciWindow);
+  if (device == nullptr || picture == nullptr || picture->serial == introPictureSerial_ ||
+      picture->rgba.size() != size_t(picture->width) * size_t(picture->height) * 4)
+    return;
+  if (FAILED(device->TestCooperativeLevel())) return;
+  introPictureSerial_ = picture->serial;
+  introPicture_.Show(device, picture->rgba.data(), picture->width, picture->height);
 }
 
 HRESULT D3DAppFramework::AdvanceFrame() {
@@ -355,6 +370,7 @@ HRESULT D3DAppFramework::Cleanup3DEnvironment() {
   ExitLine("Entering Cleanup3DEnvironment");
   active = 0;
   ready = 0;
+  introPicture_.Release();
   if (device != nullptr) {
     ExitLine("->Entering InvalidateDeviceObjects");
     InvalidateDeviceObjects();

@@ -18,6 +18,7 @@
 #include "app/error_message.h"
 #include "platform/base/win_types.h"
 #include "platform/gfx/d3d8.h"
+#include "platform/gfx/picture_presenter.h"
 #include "platform/input/dinput.h"
 #include "platform/window/window.h"
 
@@ -154,6 +155,9 @@ class D3DAppFramework : public DeviceFramework {
   HRESULT FailStartup(HRESULT status);
   // The title screen's and the intro's look at the mouse while frames do not run.
   void WatchMouseForIntro();
+  // While the intro plays no frame runs: the media window's newest picture is shown over
+  // the game window instead, and given back once the intro is over.
+  void ShowIntroPicture();
 
   // The device code's callbacks into this framework.
   class Slots;
@@ -161,6 +165,8 @@ class D3DAppFramework : public DeviceFramework {
   HINSTANCE instance_ = nullptr;
   int destroyObserver_ = 0;
   bool closing_ = false;
+  PicturePresenter introPicture_;
+  std::uint64_t introPictureSerial_ = 0;
   bool attached_ = false;  // the destroy observer and media hook are installed  // the shutdown sequence has started: a second WM_CLOSE does nothing
 };
 

@@ -32,7 +32,12 @@ void CreateMciWindow(HWND mainWindow) {
   MciWindow = MCIWndCreateA(mainWindow, nullptr, kMciWindowStyle, nullptr);
 }
 
-int MciVolumeOf(std::int32_t musicVolume) { return (musicVolume + 10000) / 10; }
+// "options.inf" is edited by hand: a volume outside -10000..0 still gives the media
+// window a volume within 0..1000.
+int MciVolumeOf(std::int32_t musicVolume) {
+  const std::int64_t volume = (std::int64_t{musicVolume} + 10000) / 10;
+  return volume < 0 ? 0 : (volume > 1000 ? 1000 : static_cast<int>(volume));
+}
 
 void PlayIntro() {
   IntroState = 1;

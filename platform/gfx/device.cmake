@@ -8,7 +8,8 @@ list(APPEND BM_GFX_DEVICE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/gl_graphics.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gl_shaders.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gfx_window.cpp)
-list(APPEND BM_GFX_DEVICE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/adapters.cpp)
+list(APPEND BM_GFX_DEVICE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/adapters.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/picture_presenter.cpp)
 # Linked once the library exists (see the end of CMakeLists.txt).
 set(BM_GFX_DEVICE_LINK PkgConfig::SDL2 OpenGL::GL bm_platform_window)
 # Hand-written OpenGL drawing of the benchmark's frame, the yardstick of gfx_layer_bench.

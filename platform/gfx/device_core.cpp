@@ -235,7 +235,12 @@ DWORD DeviceCore::Release() {
 bool DeviceCore::PresentationBlocked() const {
   if (params_.Windowed) return false;
   HWND window = params_.hDeviceWindow != nullptr ? params_.hDeviceWindow : focus_;
-  return window != nullptr && GetFocus() != window;
+  if (window == nullptr) return false;
+  // The keyboard focus may rest on a child of the device's window (the media window during
+  // the intro): the application still has the screen. Only focus elsewhere loses it.
+  for (HWND focused = GetFocus(); focused != nullptr; focused = OwnerOf(focused))
+    if (focused == window) return false;
+  return true;
 }
 
 HRESULT DeviceCore::TestCooperativeLevel() {

@@ -100,7 +100,7 @@ std::vector<PostedMessage> TakeMediaNotifications() {
 }
 
 HWND MCIWndCreateA(HWND parent, void*, DWORD style, const char* file) {
-  HWND window = CreateWindowHandle(nullptr);
+  HWND window = CreateWindowHandle(nullptr, parent);
   MediaWindow& w = Windows()[window];
   w.parent = parent;
   w.style = style;
@@ -288,8 +288,8 @@ class RecordedSource final : public MediaSource {
     info.lengthMs = it->second;
     auto picture = owner_.pictures.find(name_);
     if (picture != owner_.pictures.end()) {
-      info.width = picture->second.first;
-      info.height = picture->second.second;
+      info.width = width_ = picture->second.first;
+      info.height = height_ = picture->second.second;
     }
     opened_ = true;
     return 0;
@@ -299,9 +299,20 @@ class RecordedSource final : public MediaSource {
   LONG Stop() override { return Record("stop", ""); }
   LONG SetVolume(int volume) override { return Record("volume", std::to_string(volume)); }
   LONG SetPictureSize(int width, int height) override {
+    if (width_ > 0) width_ = width, height_ = height;
     return Record("size", std::to_string(width) + "x" + std::to_string(height));
   }
-  bool Advance(DWORD, MediaFrame&) override { return false; }
+  // A file with a scripted picture size shows ten plain pictures a second, each a shade
+  // brighter than the one before.
+  bool Advance(DWORD atMs, MediaFrame& frame) override {
+    if (width_ <= 0 || height_ <= 0 || (shown_ && atMs / 100 == lastStep_)) return false;
+    shown_ = true;
+    lastStep_ = atMs / 100;
+    frame.width = width_;
+    frame.height = height_;
+    frame.rgba.assign(size_t(width_) * size_t(height_) * 4, std::uint8_t(lastStep_ * 16 % 256));
+    return true;
+  }
   ~RecordedSource() override {
     if (opened_) owner_.commands.push_back("close " + name_);
   }
@@ -314,6 +325,9 @@ class RecordedSource final : public MediaSource {
   RecordedMedia& owner_;
   std::string name_;
   bool opened_ = false;
+  int width_ = 0, height_ = 0;
+  bool shown_ = false;
+  DWORD lastStep_ = 0;
 };
 
 }  // namespace

@@ -194,7 +194,7 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
   }
   void* native = nullptr;
   if (!child && !Backend().Create(title ? title : "", client, style, &native)) return nullptr;
-  const HWND window = CreateWindowHandle(native);
+  const HWND window = CreateWindowHandle(native, child ? parent : nullptr);
   WindowRecord record;
   record.className = className;
   record.procedure = found->second;

@@ -4,6 +4,7 @@
 
 struct WindowHandleTag {
   void* native;
+  HWND owner;
 };
 
 namespace {
@@ -14,8 +15,8 @@ std::set<HWND>& Handles() {
 HWND g_focus = nullptr;
 }  // namespace
 
-HWND CreateWindowHandle(void* native) {
-  HWND handle = new WindowHandleTag{native};
+HWND CreateWindowHandle(void* native, HWND owner) {
+  HWND handle = new WindowHandleTag{native, owner};
   Handles().insert(handle);
   return handle;
 }
@@ -29,6 +30,8 @@ void DestroyWindowHandle(HWND window) {
 bool IsWindowHandle(HWND window) { return window && Handles().count(window) > 0; }
 
 void* NativeWindowOf(HWND window) { return IsWindowHandle(window) ? window->native : nullptr; }
+
+HWND OwnerOf(HWND window) { return IsWindowHandle(window) && IsWindowHandle(window->owner) ? window->owner : nullptr; }
 
 HWND WindowOfNative(void* native) {
   if (!native) return nullptr;

@@ -5,8 +5,11 @@
 
 #include "platform/base/win_types.h"
 
-// Makes a handle for a window; `native` is the backend's window object (null: headless).
-HWND CreateWindowHandle(void* native);
+// Makes a handle for a window; `native` is the backend's window object (null: headless),
+// `owner` the window it lives in (null for a top-level window).
+HWND CreateWindowHandle(void* native, HWND owner = nullptr);
+// The window a handle lives in; null for top-level windows and unknown handles.
+HWND OwnerOf(HWND window);
 // Forgets the handle; focus on it is dropped.
 void DestroyWindowHandle(HWND window);
 // The backend's window object behind a handle, null for headless windows and unknown handles.

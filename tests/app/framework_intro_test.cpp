@@ -100,3 +100,29 @@ TEST_F(IntroLoop, TitleScreenEndsOnAButtonWhileFramesDoNotRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the intro plays no frame runs; the media window's pictures are what the screen
+// shows, one present for each new picture, and the texture goes once the intro is over.
+TEST_F(IntroLoop, TheIntroPicturesAreShownOverTheGameWindow) {
+  media.pictures["Intro.avi"] = {64, 48};
+  mouse.steps.QueueMouse({0, 0, 0, 0});
+  mouse.steps.QueueMouse({0, 0, 0, 0});
+  mouse.steps.QueueMouse({0, 0, 0, 1});  // left held
+  mouse.steps.QueueMouse({0, 0, 0, 0});  // released: a click ends the intro
+  app.quitAtUpdate = 1;
+  StartLogsAndStartup();
+  PlayIntro();
+  ASSERT_EQ(IntroState, 1);
+  const int presentsBefore = graphics.presents;
+  const size_t drawsBefore = graphics.draws.size();
+  clock.Advance(100);
+  EXPECT_EQ(app.RunMessageLoop(), 0u);
+  EXPECT_GT(graphics.presents, presentsBefore) << "the intro's pictures reach the screen";
+  ASSERT_GT(graphics.draws.size(), drawsBefore);
+  EXPECT_EQ(graphics.draws[drawsBefore].state.vertexShader, DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1));
+  EXPECT_EQ(app.renders, 1) << "no game frame ran during the intro";
+}
+
+}  // namespace

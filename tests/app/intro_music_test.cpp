@@ -160,6 +160,11 @@ TEST_F(IntroMusic, AFailingVolumeOrPlayCountsAsFailure) {
   EXPECT_EQ(IntroState, 1);
   EXPECT_EQ(MciVolumeOf(-10000), 0);
   EXPECT_EQ(MciVolumeOf(0), 1000);
+  EXPECT_EQ(MciVolumeOf(-5000), 500);
+  // A hand-edited volume outside its range stays within the media window's.
+  EXPECT_EQ(MciVolumeOf(-20000), 0);
+  EXPECT_EQ(MciVolumeOf(9000), 1000);
+  EXPECT_EQ(MciVolumeOf(INT32_MIN), 0);
 }
 
 }  // namespace

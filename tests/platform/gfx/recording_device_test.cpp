@@ -432,6 +432,11 @@ TEST_F(RecordingDeviceTest, LostDeviceCycle) {
   Create(/*windowed=*/false, D3DCREATE_MIXED_VERTEXPROCESSING);
   device->SetRenderState(D3DRS_FOGENABLE, 1);
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  // Keyboard focus on a window inside the full-screen one (the media window) keeps it.
+  HWND inside = CreateWindowHandle(nullptr, window);
+  SetFocus(inside);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  DestroyWindowHandle(inside);
   HWND other = CreateWindowHandle(nullptr);
   SetFocus(other);  // the full-screen window loses focus
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
