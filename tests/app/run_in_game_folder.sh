@@ -17,13 +17,14 @@ export SDL_VIDEODRIVER=offscreen
 
 (cd "$work" && exec timeout -s KILL 60 "$program" </dev/null >"$work/out.txt" 2>&1) &
 pid=$!
-# Wait until start-up is through (bounded), then let frames run a moment.
+# Wait until start-up is through (bounded), then long enough for the 4-second intro to
+# play to its end and for frames of the title screen to run.
 for _ in $(seq 1 100); do
   grep -q "Direct Input ok" "$work/launch.log" 2>/dev/null && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2
 done
-sleep 2
+sleep 6
 kill -TERM "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?
