@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (LoadDataFile(nullptr, "data.inf", "data.dec", text)) {
     if (text.size() != size || fs.HasFile("/game/data.dec")) __builtin_trap();
     TokenReader r(text);
-    char word[32];
-    char longField[64];
+    char word[32] = "";
+    char longField[64] = "";
     std::string s;
     std::int32_t i = 0;
     float f = 0;

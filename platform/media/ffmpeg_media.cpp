@@ -26,6 +26,9 @@ constexpr int kOutChannels = 2;
 constexpr size_t kMaxSoundBytes = size_t{256} << 20;
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
 constexpr double kMaxSeconds = 24.0 * 3600.0;
+constexpr int kMinSoundRate = 1000;
+constexpr int kMaxSoundRate = 384000;
+constexpr int kMaxSoundChannels = 16;
 
 struct Decoder {
   AVFormatContext* format = nullptr;
@@ -163,6 +166,11 @@ class FfmpegSource final : public MediaSource {
   bool DecodeSound(const std::string& path) {
     Decoder audio;
     if (!audio.Open(path, AVMEDIA_TYPE_AUDIO)) return false;
+    // A rate or channel count no recording has would make the resampler build filters for
+    // seconds on end (a hostile file could stall the program): such sound is not played.
+    const int rate = audio.codec->sample_rate;
+    const int channels = audio.codec->ch_layout.nb_channels;
+    if (rate < kMinSoundRate || rate > kMaxSoundRate || channels < 1 || channels > kMaxSoundChannels) return false;
     AVChannelLayout in = audio.codec->ch_layout;
     if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, audio.codec->ch_layout.nb_channels);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
