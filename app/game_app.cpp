@@ -16,8 +16,6 @@
 
 D3DMATERIAL8 WorldMaterial{};
 D3DCOLOR FogColour = 0;
-std::int32_t MapSize = 61;
-std::int32_t Daylight = 1;
 
 namespace {
 

@@ -13,16 +13,15 @@
 
 #include "app/bitmap_font.h"
 #include "app/framework.h"
+#include "app/game_state.h"
+#include "gamedata/map_grid.h"
+#include "gamedata/terrain.h"
 #include "platform/gfx/d3dx8math.h"
 
 // The scene material, set by RestoreDeviceObjects.
 extern D3DMATERIAL8 WorldMaterial;
 // The fog colour; black until a mission sets it.
 extern D3DCOLOR FogColour;
-// Cells along a side of the map.
-extern std::int32_t MapSize;
-// Daylight (1) or night (0): which of the two lights shines.
-extern std::int32_t Daylight;
 
 // The pools GameApp.bufferPool holds, by index: system memory, managed, system, system.
 constexpr int kBufferPoolCount = 4;
@@ -59,6 +58,7 @@ class GameApp : public D3DAppFramework {
   HRESULT OneTimeSceneInit() override;
   HRESULT InitDeviceObjects() override;
   HRESULT RestoreDeviceObjects() override;
+  HRESULT UpdateFrame() override;
   HRESULT RenderFrame() override;
   HRESULT InvalidateDeviceObjects() override;
   HRESULT DeleteDeviceObjects() override;
@@ -67,6 +67,51 @@ class GameApp : public D3DAppFramework {
   // The heights the two fonts were last made with.
   DWORD FontHeight() const { return fontHeight_; }
   DWORD SmallFontHeight() const { return smallFontHeight_; }
+
+  // ---- Game data (gamedata/data_tables.cpp) ----
+  void LoadDataTypes();
+
+  // ---- Map grid (gamedata/map_grid.cpp) ----
+  void CreateRandomMap();
+  void FreeMap();
+  void ClearMap();
+  void ClearMapCell(int row, int column);
+  void ResetMapCell(int row, int column);
+  void EnableCellLights(int on);
+  void EnableLight(int index, int on);
+
+  // ---- Terrain mesh (gamedata/terrain.cpp) ----
+  void GenerateRandomTerrain(int a, int b);
+  void ScatterResourcesAndTreasure();
+  void BuildTerrainVertices();
+  void FillTerrainVertexBuffers();
+  void UpdateCellLevels();
+  void ComputeTerrainNormals();
+  float GetMaxCornerHeight(int row, int column) const;
+  float GetMinCornerHeight(int row, int column) const;
+  void BuildTerrainIndexLists();
+  void CreateTerrainIndexBuffers();
+  void ReloadTerrainAfterModeChange();
+  // Creates the terrain vertex buffers and the environment vertex buffer for the current
+  // map size (the part CreateRandomMap and the mode-change reload share).
+  void CreateTerrainVertexBuffers();
+  // Loads the land, water-surface and caustic textures of "land_graphics" with the
+  // current prefixes.
+  void LoadLandTextures();
+
+  // ---- Camera (app/camera.cpp) ----
+  void UpdateCamera(int mode);
+  void RotateCamera();
+  void RaiseCamera();
+  void LowerCamera();
+  void OrbitCameraLeft();
+  void OrbitCameraRight();
+  void MoveCameraForward();
+  void MoveCameraBack();
+  void MoveCameraLeft();
+  void MoveCameraRight();
+  void ZoomCameraIn();
+  void ZoomCameraOut();
 
   // ---- Game fields ----
   BitmapFont* font = nullptr;
@@ -92,6 +137,8 @@ class GameApp : public D3DAppFramework {
   IDirect3DIndexBuffer8* environmentIB = nullptr;
   IDirect3DIndexBuffer8* gridLineIB = nullptr;
   std::int32_t vertexCount = 0;
+  TerrainVertex* terrainVertices = nullptr;
+  TerrainIndexList terrainIndexLists[kLandTextureCount] = {};
   std::int32_t environmentVertexCount = 28;
   std::int32_t environmentIndexCount = 78;
 

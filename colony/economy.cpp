@@ -1,0 +1,3 @@
+#include "colony/economy.h"
+
+ColonyEconomy Economy;
