@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/root_path.h"
 #include "app/texture_loaders.h"
+#include "gamedata/data_tables.h"
 #include "platform/clock/clock.h"
 
 D3DMATERIAL8 WorldMaterial{};
@@ -137,8 +138,9 @@ HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT forma
 
 HRESULT GameApp::OneTimeSceneInit() {
   // Added with the colony: NewColony.
-  // Added with the data tables: LoadDataTypes, then LoadBuildingTypes.
+  LoadDataTypes();
   LaunchLine("Data types loaded - OK");
+  // Added with the building types: LoadBuildingTypes.
   LaunchLine("buildings.inf loaded - OK");
   // Added with the menus: LoadMenus.
   LaunchLine("Menus loaded OK");
@@ -258,8 +260,8 @@ HRESULT GameApp::InitDeviceObjects() {
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
-  // Added with the messages, missions and data tables: their RestoreDeviceObjects and the
-  // personnel, research and character pictures.
+  // Added with the messages and missions: their RestoreDeviceObjects.
+  LoadDataTablePictures(device);
   ReleaseTextures(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
     char name[32];
@@ -548,7 +550,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
   // every building type's textures and buffers.
   ExitLine("c/d/m deleted");
   ExitLine("buildings deleted");
-  // Added with the data tables: the personnel, research and character pictures.
+  ReleaseDataTablePictures();
   ReleaseTextures(levelPictures, kLevelPictureCount);
 
   WriteOptions(ScreenSize{screenWidth, screenHeight, screenBpp});
@@ -565,7 +567,8 @@ HRESULT GameApp::FinalCleanup() {
   delete font;
   delete smallFont;
   font = smallFont = nullptr;
-  // Added with the data tables: the effect and weapon tables.
+  FreeEffectTable();
+  FreeWeaponTypes();
   ExitLineRaw("Fonts deleted OK\n");
   // Added with the map: ClearMap.
   ExitLineRaw("Clean map OK\n");
@@ -577,15 +580,19 @@ HRESULT GameApp::FinalCleanup() {
   // Added with the particles: FinalCleanup of the application's particle system.
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // Added with the data tables, disasters, terrain objects, messages, events, economy and
-  // map: the frees behind each of these lines.
+  // Added with the disasters, terrain objects, messages, events, profiles and map: the
+  // frees behind each of these lines.
+  FreePersonnelTypes();
   ExitLineRaw("Colony personel deleted OK\n");
+  FreeResearchTypes();
   ExitLineRaw("Colony research types deleted OK\n");
+  FreeCharacterTypes();
   ExitLineRaw("Characters deleted OK\n");
   ExitLineRaw("Disasters deleted OK\n");
   ExitLineRaw("Terrain objects deleted OK\n");
   ExitLineRaw("Messages deleted OK\n");
   ExitLineRaw("Trrigers deleted OK\n");
+  FreeResourceTables();
   ExitLineRaw("Colony resources deleted OK\n");
   ExitLineRaw("Map deleted OK\n");
   // Added with the building types: the loan table, then every type's lines "%d." ...

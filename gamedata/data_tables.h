@@ -3,7 +3,9 @@
 // Records are addressed by their index everywhere else, in the order of the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/gfx/d3d8.h"
 
@@ -87,3 +89,43 @@ extern WeaponType* WeaponTypes;
 extern std::int32_t WeaponTypeCount;
 extern CharacterType* CharacterTypes;
 extern std::int32_t CharacterTypeCount;
+
+// Readers of the tables from their plain texts. Each frees its old table first, counts the
+// record keys up to "[END]" or the end of the text, allocates that many records with their
+// initial values and fills them in a second pass that never goes past that count. A word
+// too long for its field is skipped (the field is left empty); long texts and
+// descriptions are cut to their fields. Without memory a table stays empty (null, 0).
+constexpr int kDescriptionSize = 1024;      // a description holds at most 1023 characters
+constexpr int kRequiredBuildingsLimit = 100;  // numbers of a list, its terminator included
+void ReadEffectTable(std::string_view text);
+void ReadPersonnelTypes(std::string_view text);
+void ReadResearchTypes(std::string_view text);  // modifier texts from the effect table
+void ReadResourceTypes(std::string_view text);  // into Economy.resources
+void ReadTreasureTypes(std::string_view text);  // into Economy.treasures
+void ReadWeaponTypes(std::string_view text);
+void ReadCharacterTypes(std::string_view text);  // modifier texts from the effect table
+
+// A description as stored: the text up to its first NUL, without carriage returns, cut to
+// 1023 characters, in an owned heap copy; null when that leaves it empty.
+char* CopyDescriptionText(std::string_view text);
+
+// The table frees, each leaving its table null with count 0 (FinalCleanup calls them at
+// their places); FreeDataTables frees them all.
+void FreeEffectTable();
+void FreeWeaponTypes();
+void FreePersonnelTypes();
+void FreeResearchTypes();
+void FreeCharacterTypes();
+void FreeResourceTables();
+void FreeDataTables();
+
+// The pictures of the personnel, research and character records, from the current folder
+// ("other_graphics"): "%s.bmp" by personnel name, "x_r%d_p.bmp" and "character_pic_%d.bmp"
+// by id, colour key opaque black, one mip level; a failed load leaves the picture null.
+void LoadDataTablePictures(IDirect3DDevice8* device);
+void ReleaseDataTablePictures();
+
+// Every allocation of the tables, their lists and texts goes through this function:
+// std::malloc unless a test installs another (null restores it).
+using TableAllocator = void* (*)(size_t bytes);
+void SetTableAllocator(TableAllocator allocator);
