@@ -271,15 +271,19 @@ void GameApp::FillTerrainVertexBuffers() {
 
 namespace {
 
-// The heights of the cell's four corners; false outside the map or without a mesh.
-bool CornerHeights(const GameApp& app, int row, int column, float (&heights)[4]) {
-  if (!MeshExists(app) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
+// The heights of the cell's four corners, for a cell inside the mesh.
+void CornerHeightsOf(const TerrainVertex* v, int row, int column, float (&heights)[4]) {
   const int w = MapSize + 1;
-  const TerrainVertex* v = app.terrainVertices;
   heights[0] = v[row * w + column].y;
   heights[1] = v[(row + 1) * w + column].y;
   heights[2] = v[(row + 1) * w + column + 1].y;
   heights[3] = v[row * w + column + 1].y;
+}
+
+// The same for any cell; false outside the map or without a mesh.
+bool CornerHeights(const GameApp& app, int row, int column, float (&heights)[4]) {
+  if (!MeshExists(app) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
+  CornerHeightsOf(app.terrainVertices, row, column, heights);
   return true;
 }
 
@@ -300,8 +304,10 @@ void GameApp::UpdateCellLevels() {
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
       MapCell& cell = MapCells[row][column];
-      const float high = GetMaxCornerHeight(row, column);
-      const float low = GetMinCornerHeight(row, column);
+      float h[4];
+      CornerHeightsOf(terrainVertices, row, column, h);
+      const float high = std::max({h[0], h[1], h[2], h[3]});
+      const float low = std::min({h[0], h[1], h[2], h[3]});
       if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
       const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
       cell.MAP_TIP_POLJA = static_cast<std::int32_t>(level);
