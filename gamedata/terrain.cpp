@@ -90,6 +90,10 @@ void Stroke(const StrokeShape& shape) {
 
 bool MeshExists(const GameApp& app) { return app.terrainVertices != nullptr && MapExists(); }
 
+// The map size buffers are made for: 0 for a size no map can have, so that no size read
+// from a file makes the buffer arithmetic overflow.
+int BufferMapSize() { return IsAcceptedMapSize(MapSize) ? MapSize : 0; }
+
 }  // namespace
 
 void GameApp::GenerateRandomTerrain(int a, int b) {
@@ -224,7 +228,7 @@ void GameApp::BuildTerrainVertices() {
 }
 
 void GameApp::FillTerrainVertexBuffers() {
-  const int n = MapSize;
+  const int n = BufferMapSize();
   vertexCount = (n + 1) * (n + 1);
   if (MeshExists(*this)) {
     const UINT count = static_cast<UINT>(vertexCount);
@@ -382,7 +386,7 @@ void GameApp::CreateTerrainIndexBuffers() {
     LaunchLine("nib2");
   }
 
-  const int n = MapSize;
+  const int n = BufferMapSize();
   const UINT gridWords = static_cast<UINT>(4 * n * (n + 1));
   ReleaseAndClear(environmentIB);
   ReleaseAndClear(gridLineIB);
@@ -422,10 +426,11 @@ void GameApp::CreateTerrainIndexBuffers() {
 }
 
 void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
-  const UINT count = static_cast<UINT>((MapSize + 1) * (MapSize + 1));
-  auto create = [&app](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
+  const int n = BufferMapSize();
+  const UINT count = static_cast<UINT>((n + 1) * (n + 1));
+  auto create = [&app, n](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
     ReleaseAndClear(buffer);
-    if (app.device != nullptr && FAILED(app.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
+    if (app.device != nullptr && n > 0 && FAILED(app.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
       buffer = nullptr;
   };
   create(app.terrainVB, count * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, app.bufferPool[1]);
@@ -441,9 +446,10 @@ void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
 }
 
 void CreateProcessedTerrainBuffer(GameApp& app) {
-  const UINT count = static_cast<UINT>((MapSize + 1) * (MapSize + 1));
+  const int n = BufferMapSize();
+  const UINT count = static_cast<UINT>((n + 1) * (n + 1));
   ReleaseAndClear(app.terrainProcessedVB);
-  if (app.device != nullptr &&
+  if (app.device != nullptr && n > 0 &&
       FAILED(app.device->CreateVertexBuffer(count * kProcessedTerrainStride, kSoftwareUsage,
                                             kProcessedTerrainVertexFormat, app.bufferPool[3], &app.terrainProcessedVB)))
     app.terrainProcessedVB = nullptr;

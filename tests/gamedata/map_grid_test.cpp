@@ -222,7 +222,14 @@ TEST_F(MapGridTest, RefusedSizesBuildNothingAndEveryAcceptedSizeBuilds) {
     app.CreateRandomMap();
     EXPECT_EQ(MapCells, nullptr);
     EXPECT_FALSE(MapExists());
-    EXPECT_EQ(graphics.Count(gfx::ObjectKind::VertexBuffer).created, 0);
+    EXPECT_EQ(graphics.Count(gfx::ObjectKind::VertexBuffer).Live(), 0);
+    // The buffer operations called without a map make nothing for such a size.
+    app.CreateTerrainVertexBuffers();
+    app.FillTerrainVertexBuffers();
+    app.CreateTerrainIndexBuffers();
+    EXPECT_EQ(app.terrainVB, nullptr);
+    EXPECT_EQ(app.gridLineIB, nullptr);
+    app.FreeMap();
   }
   for (std::int32_t size : {11, 12, 255}) {
     SCOPED_TRACE(size);
