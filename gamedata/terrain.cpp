@@ -153,6 +153,7 @@ void GameApp::ScatterResourcesAndTreasure() {
   if (!MapExists()) return;
   const int n = MapSize;
   const int types = std::max(Economy.resourceCount, 0);
+  MapCellResourceCount = types;
   for (int row = 0; row < n; ++row) {
     for (int column = 0; column < n; ++column) {
       MapCell& cell = MapCells[row][column];
@@ -513,5 +514,6 @@ void GameApp::LoadLandTextures() {
       EnterGameFolder("land_graphics");
     }
   }
+  EnterRootFolder();
   LaunchLine("land graphics - OK");
 }
