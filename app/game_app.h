@@ -174,6 +174,8 @@ class GameApp : public D3DAppFramework {
   void RemakeFonts();
   void SetTextureFiltering();
   void SetFog();
+  // The perspective of the world for the back buffer's aspect and the view distance.
+  void ComputeProjection();
   void SetLights();
   void CreateVertexDeclarations();
   void ReleaseTextures(IDirect3DTexture8** textures, int count);
