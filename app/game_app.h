@@ -112,6 +112,12 @@ class GameApp : public D3DAppFramework {
   void MoveCameraRight();
   void ZoomCameraIn();
   void ZoomCameraOut();
+  // To stop a motion slot: its speed and hold to 0.
+  void StopCameraSlot(int slot);
+  // A slot's step this frame: speed x hold x the frame factor.
+  float CameraStep(int slot) const;
+  // The motion of `failedSlot` ran into the ground: stop it and raise the camera instead.
+  void StartRaisingCamera(int failedSlot);
 
   // ---- Game fields ----
   BitmapFont* font = nullptr;
@@ -176,6 +182,11 @@ class GameApp : public D3DAppFramework {
   void SetFog();
   void SetLights();
   void CreateVertexDeclarations();
+  // The camera motions (app/camera.cpp): whether they may run now (a map, not inside a
+  // building), one orbit step (+1 left, -1 right) and one horizontal move.
+  bool CameraMayMove() const;
+  void OrbitCamera(int slot, float direction);
+  void MoveCamera(int slot, float sign, bool sideways);
   void ReleaseTextures(IDirect3DTexture8** textures, int count);
 
   bool firstDeviceCreation_ = true;
