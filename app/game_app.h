@@ -119,6 +119,27 @@ class GameApp : public D3DAppFramework {
   // The motion of `failedSlot` ran into the ground: stop it and raise the camera instead.
   void StartRaisingCamera(int failedSlot);
 
+  // ---- Frame drawing (app/render_frame.cpp) ----
+  // The vertex-processing rule: the kind of device, the terrain on the hardware path
+  // (a mixed device with TerrainHw 1), and the software-processing state for the terrain
+  // passes, the object passes and the end of the frame.
+  bool SoftwareDevice() const;
+  bool MixedDevice() const;
+  bool TerrainOnHardware() const;
+  void UseTerrainProcessing();
+  void UseObjectProcessing();
+  void UseFrameEndProcessing();
+  // The title screen and the main-menu screens, or the world, between BeginScene and
+  // EndScene.
+  void RenderMenuScreens();
+  void RenderWorld();
+  // The world's own passes.
+  void DrawWaterSurface();
+  void DrawTerrain();
+  void DrawGridLines();
+  void DrawFloorApron();
+  void DrawDebugOverlay();
+
   // ---- Game fields ----
   BitmapFont* font = nullptr;
   BitmapFont* smallFont = nullptr;
@@ -182,6 +203,17 @@ class GameApp : public D3DAppFramework {
   void SetFog();
   void SetLights();
   void CreateVertexDeclarations();
+  // Frame drawing helpers (app/render_frame.cpp): the world transform kept in
+  // worldMatrix, stage 1 reading texture pair 0 scaled by 0.05 (the caustics over
+  // untextured-for-caustics geometry), no texture on stages 0 and 1, the caustic frame's
+  // texture (null without frames), its timed step, and the terrain's geometry source
+  // (false when its buffers are missing).
+  void SetWorldTransform(const D3DXMATRIX& world);
+  void SetCausticScaleTransform();
+  void ClearTextures();
+  IDirect3DTexture8* CurrentCausticFrame() const;
+  void StepCausticFrame();
+  bool SelectTerrainSource();
   // The camera motions (app/camera.cpp): whether they may run now (a map, not inside a
   // building), one orbit step (+1 left, -1 right) and one horizontal move.
   bool CameraMayMove() const;
