@@ -36,3 +36,11 @@ void SinCos(const float* angle, float* outSin, float* outCos);
 // with long vectors the 0.0001 vanishes in the rounding and it could otherwise leave the
 // range and give NaN.
 float AngleBetweenVectors(const D3DVECTOR& a, const D3DVECTOR& b);
+
+// Releases a Direct3D object and clears the pointer, so that a second release (the next
+// device creation after a display-mode change, a map freed twice) finds nothing.
+template <typename T>
+void ReleaseAndClear(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}

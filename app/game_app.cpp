@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/camera.h"
+#include "app/d3d_helpers.h"
 #include "app/display_devices.h"
 #include "app/game_clock.h"
 #include "app/logs.h"
@@ -13,6 +14,7 @@
 #include "app/root_path.h"
 #include "app/texture_loaders.h"
 #include "platform/clock/clock.h"
+#include "world/lights.h"
 
 D3DMATERIAL8 WorldMaterial{};
 D3DCOLOR FogColour = 0;
@@ -35,14 +37,6 @@ DWORD FloatBits(float value) {
   DWORD bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
-}
-
-// Releases a Direct3D object and clears the pointer, so that a second release (the next
-// device creation after a display-mode change) finds nothing.
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object != nullptr) object->Release();
-  object = nullptr;
 }
 
 // A buffer filled at once through a lock; a buffer that cannot be made stays null.
@@ -90,6 +84,10 @@ GameApp::GameApp() {
 
   EffectsViewDistance = 100.0f;
   MapSize = 61;
+  FirstLightIndex = 10;
+  NextLightIndex = 10;
+  landTextureCount = kLandTextureCount;
+  causticFrameCount = kCausticFrameCount;
   fogStart = 15.0f;
   fogEnd = EffectsViewDistance - 7.0f;
   fogDensity = 0.023f;
@@ -128,6 +126,9 @@ GameApp::~GameApp() {
   delete font;
   delete smallFont;
   font = smallFont = nullptr;
+  for (TerrainIndexList& indexList : terrainIndexLists) delete[] indexList.indices;
+  delete[] terrainVertices;
+  FreeMapGrid();
 }
 
 HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT format) {
@@ -313,6 +314,14 @@ void GameApp::SetTextureFiltering() {
   }
 }
 
+void GameApp::ComputeProjection() {
+  const float viewDistance = UsableViewDistance(EffectsViewDistance);
+  const float aspect = backBufferDesc.Height != 0
+                           ? static_cast<float>(backBufferDesc.Width) / static_cast<float>(backBufferDesc.Height)
+                           : 4.0f / 3.0f;
+  D3DXMatrixPerspectiveFovLH(&projectionMatrix, 0.75f, aspect, kNearPlane, viewDistance);
+}
+
 void GameApp::SetFog() {
   fogStart = 15.0f;
   fogEnd = UsableViewDistance(EffectsViewDistance) - kFogEndMargin;
@@ -399,13 +408,9 @@ HRESULT GameApp::RestoreDeviceObjects() {
   if (font != nullptr) font->RestoreDeviceObjects();
   if (smallFont != nullptr) smallFont->RestoreDeviceObjects();
 
-  const float viewDistance = UsableViewDistance(EffectsViewDistance);
   D3DXMatrixIdentity(&worldMatrix);
   D3DXMatrixLookAtLH(&viewMatrix, &CameraEye, &CameraTarget, &up);
-  const float aspect = backBufferDesc.Height != 0
-                           ? static_cast<float>(backBufferDesc.Width) / static_cast<float>(backBufferDesc.Height)
-                           : 4.0f / 3.0f;
-  D3DXMatrixPerspectiveFovLH(&projectionMatrix, 0.75f, aspect, kNearPlane, viewDistance);
+  ComputeProjection();
 
   SetTextureFiltering();
 
@@ -559,18 +564,24 @@ HRESULT GameApp::FinalCleanup() {
   font = smallFont = nullptr;
   // Added with the data tables: the effect and weapon tables.
   ExitLineRaw("Fonts deleted OK\n");
-  // Added with the map: ClearMap.
+  ClearMap();
   ExitLineRaw("Clean map OK\n");
   ExitLineRaw("Cons deleted OK\n");
   explosionTextures.clear();
   airExplosionTextures.clear();
+  for (TerrainIndexList& indexList : terrainIndexLists) {
+    delete[] indexList.indices;
+    indexList = {nullptr, 0};
+  }
+  delete[] terrainVertices;
+  terrainVertices = nullptr;
   // Added with the menus: FreeUiTextureCache and every Menu.
   ExitLineRaw("Menus deleted OK\n");
   // Added with the particles: FinalCleanup of the application's particle system.
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // Added with the data tables, disasters, terrain objects, messages, events, economy and
-  // map: the frees behind each of these lines.
+  // Added with the data tables, disasters, terrain objects, messages, events and economy:
+  // the frees behind each of these lines.
   ExitLineRaw("Colony personel deleted OK\n");
   ExitLineRaw("Colony research types deleted OK\n");
   ExitLineRaw("Characters deleted OK\n");
@@ -579,6 +590,7 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Messages deleted OK\n");
   ExitLineRaw("Trrigers deleted OK\n");
   ExitLineRaw("Colony resources deleted OK\n");
+  FreeMapGrid();
   ExitLineRaw("Map deleted OK\n");
   // Added with the building types: the loan table, then every type's lines "%d." ...
   // "Deleted".

@@ -201,6 +201,8 @@ class GameApp : public D3DAppFramework {
   void RemakeFonts();
   void SetTextureFiltering();
   void SetFog();
+  // The perspective of the world for the back buffer's aspect and the view distance.
+  void ComputeProjection();
   void SetLights();
   void CreateVertexDeclarations();
   // Frame drawing helpers (app/render_frame.cpp): the world transform kept in

@@ -1,14 +1,82 @@
 #include "gamedata/map_grid.h"
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/d3d_helpers.h"
+#include "app/framework.h"
 #include "app/game_app.h"
+#include "app/game_clock.h"
+#include "colony/economy.h"
+#include "platform/random/random.h"
+#include "world/lights.h"
 
 std::int32_t MapSize = kDefaultMapSize;
 MapCell** MapCells = nullptr;
 
+namespace {
+
+// The number of rows the grid in MapCells was built with: the grid is always walked and
+// freed with its own size, even when MapSize was changed before the map was freed.
+std::int32_t GridRows = 0;
+
+// The running angles given to the cells' rotating parts by the two resets.
+float ClearAngle = 0.0f;
+float ResetAngle = 0.0f;
+constexpr float kAngleStep = 0.0825f;
+
+void MarkNoTreasure(MapCell& cell) { std::memcpy(cell.MAP_TREASURE, "-1", 3); }
+
+// The fields both resets give a cell: no building, no supplies, level 3, the next angle of
+// the reset's own running value and a night-texture time spread over 400 ms.
+void ResetBuildingFields(MapCell& cell, float& angle) {
+  cell.MAP_OBJEKT = 0;
+  cell.typeIndex = -1;
+  cell.MAP_ID = -1;
+  cell.MAP_ID_POSTAVLJENIH = 0;
+  cell.MAP_TIP_POLJA = 3;
+  cell.MAP_POLJE_NAKOSENO = 0;
+  cell.MAP_VRIJEME_POSTAVLJANJA = 0.0f;
+  cell.MAP_FAZA_IZGRADNJE = 0;
+  cell.MAP_SPOJENO_S = 0;
+  cell.MAP_SPOJENO_V = 0;
+  cell.MAP_SPOJENO_K = 0;
+  cell.MAP_SPOJENO_LJ = 0;
+  cell.MAP_ID_GRUPE = -1;
+  angle += kAngleStep;
+  cell.MAP_KUT_ANTENA = angle;
+  cell.MAP_VRIJEME_TEXTURE_NIGHT = GameClock + static_cast<float>(platform::rand() % 400);
+  cell.MAP_TRENUNTNA_TEXTURA_NIGHT = 0;
+  cell.MAP_ROTIRAN = 0;
+  cell.MAP_D = 0.0f;
+  cell.MAP_VIDLJIV = 0;
+  cell.MAP_WORKING = 0;
+  cell.MAP_WORKING_ENABLED = 1;
+  cell.MAP_INDEX_INFO = 0;
+  cell.MAP_DOCKING = 0;
+  cell.lastMakeTime = 0.0f;
+  D3DXMatrixIdentity(&cell.worldMatrix);
+  cell.MAP_INDEX_SVJETLA = 0;
+  delete cell.light;
+  cell.light = nullptr;
+}
+
+void ClearCell(MapCell& cell) {
+  ResetBuildingFields(cell, ClearAngle);
+  MarkNoTreasure(cell);
+  cell.MAP_TREASURE_VISIBLE = 0;
+  if (cell.MAP_KOLICINA_RESURSA != nullptr) {
+    for (int i = 0; i < Economy.resourceCount; ++i) cell.MAP_KOLICINA_RESURSA[i] = 0.0f;
+  }
+}
+
+}  // namespace
+
 bool IsAcceptedMapSize(long size) { return size >= kMinMapSize && size <= kMaxMapSize; }
 
 bool MapExists() {
-  if (MapCells == nullptr) return false;
+  if (MapCells == nullptr || MapSize != GridRows) return false;
   for (int row = 0; row < MapSize; ++row) {
     if (MapCells[row] == nullptr) return false;
   }
@@ -16,18 +84,225 @@ bool MapExists() {
 }
 
 MapCell* CellAt(int row, int column) {
-  if (MapCells == nullptr || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return nullptr;
-  MapCell* cells = MapCells[row];
-  return cells == nullptr ? nullptr : &cells[column];
+  if (!MapExists() || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return nullptr;
+  return &MapCells[row][column];
 }
 
-const MapCellSaveFormat kMapCellSaveFormats[] = {{"MAP_OBJEKT", "%d "}};
-const int kMapCellSaveFormatCount = 1;
+const MapCellSaveFormat kMapCellSaveFormats[] = {
+    {"MAP_OBJEKT", "%d "},
+    {"MAP_ID", "%ld "},
+    {"MAP_ID_POSTAVLJENIH", "%ld "},
+    {"MAP_TIP_POLJA", "%d "},
+    {"MAP_KOLICINA_RESURSA", "%.3f "},
+    {"MAP_POLJE_NAKOSENO", "%d "},
+    {"MAP_VRIJEME_POSTAVLJANJA", "%f "},
+    {"MAP_FAZA_IZGRADNJE", "%d "},
+    {"MAP_SPOJENO_S", "%ld "},
+    {"MAP_SPOJENO_V", "%ld "},
+    {"MAP_SPOJENO_K", "%ld "},
+    {"MAP_SPOJENO_LJ", "%ld "},
+    {"MAP_ID_GRUPE", "%ld "},
+    {"MAP_KUT_ANTENA", "%.3f "},
+    {"MAP_FAZA_ANIMACIJE", "%.3f "},
+    {"MAP_FAZA_REKLAME", "%d "},
+    {"MAP_VRIJEME_REKLAME", "%f  "},
+    {"MAP_FAZA_REKLAME_S", "%d "},
+    {"MAP_VRIJEME_REKLAME_S", "%f "},
+    {"MAP_VRIJEME_TEXTURE_NIGHT", "%f "},
+    {"MAP_TRENUNTNA_TEXTURA_NIGHT", "%d "},
+    {"MAP_ROTIRAN", "%d "},
+    {"MAP_VRIJEME_POMAKA", "%f "},
+    {"MAP_D", "%.2f "},
+    {"MAP_VIDLJIV", "%d "},
+    {"MAP_WORKING", "%d "},
+    {"MAP_WORKING_ENABLED", "%d "},
+    {"MAP_INDEX_INFO", "%d "},
+    {"MAP_TREASURE", "%s "},
+    {"MAP_TREASURE_VISIBLE", "%d "},
+    {"MAP_DOCKING", "%d "},
+    {"MAP_INDEX_SVJETLA", "%ld "},
+};
+const int kMapCellSaveFormatCount = static_cast<int>(sizeof kMapCellSaveFormats / sizeof kMapCellSaveFormats[0]);
 
-void GameApp::CreateRandomMap() {}
-void GameApp::FreeMap() {}
-void GameApp::ClearMap() {}
-void GameApp::ClearMapCell(int, int) {}
-void GameApp::ResetMapCell(int, int) {}
-void GameApp::EnableCellLights(int) {}
-void GameApp::EnableLight(int, int) {}
+bool AllocateMapGrid() {
+  FreeMapGrid();
+  if (!IsAcceptedMapSize(MapSize)) return false;
+  MapCells = new (std::nothrow) MapCell*[MapSize];
+  if (MapCells == nullptr) return false;
+  GridRows = MapSize;
+  bool complete = true;
+  for (int row = 0; row < MapSize; ++row) {
+    MapCells[row] = new (std::nothrow) MapCell[MapSize];
+    if (MapCells[row] == nullptr) {
+      complete = false;
+      continue;
+    }
+    for (int column = 0; column < MapSize; ++column) {
+      MapCell& cell = MapCells[row][column];
+      cell = MapCell{};
+      cell.typeIndex = -1;
+      cell.MAP_ID = -1;
+      cell.MAP_ID_GRUPE = -1;
+      MarkNoTreasure(cell);
+    }
+  }
+  if (!complete) FreeMapGrid();
+  return complete;
+}
+
+void FreeMapGrid() {
+  if (MapCells != nullptr) {
+    for (int row = 0; row < GridRows; ++row) {
+      MapCell* cells = MapCells[row];
+      if (cells == nullptr) continue;
+      for (int column = 0; column < GridRows; ++column) {
+        delete cells[column].light;
+        delete[] cells[column].MAP_KOLICINA_RESURSA;
+      }
+      delete[] cells;
+    }
+    delete[] MapCells;
+  }
+  MapCells = nullptr;
+  GridRows = 0;
+}
+
+void GameApp::CreateRandomMap() {
+  // A size no mission or save may ask for builds nothing: the grid code below is correct
+  // for every accepted size, and a refused one keeps no map at all.
+  if (!IsAcceptedMapSize(MapSize)) {
+    FreeMapGrid();
+    return;
+  }
+  LaunchLine("pm1");
+  vertexCount = (MapSize + 1) * (MapSize + 1);
+  delete[] terrainVertices;
+  terrainVertices = new (std::nothrow) TerrainVertex[vertexCount];
+  LaunchLine("pm2");
+  const bool grid = AllocateMapGrid();
+  if (terrainVertices == nullptr || !grid) {
+    // Out of memory: no half map is kept.
+    delete[] terrainVertices;
+    terrainVertices = nullptr;
+    FreeMapGrid();
+    return;
+  }
+  LaunchLine("pm3");
+  ClearMap();
+  LaunchLine("pm4");
+  GenerateRandomTerrain(1, 1);
+  LaunchLine("pm5");
+  BuildTerrainVertices();
+  LaunchLine("pm6");
+  for (TerrainIndexList& indexList : terrainIndexLists) {
+    delete[] indexList.indices;
+    indexList = {nullptr, 0};
+  }
+  LaunchLine("pm7");
+  ReleaseTextures(landTextures, kLandTextureCount);
+  LaunchLine("pm8");
+  BuildTerrainIndexLists();
+  LaunchLine("pm9");
+  ComputeTerrainNormals();
+  LaunchLine("pm10");
+  MakeTerrainVertexBuffers(*this, true);
+  ComputeTerrainNormals();
+  LaunchLine("pm14");
+  FillTerrainVertexBuffers();
+  LaunchLine("pm15");
+  CreateProcessedTerrainBuffer(*this);
+  LaunchLine("pm16");
+  CreateTerrainIndexBuffers();
+  LaunchLine("pm17");
+  LoadLandTextures();
+  EnableCellLights(0);
+
+  // The fog and the perspective of the new map, the same as after a device reset, with the
+  // fog colour of the current mission.
+  if (device != nullptr) {
+    ComputeProjection();
+    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+    SetFog();
+  }
+}
+
+void GameApp::FreeMap() {
+  EnableCellLights(0);
+  LaunchLine("om1");
+  delete[] terrainVertices;
+  terrainVertices = nullptr;
+  LaunchLine("om2");
+  ClearMap();
+  FreeMapGrid();
+  LaunchLine("om3");
+  ReleaseAndClear(terrainVB);
+  LaunchLine("om7");
+  ReleaseAndClear(terrainSoftVB);
+  LaunchLine("om8");
+  ReleaseAndClear(terrainUv2VB);
+  LaunchLine("om9");
+  ReleaseAndClear(environmentVB);
+  ReleaseAndClear(environmentIB);
+  // The grid lines index the freed map's vertices: they go with it.
+  ReleaseAndClear(gridLineIB);
+  LaunchLine("om10");
+  for (IDirect3DIndexBuffer8*& buffer : landIndexBuffers) ReleaseAndClear(buffer);
+  LaunchLine("om5");
+  for (TerrainIndexList& indexList : terrainIndexLists) {
+    delete[] indexList.indices;
+    indexList.indices = nullptr;
+  }
+  LaunchLine("om4");
+  for (TerrainIndexList& indexList : terrainIndexLists) indexList.count = 0;
+  LaunchLine("om11");
+  ReleaseAndClear(terrainProcessedVB);
+  LaunchLine("om12");
+  ReleaseTextures(landTextures, kLandTextureCount);
+  LaunchLine("om13");
+  ReleaseTextures(animatedTextures, kAnimatedTextureCount);
+  LaunchLine("om14");
+  ReleaseTextures(causticTextures, kCausticFrameCount);
+  // Added with the particles: the effect sprites and particle systems emptied, and a new
+  // particle system of kind 6 first in the list.
+  LaunchLine("om15");
+}
+
+void GameApp::ClearMap() {
+  // Added with the building types: every type's placed and active counts to 0 and its
+  // placed positions freed.
+  // A whole map starts here: the object lights are handed out from the first map light.
+  NextLightIndex = FirstLightIndex;
+  if (!MapExists()) return;
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) ClearCell(MapCells[row][column]);
+  }
+}
+
+void GameApp::ClearMapCell(int row, int column) {
+  if (MapCell* cell = CellAt(row, column)) ClearCell(*cell);
+}
+
+void GameApp::ResetMapCell(int row, int column) {
+  // A building was removed: the ground keeps its treasure and deposits, and the lights of
+  // live objects keep their indices.
+  MapCell* cell = CellAt(row, column);
+  if (cell == nullptr) return;
+  ResetBuildingFields(*cell, ResetAngle);
+}
+
+void GameApp::EnableCellLights(int on) {
+  if (device == nullptr || !MapExists()) return;
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) {
+      const MapCell& cell = MapCells[row][column];
+      if (cell.light != nullptr && cell.MAP_INDEX_SVJETLA >= FirstLightIndex) {
+        device->LightEnable(static_cast<DWORD>(cell.MAP_INDEX_SVJETLA), on ? TRUE : FALSE);
+      }
+    }
+  }
+}
+
+void GameApp::EnableLight(int index, int on) {
+  if (device == nullptr || index < 0) return;
+  device->LightEnable(static_cast<DWORD>(index), on ? TRUE : FALSE);
+}

@@ -81,5 +81,14 @@ extern MapCell** MapCells;
 
 // The cell at (row, column) when a complete map exists and the cell is inside it, else null.
 MapCell* CellAt(int row, int column);
-// Whether a complete map exists (every row allocated).
+// Whether a complete map exists: every row allocated, for the current MapSize.
 bool MapExists();
+
+// Builds the grid for the current MapSize (any grid there is freed first): every cell
+// initialised with no building (-1 type, id and network), no treasure ("-1"), no resource
+// array and no light. False, with no grid kept, when MapSize is not accepted or memory
+// runs out. The save-game reader builds its grid through this as well.
+bool AllocateMapGrid();
+// Frees every cell's light record (allocated with new) and resource array (new[]), the
+// rows and the row table; MapCells becomes null. Nothing happens without a grid.
+void FreeMapGrid();

@@ -1,21 +1,505 @@
 #include "gamedata/terrain.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "app/d3d_helpers.h"
+#include "app/framework.h"
 #include "app/game_app.h"
+#include "app/game_clock.h"
+#include "app/root_path.h"
+#include "app/texture_loaders.h"
+#include "colony/economy.h"
+#include "platform/random/random.h"
 
 char LandTexturePrefix[kTexturePrefixSize] = "";
 char CausticTexturePrefix[kTexturePrefixSize] = "";
 char SurfaceTexturePrefix[kTexturePrefixSize] = "";
 
-void GameApp::GenerateRandomTerrain(int, int) {}
-void GameApp::ScatterResourcesAndTreasure() {}
-void GameApp::BuildTerrainVertices() {}
-void GameApp::FillTerrainVertexBuffers() {}
-void GameApp::UpdateCellLevels() {}
-void GameApp::ComputeTerrainNormals() {}
-float GameApp::GetMaxCornerHeight(int, int) const { return 0.0f; }
-float GameApp::GetMinCornerHeight(int, int) const { return 0.0f; }
-void GameApp::BuildTerrainIndexLists() {}
-void GameApp::CreateTerrainIndexBuffers() {}
-void GameApp::ReloadTerrainAfterModeChange() {}
-void GameApp::CreateTerrainVertexBuffers() {}
-void GameApp::LoadLandTextures() {}
+const WORD kEnvironmentIndices[kEnvironmentIndexCount] = {
+    0,  5,  6,  0,  6,  1,  1,  6,  7,  1,  7,  2,  2,  7,  8,  2,  8,  3,  3,  8,  9,  3,  9,  4,  5,  10,
+    11, 5,  11, 6,  8,  12, 13, 8,  13, 9,  10, 14, 15, 10, 15, 11, 12, 17, 18, 12, 18, 13, 14, 19, 20, 14,
+    20, 15, 15, 20, 21, 15, 21, 16, 16, 21, 22, 16, 22, 17, 17, 22, 23, 17, 23, 18, 24, 27, 26, 24, 25, 27};
+
+namespace {
+
+constexpr DWORD kSoftwareUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING;
+constexpr DWORD kLandTexturePriority = 3;
+constexpr float kFloorTextureScale = 8.0f;
+
+int Coin() { return platform::rand() % 2; }
+
+// Locks the whole buffer and lets `write` fill it; nothing is written when there is no
+// buffer or the lock fails.
+template <typename Buffer, typename Write>
+bool WriteBuffer(Buffer* buffer, UINT size, Write write) {
+  if (buffer == nullptr) return false;
+  BYTE* data = nullptr;
+  if (FAILED(buffer->Lock(0, size, &data, 0)) || data == nullptr) return false;
+  write(data);
+  buffer->Unlock();
+  return true;
+}
+
+// One row of a ridge or valley stroke: the column offsets it covers, and the steps in which
+// a rise above `above` is redrawn as a coin plus `coinAdd`.
+struct StrokeRow {
+  int kFrom, kTo;
+  unsigned softSteps;  // bit s set: softened in step s
+  int above, coinAdd;
+};
+
+// A ridge (sign +1) or valley (-1): four steps down the rows from a random start inside
+// the border, each with a drift of -1, 0 or 1 columns per row.
+struct StrokeShape {
+  int sign, cap, base;
+  const StrokeRow* rows;
+  int rowCount;
+};
+
+constexpr StrokeRow kRidgeRows[] = {{-5, 5, 1u << 0, 1, 1}, {-5, 4, (1u << 0) | (1u << 3), 2, 2}, {-4, 5, 1u << 3, 1, 1}};
+constexpr StrokeRow kValleyRows[] = {{-2, 2, 1u << 0, 1, 0}, {-2, 2, 1u << 3, 1, 0}};
+constexpr StrokeShape kRidge{1, 3, 5, kRidgeRows, 3};
+constexpr StrokeShape kValley{-1, 2, 3, kValleyRows, 2};
+constexpr int kStrokeSteps = 4;
+
+void Stroke(const StrokeShape& shape) {
+  const int n = MapSize;
+  int row = platform::rand() % (n - 10) + 5;
+  int column = platform::rand() % (n - 10) + 5;
+  for (int step = 0; step < kStrokeSteps; ++step) {
+    const int drift = platform::rand() % 3 - 1;
+    for (int r = 0; r < shape.rowCount; ++r) {
+      if (row >= n) return;  // the stroke has left the map
+      const StrokeRow& strip = shape.rows[r];
+      for (int k = strip.kFrom; k <= strip.kTo; ++k) {
+        int h = std::min(shape.cap, Coin() + shape.base - std::abs(k));
+        if ((strip.softSteps & (1u << step)) != 0 && h > strip.above) h = Coin() + strip.coinAdd;
+        if (MapCell* cell = CellAt(row, column + k)) cell->MAP_TIP_POLJA += shape.sign * h;
+      }
+      ++row;
+      column += drift;
+    }
+  }
+}
+
+bool MeshExists(const GameApp& app) { return app.terrainVertices != nullptr && MapExists(); }
+
+}  // namespace
+
+void GameApp::GenerateRandomTerrain(int a, int b) {
+  randomMapParams[0] = a;
+  randomMapParams[1] = b;
+  if (!MapExists()) return;
+  const double clock = GameClock;
+  platform::srand(clock >= 0.0 && clock < 4294967296.0 ? static_cast<unsigned>(clock) : 0u);
+  const int n = MapSize;
+  for (int i = 0; i < n / 7; ++i) Stroke(kRidge);
+  for (int i = 0; i < n / 12; ++i) Stroke(kValley);
+
+  for (int row = 0; row < n; ++row) {
+    for (int column = 0; column < n; ++column) {
+      MapCell& cell = MapCells[row][column];
+      const int noise = platform::rand();
+      if (noise < 300) {
+        ++cell.MAP_TIP_POLJA;
+      } else if (noise > 300 && noise < 600) {
+        --cell.MAP_TIP_POLJA;
+      }
+      // The sunken border: the outer ring at level 0, the ring inside it at level 1.
+      if (row == 1 || column == 1 || row == n - 2 || column == n - 2) cell.MAP_TIP_POLJA = 1;
+      if (row == 0 || column == 0 || row == n - 1 || column == n - 1) cell.MAP_TIP_POLJA = 0;
+
+      cell.MAP_POLJE_NAKOSENO = 0;
+      cell.MAP_VRIJEME_POSTAVLJANJA = 0.0f;
+      cell.MAP_FAZA_IZGRADNJE = 0;
+      cell.MAP_WORKING = 0;
+      cell.MAP_SPOJENO_S = cell.MAP_SPOJENO_V = cell.MAP_SPOJENO_K = cell.MAP_SPOJENO_LJ = 0;
+      cell.MAP_KUT_ANTENA = 0.0f;
+      cell.MAP_ROTIRAN = 0;
+      cell.MAP_D = 0.0f;
+      cell.MAP_VIDLJIV = 0;
+      cell.MAP_VRIJEME_POMAKA = 0.0f;
+      cell.MAP_FAZA_REKLAME = 0;
+      cell.MAP_FAZA_REKLAME_S = 0;
+      cell.MAP_TRENUNTNA_TEXTURA_NIGHT = 0;
+      cell.MAP_INDEX_INFO = 0;
+      cell.MAP_TREASURE_VISIBLE = 0;
+      cell.MAP_DOCKING = 0;
+      cell.lastMakeTime = 0.0f;
+      cell.typeIndex = -1;
+      cell.MAP_ID = -1;
+      cell.MAP_ID_GRUPE = -1;
+      cell.MAP_WORKING_ENABLED = 1;
+      std::memcpy(cell.MAP_TREASURE, "-1", 3);
+      cell.MAP_VRIJEME_REKLAME = static_cast<float>(platform::rand() % 4000);
+      cell.MAP_VRIJEME_REKLAME_S = static_cast<float>(platform::rand() % 4000);
+      cell.MAP_VRIJEME_TEXTURE_NIGHT = static_cast<float>(platform::rand() % 4000);
+    }
+  }
+  ScatterResourcesAndTreasure();
+}
+
+void GameApp::ScatterResourcesAndTreasure() {
+  if (!MapExists()) return;
+  const int n = MapSize;
+  const int types = std::max(Economy.resourceCount, 0);
+  for (int row = 0; row < n; ++row) {
+    for (int column = 0; column < n; ++column) {
+      MapCell& cell = MapCells[row][column];
+      delete[] cell.MAP_KOLICINA_RESURSA;
+      cell.MAP_KOLICINA_RESURSA = types > 0 ? new (std::nothrow) float[types]() : nullptr;
+      // Without treasure types there is no treasure to bury.
+      if (platform::rand() % 100 < 3 && Economy.treasureCount > 0 && Economy.treasures != nullptr) {
+        const ResourceType& treasure = Economy.treasures[platform::rand() % Economy.treasureCount];
+        const size_t length = strnlen(treasure.key, sizeof treasure.key);
+        const size_t kept = std::min(length, sizeof cell.MAP_TREASURE - 1);
+        std::memcpy(cell.MAP_TREASURE, treasure.key, kept);
+        cell.MAP_TREASURE[kept] = '\0';
+        cell.MAP_TREASURE_VISIBLE = platform::rand() % 100 < 5 ? 1 : 0;
+      }
+    }
+  }
+  const int richUpper = randomMapParams[1] * 800 + 3500;
+  for (int row = 0; row < n; ++row) {
+    for (int column = 0; column < n; ++column) {
+      float* amounts = MapCells[row][column].MAP_KOLICINA_RESURSA;
+      for (int t = 0; t < types; ++t) {
+        const int a = platform::rand();
+        if (amounts != nullptr) amounts[t] = (a > 3300 && a < richUpper) ? 1.0f : 0.0f;
+      }
+    }
+  }
+  // Spreads a deposit over the block of the given radius around (row, column): cells still
+  // empty get `low`, or `high` with the given chance in percent.
+  auto spread = [n](int row, int column, int t, int radius, float low, float high, int chance) {
+    for (int r = std::max(row - radius, 0); r <= std::min(row + radius, n - 1); ++r) {
+      for (int c = std::max(column - radius, 0); c <= std::min(column + radius, n - 1); ++c) {
+        float* amounts = MapCells[r][c].MAP_KOLICINA_RESURSA;
+        if (amounts == nullptr || amounts[t] > 0.0f) continue;
+        amounts[t] = low;
+        if (platform::rand() % 100 < chance) amounts[t] = high;
+      }
+    }
+  };
+  for (int row = 0; row < n; ++row) {
+    for (int column = 0; column < n; ++column) {
+      for (int t = 0; t < types; ++t) {
+        float* amounts = MapCells[row][column].MAP_KOLICINA_RESURSA;
+        if (amounts != nullptr && amounts[t] == 1.0f) {
+          spread(row, column, t, 1, 0.81f, 1.0f, 50);
+          spread(row, column, t, 2, 0.5f, 0.65f, 30);
+        }
+        if (platform::rand() < 600 && amounts != nullptr && amounts[t] < 0.8f) amounts[t] = 0.15f;
+        platform::rand();
+      }
+    }
+  }
+}
+
+void GameApp::BuildTerrainVertices() {
+  if (!MeshExists(*this)) return;
+  const int n = MapSize;
+  for (int r = 0; r <= n; ++r) {
+    for (int c = 0; c <= n; ++c) {
+      const MapCell& cell = MapCells[std::min(r, n - 1)][std::min(c, n - 1)];
+      TerrainVertex& v = terrainVertices[r * (n + 1) + c];
+      v.x = kCellSize * static_cast<float>(c);
+      v.y = kLevelHeight * static_cast<float>(cell.MAP_TIP_POLJA);
+      v.z = kCellSize * static_cast<float>(r);
+      v.nx = 0.0f;
+      v.ny = 1.0f;
+      v.nz = 0.0f;
+      v.u = static_cast<float>(c);
+      v.v = static_cast<float>(r);
+      v.s = 0.05f * static_cast<float>(c);
+      v.t = 0.05f * static_cast<float>(r);
+    }
+  }
+}
+
+void GameApp::FillTerrainVertexBuffers() {
+  const int n = MapSize;
+  vertexCount = (n + 1) * (n + 1);
+  if (MeshExists(*this)) {
+    const UINT count = static_cast<UINT>(vertexCount);
+    auto firstEight = [this, count](BYTE* data) {
+      for (UINT i = 0; i < count; ++i) std::memcpy(data + i * kTerrainVertexStride, &terrainVertices[i], 8 * sizeof(float));
+    };
+    WriteBuffer(terrainSoftVB, count * kTerrainVertexStride, firstEight);
+    WriteBuffer(terrainUv2VB, count * kTerrainUv2Stride, [this, count](BYTE* data) {
+      for (UINT i = 0; i < count; ++i) std::memcpy(data + i * kTerrainUv2Stride, &terrainVertices[i].s, 2 * sizeof(float));
+    });
+    WriteBuffer(terrainVB, count * kTerrainVertexStride, firstEight);
+  }
+
+  // The floor around the map in five rows, with the square the terrain covers left open
+  // in the middle row, and the water surface high above.
+  struct EnvironmentVertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  EnvironmentVertex env[kEnvironmentVertexCount];
+  for (EnvironmentVertex& v : env) v = {0, 0, 0, 0, 1, 0, 0, 0};
+  const float e = 1.5f * static_cast<float>(n);
+  int next = 0;
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k < 5; ++k) {
+      if (row == 2 && k == 2) continue;
+      EnvironmentVertex& v = env[next++];
+      v.x = e * static_cast<float>(k - 1);
+      v.z = e * static_cast<float>(row - 1);
+      v.u = static_cast<float>(k) * kFloorTextureScale;
+      v.v = static_cast<float>(row) * kFloorTextureScale;
+    }
+  }
+  const float corners[4][4] = {{-e, -e, 0, 0}, {3 * e, -e, 4, 0}, {-e, 3 * e, 0, 4}, {3 * e, 3 * e, 4, 4}};
+  for (const auto& corner : corners) {
+    EnvironmentVertex& v = env[next++];
+    v.x = corner[0];
+    v.y = kWaterSurfaceHeight;
+    v.z = corner[1];
+    v.u = corner[2];
+    v.v = corner[3];
+  }
+  WriteBuffer(environmentVB, sizeof env, [&env](BYTE* data) { std::memcpy(data, env, sizeof env); });
+}
+
+namespace {
+
+// The heights of the cell's four corners; false outside the map or without a mesh.
+bool CornerHeights(const GameApp& app, int row, int column, float (&heights)[4]) {
+  if (!MeshExists(app) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
+  const int w = MapSize + 1;
+  const TerrainVertex* v = app.terrainVertices;
+  heights[0] = v[row * w + column].y;
+  heights[1] = v[(row + 1) * w + column].y;
+  heights[2] = v[(row + 1) * w + column + 1].y;
+  heights[3] = v[row * w + column + 1].y;
+  return true;
+}
+
+}  // namespace
+
+float GameApp::GetMaxCornerHeight(int row, int column) const {
+  float h[4];
+  return CornerHeights(*this, row, column, h) ? std::max({h[0], h[1], h[2], h[3]}) : 0.0f;
+}
+
+float GameApp::GetMinCornerHeight(int row, int column) const {
+  float h[4];
+  return CornerHeights(*this, row, column, h) ? std::min({h[0], h[1], h[2], h[3]}) : 0.0f;
+}
+
+void GameApp::UpdateCellLevels() {
+  if (!MeshExists(*this)) return;
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) {
+      MapCell& cell = MapCells[row][column];
+      const float high = GetMaxCornerHeight(row, column);
+      const float low = GetMinCornerHeight(row, column);
+      if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
+      const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
+      cell.MAP_TIP_POLJA = static_cast<std::int32_t>(level);
+    }
+  }
+  // Added with the terrain objects: TerrainObjectManager::ReseatTreasure.
+}
+
+void GameApp::ComputeTerrainNormals() {
+  UpdateCellLevels();
+  if (!MeshExists(*this)) return;
+  const int n = MapSize;
+  const int w = n + 1;
+  TerrainVertex* v = terrainVertices;
+  for (int i = 1; i <= n - 1; ++i) {
+    for (int j = 0; j <= n - 1; ++j) {
+      v[(i + 1) * w + j].nz = -(v[(i + 1) * w + j].y - v[i * w + j].y) * 0.5f;
+      if (MapCells[i - 1][j].typeIndex >= 0) v[i * w + j].nz = 0.7f;
+    }
+  }
+  for (int i = 1; i <= n - 2; ++i) {
+    for (int j = 0; j <= n - 1; ++j) v[j * w + i].nx = (v[j * w + i].y - v[j * w + i + 1].y) * 0.375f;
+  }
+  for (int i = vertexCount - 4 * n; i < vertexCount; ++i) {
+    if (i < 0) continue;
+    v[i].nx = 0.0f;
+    v[i].ny = 1.0f;
+    v[i].nz = 0.0f;
+  }
+}
+
+void GameApp::BuildTerrainIndexLists() {
+  const int lists = std::clamp(landTextureCount, 0, kLandTextureCount);
+  for (TerrainIndexList& indexList : terrainIndexLists) {
+    delete[] indexList.indices;
+    indexList = {nullptr, 0};
+  }
+  if (!MapExists() || lists == 0) return;
+  const int n = MapSize;
+  const int w = n + 1;
+  std::vector<WORD> staged[kLandTextureCount];
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      const int k = platform::rand() % lists;
+      const int corner[4] = {r * w + c, (r + 1) * w + c, (r + 1) * w + c + 1, r * w + c + 1};
+      for (int index : {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]})
+        staged[k].push_back(static_cast<WORD>(index));
+    }
+  }
+  for (int k = 0; k < lists; ++k) {
+    if (staged[k].empty()) continue;
+    terrainIndexLists[k].indices = new (std::nothrow) WORD[staged[k].size()];
+    if (terrainIndexLists[k].indices == nullptr) continue;
+    std::copy(staged[k].begin(), staged[k].end(), terrainIndexLists[k].indices);
+    terrainIndexLists[k].count = static_cast<std::int32_t>(staged[k].size());
+  }
+}
+
+void GameApp::CreateTerrainIndexBuffers() {
+  for (int k = 0; k < kLandTextureCount; ++k) {
+    ReleaseAndClear(landIndexBuffers[k]);
+    const TerrainIndexList& indexList = terrainIndexLists[k];
+    // A list without cells gets no buffer (a zero-length buffer cannot be made).
+    const UINT size = static_cast<UINT>(indexList.count) * sizeof(WORD);
+    if (device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
+      if (FAILED(device->CreateIndexBuffer(size, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, bufferPool[3],
+                                           &landIndexBuffers[k])))
+        landIndexBuffers[k] = nullptr;
+    }
+    LaunchLine("nib1");
+    WriteBuffer(landIndexBuffers[k], size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
+    LaunchLine("nib2");
+  }
+
+  const int n = MapSize;
+  const UINT gridWords = static_cast<UINT>(4 * n * (n + 1));
+  ReleaseAndClear(environmentIB);
+  ReleaseAndClear(gridLineIB);
+  if (device != nullptr) {
+    if (FAILED(device->CreateIndexBuffer(sizeof kEnvironmentIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                         bufferPool[1], &environmentIB)))
+      environmentIB = nullptr;
+    if (n > 0 && FAILED(device->CreateIndexBuffer(gridWords * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                  bufferPool[1], &gridLineIB)))
+      gridLineIB = nullptr;
+  }
+  LaunchLine("nib3");
+  WriteBuffer(environmentIB, sizeof kEnvironmentIndices,
+              [](BYTE* data) { std::memcpy(data, kEnvironmentIndices, sizeof kEnvironmentIndices); });
+
+  // The grid: a line along every vertex row, then along every vertex column.
+  std::vector<WORD> lines;
+  lines.reserve(gridWords);
+  const int w = n + 1;
+  for (int i = 0; i <= n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      lines.push_back(static_cast<WORD>(i * w + j));
+      lines.push_back(static_cast<WORD>(i * w + j + 1));
+    }
+  }
+  LaunchLine("nib4");
+  for (int i = 0; i <= n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      lines.push_back(static_cast<WORD>(j * w + i));
+      lines.push_back(static_cast<WORD>((j + 1) * w + i));
+    }
+  }
+  LaunchLine("nib5");
+  WriteBuffer(gridLineIB, gridWords * sizeof(WORD),
+              [&lines](BYTE* data) { std::memcpy(data, lines.data(), lines.size() * sizeof(WORD)); });
+  LaunchLine("nib6");
+}
+
+void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
+  const UINT count = static_cast<UINT>((MapSize + 1) * (MapSize + 1));
+  auto create = [&app](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
+    ReleaseAndClear(buffer);
+    if (app.device != nullptr && FAILED(app.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
+      buffer = nullptr;
+  };
+  create(app.terrainVB, count * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, app.bufferPool[1]);
+  if (checkpoints) LaunchLine("pm11");
+  create(app.terrainSoftVB, count * kTerrainVertexStride, kSoftwareUsage, kTerrainVertexFormat, app.bufferPool[0]);
+  if (checkpoints) LaunchLine("pm12");
+  create(app.terrainUv2VB, count * kTerrainUv2Stride, kSoftwareUsage, 0, app.bufferPool[0]);
+  if (checkpoints) LaunchLine("pm13");
+  ReleaseAndClear(app.environmentIB);
+  create(app.environmentVB, kEnvironmentVertexCount * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat,
+         app.bufferPool[1]);
+  for (IDirect3DIndexBuffer8*& buffer : app.landIndexBuffers) ReleaseAndClear(buffer);
+}
+
+void CreateProcessedTerrainBuffer(GameApp& app) {
+  const UINT count = static_cast<UINT>((MapSize + 1) * (MapSize + 1));
+  ReleaseAndClear(app.terrainProcessedVB);
+  if (app.device != nullptr &&
+      FAILED(app.device->CreateVertexBuffer(count * kProcessedTerrainStride, kSoftwareUsage,
+                                            kProcessedTerrainVertexFormat, app.bufferPool[3], &app.terrainProcessedVB)))
+    app.terrainProcessedVB = nullptr;
+}
+
+void GameApp::CreateTerrainVertexBuffers() { MakeTerrainVertexBuffers(*this, false); }
+
+void GameApp::ReloadTerrainAfterModeChange() {
+  if (active && ready) {
+    SetPaused(TRUE);
+    if (FAILED(ChangeDisplayMode())) {
+      // The failed change must not leave the game paused for good.
+      SetPaused(FALSE);
+      return;
+    }
+    if (MapExists()) {
+      CreateTerrainVertexBuffers();
+      ComputeTerrainNormals();
+      FillTerrainVertexBuffers();
+      CreateProcessedTerrainBuffer(*this);
+      CreateTerrainIndexBuffers();
+    }
+    LaunchLine("Terrain indices loaded - OK");
+    if (MapExists()) {
+      LoadLandTextures();
+    } else {
+      LaunchLine("land graphics - OK");
+    }
+    // Added with the building types: every type's description picture "desc_p_%d.bmp"
+    // reloaded from "building_graphics" with 1 mip level.
+    SetPaused(FALSE);
+  }
+  LaunchLine("desc.p. graphics - OK");
+}
+
+void GameApp::LoadLandTextures() {
+  struct Series {
+    IDirect3DTexture8** slots;
+    int count, first;
+    const char* pattern;
+    const char* prefix;
+    UINT mipLevels;
+    bool prioritised;
+  };
+  const Series series[] = {
+      {landTextures, std::clamp(landTextureCount, 0, kLandTextureCount), 1, "%s%d.bmp", LandTexturePrefix, 3, true},
+      {animatedTextures, kAnimatedTextureCount, 0, "%s%d.bmp", SurfaceTexturePrefix, 1, false},
+      {causticTextures, std::clamp(causticFrameCount, 0, kCausticFrameCount), 0, "%s%02d.bmp", CausticTexturePrefix, 3,
+       false},
+  };
+  EnterGameFolder("land_graphics");
+  for (const Series& s : series) {
+    for (int i = 0; i < s.count; ++i) {
+      IDirect3DTexture8*& slot = s.slots[i];
+      ReleaseAndClear(slot);
+      if (device == nullptr) continue;
+      char name[kTexturePrefixSize + 16];
+      std::snprintf(name, sizeof name, s.pattern, s.prefix, s.first + i);
+      if (FAILED(LoadTexture(device, name, &slot, s.mipLevels))) slot = nullptr;
+      if (slot != nullptr && s.prioritised) slot->SetPriority(kLandTexturePriority);
+      EnterGameFolder("land_graphics");
+    }
+  }
+  LaunchLine("land graphics - OK");
+}

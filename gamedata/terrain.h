@@ -35,3 +35,20 @@ constexpr DWORD kProcessedTerrainVertexFormat = 0x2c4;  // transformed, diffuse,
 constexpr unsigned kTerrainVertexStride = 32;
 constexpr unsigned kTerrainUv2Stride = 8;
 constexpr unsigned kProcessedTerrainStride = 40;
+
+constexpr int kEnvironmentVertexCount = 28;
+constexpr int kEnvironmentIndexCount = 78;
+// The height of the water surface above the floor.
+constexpr float kWaterSurfaceHeight = 50.0f;
+
+class GameApp;
+// Creates the terrain vertex buffers (hardware, software, second texture pair) and the
+// environment vertex buffer for the current map size, releasing the old ones, the
+// environment index buffer and every land-texture index buffer first. With checkpoints the
+// new map's lines "pm11" to "pm13" go to the launch log.
+void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints);
+// (Re)creates the buffer the device writes the processed terrain vertices into.
+void CreateProcessedTerrainBuffer(GameApp& app);
+// The 78 indices of the environment: 24 floor triangles around the map and the 2 of the
+// water surface.
+extern const WORD kEnvironmentIndices[kEnvironmentIndexCount];

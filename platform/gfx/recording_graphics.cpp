@@ -18,6 +18,19 @@ class RecordingDevice final : public gfx::DeviceCore {
   }
   void ObjectDestroyed(gfx::ResourceBase*, gfx::ObjectKind kind) override { owner_.Destroyed(kind); }
 
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override {
+    if (owner_.failBufferCreate && owner_.failBufferCreate(gfx::ObjectKind::VertexBuffer, length))
+      return D3DERR_OUTOFVIDEOMEMORY;
+    return DeviceCore::CreateVertexBuffer(length, usage, fvf, pool, buffer);
+  }
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer) override {
+    if (owner_.failBufferCreate && owner_.failBufferCreate(gfx::ObjectKind::IndexBuffer, length))
+      return D3DERR_OUTOFVIDEOMEMORY;
+    return DeviceCore::CreateIndexBuffer(length, usage, format, pool, buffer);
+  }
+
  protected:
   void FillCaps(D3DCAPS8& caps) const override { owner_.DeviceCaps(caps); }
   void DoClear(DWORD flags, D3DCOLOR color, float z) override { owner_.clears.push_back({flags, color, z}); }

@@ -39,6 +39,9 @@ class RecordingGraphics final : public GraphicsBackend {
   D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
   // Changes a test makes to the caps of the devices (applied after the common ones).
   std::function<void(D3DCAPS8&)> adjustCaps;
+  // Asked before each vertex or index buffer is made (kind and length in bytes): true
+  // makes that creation fail with D3DERR_OUTOFVIDEOMEMORY.
+  std::function<bool(gfx::ObjectKind, UINT)> failBufferCreate;
   std::vector<Draw> draws;
   std::vector<Cleared> clears;
   int presents = 0;
