@@ -1,4 +1,4 @@
-// The camera operations on a tiny hand-built map (11 x 11 cells, 33 units a side) with one
+// The camera operations on a tiny map (11 x 11 level cells, 33 units a side) with one
 // hill cell and one tall cell: the limits of each motion, the hand-over to the raise
 // motion, the bounds of the horizontal moves, the target search of UpdateCamera, and a
 // view straight down that never yields NaN.
@@ -22,14 +22,12 @@ class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedSize_ = MapSize;
-    savedCells_ = MapCells;
+    MapCells = nullptr;
     MapSize = kSize;
-    cells_.assign(kSize * kSize, MapCell{});
-    for (MapCell& cell : cells_) cell.typeIndex = -1;
-    for (int r = 0; r < kSize; ++r) rows_[r] = &cells_[r * kSize];
-    MapCells = rows_;
-    rows_[kHillRow][kHillColumn].MAP_TIP_POLJA = 5;
-    rows_[kTallRow][kTallColumn].MAP_TIP_POLJA = 10;
+    ASSERT_TRUE(AllocateMapGrid());
+    MapCells[kHillRow][kHillColumn].MAP_TIP_POLJA = 5;
+    MapCells[kTallRow][kTallColumn].MAP_TIP_POLJA = 10;
+    grid_ = MapCells;
     InsideBuildingMode = 0;
     app.cameraFrameFactor = 1.0f;
     for (int k = 0; k < kCameraAxisCount; ++k) {
@@ -40,8 +38,10 @@ class CameraTest : public ::testing::Test {
     app.wheelAbs = 90;  // a zoom step f of 90 x 1 x 1 / 150 = 0.6
   }
   void TearDown() override {
+    // A test may hide the grid to show the camera without a map.
+    MapCells = grid_;
+    FreeMapGrid();
     MapSize = savedSize_;
-    MapCells = savedCells_;
     InsideBuildingMode = 0;
   }
   static void Place(D3DXVECTOR3 eye, D3DXVECTOR3 target, float heading) {
@@ -54,10 +54,8 @@ class CameraTest : public ::testing::Test {
   GameApp app;
 
  private:
-  std::vector<MapCell> cells_;
-  MapCell* rows_[kSize] = {};
+  MapCell** grid_ = nullptr;
   std::int32_t savedSize_ = 0;
-  MapCell** savedCells_ = nullptr;
 };
 
 void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f) {

@@ -1,12 +1,16 @@
 // The world frame on the real OpenGL backend (offscreen under SDL_VIDEODRIVER=offscreen,
-// Mesa's software rasteriser): the map drawn from the start camera through both terrain
-// paths, kept as a PNG artefact under the build tree ("test-artifacts/first_light.png").
+// Mesa's software rasteriser): a generated map (CreateRandomMap, with the land textures of
+// the demo game folder's "land_graphics"; procedural ones where the folder has none)
+// drawn from the start camera through both terrain paths, kept as a PNG artefact under
+// the build tree ("test-artifacts/first_light.png").
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "app/render_frame.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
+#include "platform/random/random.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/png_writer.h"
@@ -26,6 +31,9 @@
 
 #ifndef BRINEMOOR_ARTIFACT_DIR
 #define BRINEMOOR_ARTIFACT_DIR "test-artifacts"
+#endif
+#ifndef BRINEMOOR_GAME_FOLDER
+#define BRINEMOOR_GAME_FOLDER "game"
 #endif
 
 namespace {
@@ -75,18 +83,36 @@ class WorldFrameGl : public MemoryGameFolder {
     AnimationFrame = CausticFrame = 0;
     AnimationFrameTime = CausticFrameTime = 0.0f;
     ASSERT_EQ(app.RestoreDeviceObjects(), S_OK);
+    CopyLandGraphics();
+    platform::srand(1234);
+    MapSize = kDefaultMapSize;
+    app.CreateRandomMap();
+    ASSERT_TRUE(MapExists());
+    for (IDirect3DTexture8* texture : app.landTextures) folderTextures_ += texture != nullptr;
     sample::MakeTextures(app);
-    sample::MakeBuffers(app, kDefaultMapSize);
     InMainMenu = 0;
+  }
+  // The demo game folder's land graphics, copied into the game folder in memory (the
+  // test writes nothing into the real one).
+  void CopyLandGraphics() {
+    const std::filesystem::path folder = std::filesystem::path(BRINEMOOR_GAME_FOLDER) / "land_graphics";
+    fs.AddFolder("/game/land_graphics");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      fs.AddFile("/game/land_graphics/" + entry.path().filename().string(), bytes.str());
+    }
   }
   void TearDown() override {
     if (app.device != nullptr) {
+      app.FreeMap();
       app.InvalidateDeviceObjects();
       app.DeleteDeviceObjects();
       EXPECT_EQ(app.device->Release(), 0u);
       app.device = nullptr;
     }
-    sample::FreeIndexLists(app);
     if (d3d_ != nullptr) d3d_->Release();
     DestroyHiddenGraphicsWindow(window_);
     InMainMenu = 1;
@@ -122,6 +148,7 @@ class WorldFrameGl : public MemoryGameFolder {
   }
 
   GameApp app;
+  int folderTextures_ = 0;
 
  private:
   HWND window_ = nullptr;
@@ -140,7 +167,8 @@ TEST_F(WorldFrameGl, StartCameraShowsFoggedCausticTerrain) {
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/first_light.png";
   ASSERT_TRUE(WritePng(path, kWidth, kHeight, hardware));
-  std::printf("world frame picture: %s\n", path.c_str());
+  std::printf("world frame picture: %s (%d of %d land textures from the game folder)\n", path.c_str(),
+              folderTextures_, kLandTextureCount);
 
   // Not one flat colour: many distinct colours (at 4 bits a channel) in the lower half.
   std::set<DWORD> colours;

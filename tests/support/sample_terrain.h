@@ -2,7 +2,8 @@
 // grid of rolling hills in the layout the frame drawing reads (one vertex per cell corner,
 // row-major; the second texture pair one repeat per 20 cells; land lists on textures 0, 2
 // and 5 only; 2N(N+1) grid lines; 24 apron vertices with 72 indices followed by the water
-// quad at vertex 24 and index 72), with small procedural textures.
+// quad at vertex 24 and index 72), with small procedural textures. A generated map
+// (CreateRandomMap) can borrow the textures where the game folder has none.
 #pragma once
 
 #include <cmath>
@@ -53,25 +54,30 @@ inline D3DCOLOR Rgb(float r, float g, float b) {
   return 0xFF000000u | (q(r) << 16) | (q(g) << 8) | q(b);
 }
 
-// Sand, rock and weed textures for the land lists, a blue water surface with ripples and
-// bright caustic nets that move from frame to frame.
+// Sand, rock and weed textures for every empty land slot (the used lists get one each),
+// a blue water surface with ripples and bright caustic nets that move from frame to
+// frame, each made only where the slot is still empty.
 inline void MakeTextures(GameApp& app) {
   IDirect3DDevice8* device = app.device;
   const float land[3][3] = {{0.76f, 0.68f, 0.48f}, {0.45f, 0.42f, 0.40f}, {0.30f, 0.50f, 0.28f}};
-  for (int i = 0; i < 3; ++i) {
-    const float* c = land[i];
-    app.landTextures[kUsedLandLists[i]] = MakeTexture(device, 16, [c](UINT x, UINT y) {
-      const float grain = 0.85f + 0.15f * std::sin(float(x * 7 + y * 13));
+  for (int k = 0; k < kLandTextureCount; ++k) {
+    if (app.landTextures[k] != nullptr) continue;
+    const float* c = land[k % 3];
+    const int seed = k;
+    app.landTextures[k] = MakeTexture(device, 16, [c, seed](UINT x, UINT y) {
+      const float grain = 0.85f + 0.15f * std::sin(float(x * 7 + y * 13 + seed));
       return Rgb(c[0] * grain, c[1] * grain, c[2] * grain);
     });
   }
   for (int f = 0; f < kAnimatedTextureCount; ++f) {
+    if (app.animatedTextures[f] != nullptr) continue;
     app.animatedTextures[f] = MakeTexture(device, 16, [f](UINT x, UINT y) {
       const float ripple = 0.5f + 0.5f * std::sin(float(x + f) * 0.8f) * std::cos(float(y) * 0.6f);
       return Rgb(0.15f + 0.2f * ripple, 0.35f + 0.3f * ripple, 0.55f + 0.35f * ripple);
     });
   }
   for (int f = 0; f < kCausticFrameCount; ++f) {
+    if (app.causticTextures[f] != nullptr) continue;
     app.causticTextures[f] = MakeTexture(device, 32, [f](UINT x, UINT y) {
       const float phase = float(f) * 0.2f;
       const float net = std::fabs(std::sin(float(x) * 0.4f + phase) + std::sin(float(y) * 0.35f - phase));
