@@ -23,7 +23,6 @@
 #include "app/render_frame.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
-#include "platform/random/random.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/png_writer.h"
@@ -84,7 +83,8 @@ class WorldFrameGl : public MemoryGameFolder {
     AnimationFrameTime = CausticFrameTime = 0.0f;
     ASSERT_EQ(app.RestoreDeviceObjects(), S_OK);
     CopyLandGraphics();
-    platform::srand(1234);
+    // The relief is seeded from the game clock: the same clock makes the same map.
+    GameClock = 1234.0f;
     MapSize = kDefaultMapSize;
     app.CreateRandomMap();
     ASSERT_TRUE(MapExists());

@@ -167,6 +167,33 @@ TEST_F(RenderFrameTest, HardwareTerrainPathDrawsThePassesInOrder) {
   EXPECT_FALSE(static_cast<gfx::DeviceCore*>(app.device)->InScene());
 }
 
+TEST_F(RenderFrameTest, AGeneratedMapDrawsEveryCellOnce) {
+  Start(true);
+  sample::FreeIndexLists(app);
+  GameClock = 7.0f;  // the relief's seed
+  MapSize = kDefaultMapSize;
+  app.CreateRandomMap();
+  ASSERT_TRUE(MapExists());
+  for (int hardware : {1, 0}) {
+    TerrainHw = hardware;
+    const auto draws = Frame();
+    ASSERT_GE(draws.size(), 3u);
+    EXPECT_EQ(Name(draws.front()), "water");
+    EXPECT_EQ(Name(draws.back()), "apron");
+    EXPECT_EQ(draws.back().call.primitiveCount, 24u);
+    // One draw per non-empty land list, in list order, two triangles a cell in all.
+    std::vector<std::string> expected = {"water"};
+    for (int k = 0; k < kLandTextureCount; ++k)
+      if (app.terrainIndexLists[k].count > 0) expected.push_back("land" + std::to_string(k));
+    expected.push_back("apron");
+    EXPECT_EQ(Names(draws), expected);
+    UINT triangles = 0;
+    for (size_t i = 1; i + 1 < draws.size(); ++i) triangles += draws[i].call.primitiveCount;
+    EXPECT_EQ(triangles, UINT(2 * kDefaultMapSize * kDefaultMapSize));
+  }
+  app.FreeMap();
+}
+
 TEST_F(RenderFrameTest, SoftwareTerrainPathProcessesTheVerticesOnce) {
   Start(true);
   const auto hardware = Frame();
