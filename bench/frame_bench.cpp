@@ -47,6 +47,7 @@ class FrameScene {
     SetCurrentDirectoryA("/game");
     std::strcpy(RootPath, "/game");
     D3DPRESENT_PARAMETERS p{};
+    IDirect3DDevice8* device = nullptr;
     if (openGl) {
       setenv("SDL_VIDEODRIVER", "offscreen", 0);
       SetGraphicsBackend(nullptr);
@@ -55,23 +56,14 @@ class FrameScene {
       p = WindowedPresentParams(window_, kWidth, kHeight);
       d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
       if (d3d_ == nullptr ||
-          FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &app.device))) {
-        app.device = nullptr;
+          FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device))) {
         return;
       }
     } else {
       p = WindowedPresentParams(nullptr, kWidth, kHeight);
-      if (FAILED(recording.CreateDevice(nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, p, &app.device))) return;
+      if (FAILED(recording.CreateDevice(nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, p, &device))) return;
     }
-    app.behaviorFlags = D3DCREATE_MIXED_VERTEXPROCESSING;
-    app.device->GetDeviceCaps(&app.deviceCaps);
-    app.backBufferDesc.Width = kWidth;
-    app.backBufferDesc.Height = kHeight;
-    app.screenWidth = int(kWidth);
-    app.screenHeight = int(kHeight);
-    delete app.font;
-    delete app.smallFont;
-    app.font = app.smallFont = nullptr;
+    sample::AttachDevice(app, device, kWidth, kHeight);
     TerrainHw = terrainOnHardware ? 1 : 0;
     ObjectsHw = 1;
     Daylight = 1;

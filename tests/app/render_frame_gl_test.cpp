@@ -61,18 +61,9 @@ class WorldFrameGl : public MemoryGameFolder {
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
     D3DPRESENT_PARAMETERS p = WindowedPresentParams(window_, kWidth, kHeight);
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &app.device),
-              D3D_OK);
-    app.behaviorFlags = D3DCREATE_MIXED_VERTEXPROCESSING;
-    app.device->GetDeviceCaps(&app.deviceCaps);
-    app.backBufferDesc.Width = kWidth;
-    app.backBufferDesc.Height = kHeight;
-    app.screenWidth = int(kWidth);
-    app.screenHeight = int(kHeight);
-    // The fonts need the GDI facet; the world passes do not.
-    delete app.font;
-    delete app.smallFont;
-    app.font = app.smallFont = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device), D3D_OK);
+    sample::AttachDevice(app, device, kWidth, kHeight);
     TerrainHw = ObjectsHw = 1;
     Daylight = 1;
     CausticsOn = 1;

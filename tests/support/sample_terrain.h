@@ -206,6 +206,22 @@ inline void MakeBuffers(GameApp& app, int n) {
   Fill(app.environmentIB, environmentIndices.data(), envIndexBytes);
 }
 
+// Gives a game the device a test or benchmark made on its own (mixed vertex processing,
+// a window of the given size), as the device creation would, and drops its fonts, which
+// need the GDI facet that the world passes do not.
+inline void AttachDevice(GameApp& app, IDirect3DDevice8* device, UINT width, UINT height) {
+  app.device = device;
+  app.behaviorFlags = D3DCREATE_MIXED_VERTEXPROCESSING;
+  app.device->GetDeviceCaps(&app.deviceCaps);
+  app.backBufferDesc.Width = width;
+  app.backBufferDesc.Height = height;
+  app.screenWidth = int(width);
+  app.screenHeight = int(height);
+  delete app.font;
+  delete app.smallFont;
+  app.font = app.smallFont = nullptr;
+}
+
 // Frees the index lists MakeBuffers made (the device objects go with DeleteDeviceObjects).
 inline void FreeIndexLists(GameApp& app) {
   for (TerrainIndexList& list : app.terrainIndexLists) {
