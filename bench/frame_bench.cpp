@@ -34,18 +34,11 @@ constexpr D3DRENDERSTATETYPE kReplayedRenderStates[] = {D3DRS_FOGENABLE, D3DRS_S
 constexpr D3DTEXTURESTAGESTATETYPE kReplayedStageStates[] = {D3DTSS_COLOROP, D3DTSS_ALPHAOP, D3DTSS_TEXCOORDINDEX,
                                                              D3DTSS_TEXTURETRANSFORMFLAGS};
 
-// A game on a device with the generated map, and a game folder in memory.
+// A game on a device with the generated map (in the game folder a MemoryGameFolder holds).
 class FrameScene {
  public:
   // The device kind: the recording backend, or OpenGL on a hidden window.
   explicit FrameScene(bool openGl, bool terrainOnHardware) {
-    // Every scene shares one game folder in memory, installed for the whole program, so
-    // that nothing (options.inf at DeleteDeviceObjects) reaches the disk.
-    static MemoryFileSystem folder;
-    folder.AddFolder("/game/land_graphics");
-    SetFileSystem(&folder);
-    SetCurrentDirectoryA("/game");
-    std::strcpy(RootPath, "/game");
     D3DPRESENT_PARAMETERS p{};
     IDirect3DDevice8* device = nullptr;
     if (openGl) {
@@ -197,8 +190,28 @@ void Replay(GameApp& app, const std::vector<ReplayDraw>& draws) {
   device->EndScene();
 }
 
+// A game folder in memory for the scenes of one benchmark, so that nothing (options.inf
+// at DeleteDeviceObjects) reaches the disk; the disk comes back afterwards.
+class MemoryGameFolder {
+ public:
+  MemoryGameFolder() {
+    folder_.AddFolder("/game/land_graphics");
+    SetFileSystem(&folder_);
+    SetCurrentDirectoryA("/game");
+    std::strcpy(RootPath, "/game");
+  }
+  ~MemoryGameFolder() {
+    SetFileSystem(nullptr);
+    RootPath[0] = '\0';
+  }
+
+ private:
+  MemoryFileSystem folder_;
+};
+
 // One frame a loop: the game's RenderFrame, or the replay of its recorded draws.
 void WorldFrame(benchmark::State& state, bool openGl, bool terrainOnHardware, bool replay) {
+  MemoryGameFolder folder;
   FrameScene scene(openGl, terrainOnHardware);
   if (!scene.Ready()) {
     state.SkipWithError("no device (OpenGL needs a display or SDL's offscreen driver)");
@@ -207,7 +220,7 @@ void WorldFrame(benchmark::State& state, bool openGl, bool terrainOnHardware, bo
   GameClock = 1.0f;
   const std::vector<ReplayDraw> draws = RecordFrame(scene, terrainOnHardware);
   InMainMenu = 0;  // the twin's end put the menus back
-  for (auto _ : state) {
+  auto frame = [&] {
     if (replay) {
       Replay(scene.app, draws);
     } else {
@@ -216,7 +229,9 @@ void WorldFrame(benchmark::State& state, bool openGl, bool terrainOnHardware, bo
     if (openGl) scene.app.device->Present(nullptr, nullptr, nullptr, nullptr);
     scene.recording.draws.clear();
     scene.recording.clears.clear();
-  }
+  };
+  frame();  // the first frame makes the backend's programs and uploads the buffers
+  for (auto _ : state) frame();
   state.counters["draws"] = double(draws.size());
 }
 
