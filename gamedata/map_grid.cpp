@@ -8,12 +8,12 @@
 #include "app/framework.h"
 #include "app/game_app.h"
 #include "app/game_clock.h"
-#include "colony/economy.h"
 #include "platform/random/random.h"
 #include "world/lights.h"
 
 std::int32_t MapSize = kDefaultMapSize;
 MapCell** MapCells = nullptr;
+std::int32_t MapCellResourceCount = 0;
 
 namespace {
 
@@ -67,7 +67,7 @@ void ClearCell(MapCell& cell) {
   MarkNoTreasure(cell);
   cell.MAP_TREASURE_VISIBLE = 0;
   if (cell.MAP_KOLICINA_RESURSA != nullptr) {
-    for (int i = 0; i < Economy.resourceCount; ++i) cell.MAP_KOLICINA_RESURSA[i] = 0.0f;
+    for (int i = 0; i < MapCellResourceCount; ++i) cell.MAP_KOLICINA_RESURSA[i] = 0.0f;
   }
 }
 

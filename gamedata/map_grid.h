@@ -74,6 +74,9 @@ struct MapCellSaveFormat {
 extern const MapCellSaveFormat kMapCellSaveFormats[];
 extern const int kMapCellSaveFormatCount;
 
+// The length of every cell's resource array (the resource types when they were scattered).
+extern std::int32_t MapCellResourceCount;
+
 // Rows and columns of the map; 61 at start.
 extern std::int32_t MapSize;
 // MapSize row pointers, each to MapSize cells; null while no map exists.

@@ -90,6 +90,10 @@ void Stroke(const StrokeShape& shape) {
 
 bool MeshExists(const GameApp& app) { return app.terrainVertices != nullptr && MapExists(); }
 
+// The map size buffers are made for: 0 for a size no map can have, so that no size read
+// from a file makes the buffer arithmetic overflow.
+int BufferMapSize() { return IsAcceptedMapSize(MapSize) ? MapSize : 0; }
+
 }  // namespace
 
 void GameApp::GenerateRandomTerrain(int a, int b) {
@@ -149,6 +153,7 @@ void GameApp::ScatterResourcesAndTreasure() {
   if (!MapExists()) return;
   const int n = MapSize;
   const int types = std::max(Economy.resourceCount, 0);
+  MapCellResourceCount = types;
   for (int row = 0; row < n; ++row) {
     for (int column = 0; column < n; ++column) {
       MapCell& cell = MapCells[row][column];
@@ -224,7 +229,7 @@ void GameApp::BuildTerrainVertices() {
 }
 
 void GameApp::FillTerrainVertexBuffers() {
-  const int n = MapSize;
+  const int n = BufferMapSize();
   vertexCount = (n + 1) * (n + 1);
   if (MeshExists(*this)) {
     const UINT count = static_cast<UINT>(vertexCount);
@@ -271,15 +276,19 @@ void GameApp::FillTerrainVertexBuffers() {
 
 namespace {
 
-// The heights of the cell's four corners; false outside the map or without a mesh.
-bool CornerHeights(const GameApp& app, int row, int column, float (&heights)[4]) {
-  if (!MeshExists(app) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
+// The heights of the cell's four corners, for a cell inside the mesh.
+void CornerHeightsOf(const TerrainVertex* v, int row, int column, float (&heights)[4]) {
   const int w = MapSize + 1;
-  const TerrainVertex* v = app.terrainVertices;
   heights[0] = v[row * w + column].y;
   heights[1] = v[(row + 1) * w + column].y;
   heights[2] = v[(row + 1) * w + column + 1].y;
   heights[3] = v[row * w + column + 1].y;
+}
+
+// The same for any cell; false outside the map or without a mesh.
+bool CornerHeights(const GameApp& app, int row, int column, float (&heights)[4]) {
+  if (!MeshExists(app) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
+  CornerHeightsOf(app.terrainVertices, row, column, heights);
   return true;
 }
 
@@ -300,8 +309,10 @@ void GameApp::UpdateCellLevels() {
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
       MapCell& cell = MapCells[row][column];
-      const float high = GetMaxCornerHeight(row, column);
-      const float low = GetMinCornerHeight(row, column);
+      float h[4];
+      CornerHeightsOf(terrainVertices, row, column, h);
+      const float high = std::max({h[0], h[1], h[2], h[3]});
+      const float low = std::min({h[0], h[1], h[2], h[3]});
       if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
       const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
       cell.MAP_TIP_POLJA = static_cast<std::int32_t>(level);
@@ -376,7 +387,7 @@ void GameApp::CreateTerrainIndexBuffers() {
     LaunchLine("nib2");
   }
 
-  const int n = MapSize;
+  const int n = BufferMapSize();
   const UINT gridWords = static_cast<UINT>(4 * n * (n + 1));
   ReleaseAndClear(environmentIB);
   ReleaseAndClear(gridLineIB);
@@ -416,10 +427,11 @@ void GameApp::CreateTerrainIndexBuffers() {
 }
 
 void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
-  const UINT count = static_cast<UINT>((MapSize + 1) * (MapSize + 1));
-  auto create = [&app](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
+  const int n = BufferMapSize();
+  const UINT count = static_cast<UINT>((n + 1) * (n + 1));
+  auto create = [&app, n](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
     ReleaseAndClear(buffer);
-    if (app.device != nullptr && FAILED(app.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
+    if (app.device != nullptr && n > 0 && FAILED(app.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
       buffer = nullptr;
   };
   create(app.terrainVB, count * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, app.bufferPool[1]);
@@ -435,9 +447,10 @@ void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
 }
 
 void CreateProcessedTerrainBuffer(GameApp& app) {
-  const UINT count = static_cast<UINT>((MapSize + 1) * (MapSize + 1));
+  const int n = BufferMapSize();
+  const UINT count = static_cast<UINT>((n + 1) * (n + 1));
   ReleaseAndClear(app.terrainProcessedVB);
-  if (app.device != nullptr &&
+  if (app.device != nullptr && n > 0 &&
       FAILED(app.device->CreateVertexBuffer(count * kProcessedTerrainStride, kSoftwareUsage,
                                             kProcessedTerrainVertexFormat, app.bufferPool[3], &app.terrainProcessedVB)))
     app.terrainProcessedVB = nullptr;
@@ -501,5 +514,6 @@ void GameApp::LoadLandTextures() {
       EnterGameFolder("land_graphics");
     }
   }
+  EnterRootFolder();
   LaunchLine("land graphics - OK");
 }

@@ -67,6 +67,30 @@ TEST_F(MapGridTest, NewMapOf61HasItsCellsVerticesAndBuffers) {
   }
   EXPECT_EQ(BufferSize(app.environmentIB), 78u * 2);
   EXPECT_EQ(BufferSize(app.gridLineIB), 61u * 62 * 8);
+
+  // A second map over the first replaces every part of it.
+  const int live = graphics.LiveObjects();
+  app.CreateRandomMap();
+  EXPECT_EQ(graphics.LiveObjects(), live);
+}
+
+TEST_F(MapGridTest, FinalCleanupFreesTheMap) {
+  app.CreateRandomMap();
+  MapCells[2][2].light = new D3DLIGHT8{};
+  app.FinalCleanup();
+  EXPECT_EQ(MapCells, nullptr);
+  EXPECT_EQ(app.terrainVertices, nullptr);
+  for (const TerrainIndexList& list : app.terrainIndexLists) EXPECT_EQ(list.indices, nullptr);
+  const std::string exitLog = Text("/game/exit.log");
+  EXPECT_LT(exitLog.find("Clean map OK\n"), exitLog.find("Map deleted OK\n"));
+  EXPECT_NE(exitLog.find("Map deleted OK\n"), std::string::npos);
+}
+
+TEST_F(MapGridTest, WithoutLogsTheLandTexturesStillEndInTheRootFolder) {
+  LogEnabled = 0;
+  app.CreateRandomMap();
+  LogEnabled = 1;
+  EXPECT_EQ(Cwd(), "/game");
 }
 
 // Every field of a cell set to a value no reset gives, so that each kept field shows.
@@ -222,7 +246,14 @@ TEST_F(MapGridTest, RefusedSizesBuildNothingAndEveryAcceptedSizeBuilds) {
     app.CreateRandomMap();
     EXPECT_EQ(MapCells, nullptr);
     EXPECT_FALSE(MapExists());
-    EXPECT_EQ(graphics.Count(gfx::ObjectKind::VertexBuffer).created, 0);
+    EXPECT_EQ(graphics.Count(gfx::ObjectKind::VertexBuffer).Live(), 0);
+    // The buffer operations called without a map make nothing for such a size.
+    app.CreateTerrainVertexBuffers();
+    app.FillTerrainVertexBuffers();
+    app.CreateTerrainIndexBuffers();
+    EXPECT_EQ(app.terrainVB, nullptr);
+    EXPECT_EQ(app.gridLineIB, nullptr);
+    app.FreeMap();
   }
   for (std::int32_t size : {11, 12, 255}) {
     SCOPED_TRACE(size);

@@ -1,0 +1,63 @@
+// A new random map (grid, relief, deposits, mesh, normals, index lists and every terrain
+// buffer) on a recording device at growing map sizes, so that its growth with the map
+// shows: the cells grow with the square of the size.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "app/game_app.h"
+#include "app/game_clock.h"
+#include "app/logs.h"
+#include "app/root_path.h"
+#include "colony/economy.h"
+#include "platform/files/memory_files.h"
+#include "platform/gfx/recording_graphics.h"
+#include "tests/support/gfx_setup.h"
+
+namespace {
+
+void BM_CreateRandomMap(benchmark::State& state) {
+  MemoryFileSystem files;
+  files.AddFolder("/game/land_graphics");
+  SetFileSystem(&files);
+  std::strcpy(RootPath, "/game");
+  LogEnabled = 0;
+  RecordingGraphics graphics;
+  SetGraphicsBackend(&graphics);
+  ResourceType resources[4]{};
+  ResourceType treasures[2]{};
+  std::strcpy(treasures[0].key, "amphora");
+  std::strcpy(treasures[1].key, "bell");
+  Economy.resourceCount = 4;
+  Economy.resources = resources;
+  Economy.treasureCount = 2;
+  Economy.treasures = treasures;
+  {
+    GameApp app;
+    D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
+    graphics.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &app.device);
+    MapSize = static_cast<std::int32_t>(state.range(0));
+    GameClock = 1000.0f;
+    for (auto _ : state) {
+      app.CreateRandomMap();
+      benchmark::DoNotOptimize(MapCells);
+      state.PauseTiming();
+      app.FreeMap();
+      state.ResumeTiming();
+    }
+    state.counters["cells"] = static_cast<double>(MapSize) * MapSize;
+    if (app.gridLineIB != nullptr) app.gridLineIB->Release();
+    app.gridLineIB = nullptr;
+    app.device->Release();
+    app.device = nullptr;
+  }
+  Economy = ColonyEconomy{};
+  MapSize = kDefaultMapSize;
+  LogEnabled = 1;
+  SetGraphicsBackend(nullptr);
+  SetFileSystem(nullptr);
+  RootPath[0] = '\0';
+}
+BENCHMARK(BM_CreateRandomMap)->Arg(31)->Arg(61)->Arg(121)->Arg(241)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,383 @@
+#include "tools/texture_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "tools/bmp_writer.h"
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+std::uint32_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  std::uint32_t h = a * 0x8DA6B343u ^ b * 0xD8163841u ^ c * 0xCB1AB31Fu;
+  h ^= h >> 13;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 16;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 15;
+  return h;
+}
+double Unit(std::uint32_t h) { return h / 4294967296.0; }
+int Wrap(int i, int period) { return ((i % period) + period) % period; }
+double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+// Value noise on a lattice that repeats every `period` cells over the unit tile.
+double PeriodicNoise(double u, double v, int period, std::uint32_t seed) {
+  const double x = u * period, y = v * period;
+  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  const double fx = Fade(x - ix), fy = Fade(y - iy);
+  auto corner = [&](int dx, int dy) {
+    return Unit(Hash(static_cast<std::uint32_t>(Wrap(ix + dx, period)), static_cast<std::uint32_t>(Wrap(iy + dy, period)),
+                     seed));
+  };
+  const double top = corner(0, 0) + (corner(1, 0) - corner(0, 0)) * fx;
+  const double bottom = corner(0, 1) + (corner(1, 1) - corner(0, 1)) * fx;
+  return top + (bottom - top) * fy;
+}
+
+// Layers of noise, each twice as fine and half as strong; 0..1.
+double Fbm(double u, double v, int frequency, int octaves, std::uint32_t seed) {
+  double sum = 0, amplitude = 1, total = 0;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amplitude * PeriodicNoise(u, v, frequency << o, seed + static_cast<std::uint32_t>(o) * 101u);
+    total += amplitude;
+    amplitude *= 0.5;
+  }
+  return sum / total;
+}
+
+// The two nearest feature points of a cellular pattern that repeats over the unit tile,
+// in cell units, and the nearest one's cell. With a phase the points circle their place,
+// a whole number of times per loop.
+struct Cells {
+  double f1 = 9, f2 = 9;
+  std::uint32_t nearest = 0;
+};
+Cells CellNoise(double u, double v, int period, std::uint32_t seed, bool moving = false, double phase = 0.0) {
+  // Half a cell off the tile's edges: the borders between cells, where the lines are,
+  // gather around the cells' own edges and so stay clear of the tile's.
+  const double x = u * period + 0.5, y = v * period + 0.5;
+  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  Cells cells;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int cx = ix + dx, cy = iy + dy;
+      const std::uint32_t id = static_cast<std::uint32_t>(Wrap(cy, period) * period + Wrap(cx, period));
+      const std::uint32_t h = Hash(id, seed, 7u);
+      double px = cx + 0.15 + 0.7 * Unit(h);
+      double py = cy + 0.15 + 0.7 * Unit(Hash(h, seed, 11u));
+      if (moving) {
+        const double turns = 1 + (h >> 28) % 2;
+        const double start = Unit(Hash(h, seed, 13u));
+        px = cx + 0.5 + 0.3 * std::cos(kTau * (phase * turns + start));
+        py = cy + 0.5 + 0.3 * std::sin(kTau * (phase * turns + start));
+      }
+      const double d = std::hypot(px - x, py - y);
+      if (d < cells.f1) {
+        cells.f2 = cells.f1;
+        cells.f1 = d;
+        cells.nearest = id;
+      } else if (d < cells.f2) {
+        cells.f2 = d;
+      }
+    }
+  }
+  return cells;
+}
+
+double Clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
+  std::uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+  }
+  return out;
+}
+
+std::uint32_t FromPalette(const std::vector<std::uint32_t>& palette, double t) {
+  t = Clamp01(t) * static_cast<double>(palette.size() - 1);
+  const size_t i = std::min(static_cast<size_t>(t), palette.size() - 2);
+  return Mix(palette[i], palette[i + 1], t - static_cast<double>(i));
+}
+
+// Black is the colour key of keyed textures: a visible texel is never pure black.
+std::uint32_t Visible(std::uint32_t colour) { return colour == 0 ? 0x010101u : colour; }
+
+double Ground(const TextureRecipe& r, int number, double u, double v, std::uint32_t seed) {
+  const double detail = Fbm(u, v, r.frequency, r.octaves, seed);
+  const double grain = Unit(Hash(static_cast<std::uint32_t>(u * 65536), static_cast<std::uint32_t>(v * 65536), seed));
+  if (r.style == "sand") {
+    // Ripples with a whole number of waves across the tile, bent by the noise.
+    const int kx = r.frequency + number % 3, ky = number % 2;
+    const double ripple = 0.5 + 0.5 * std::sin(kTau * (kx * u + ky * v) + 3.0 * (detail - 0.5) * 2.0);
+    return 0.5 * ripple + 0.4 * detail + 0.1 * grain;
+  }
+  if (r.style == "silt") return 0.92 * detail + 0.08 * grain;
+  if (r.style == "rock") {
+    const Cells cells = CellNoise(u, v, r.frequency, seed);
+    const double crack = Clamp01(1.0 - (cells.f2 - cells.f1) / 0.08);
+    return 0.75 * detail + 0.2 * Clamp01(cells.f1) + 0.05 * grain - 0.45 * crack;
+  }
+  // gravel: rounded pebbles of their own tone in darker gaps.
+  const Cells cells = CellNoise(u, v, r.frequency * 2, seed);
+  const double pebble = Clamp01(1.0 - cells.f1 / 0.62);
+  const double tone = 0.5 + 0.5 * Unit(Hash(cells.nearest, seed, 3u));
+  return 0.15 + 0.65 * std::sqrt(pebble) * tone + 0.2 * detail * pebble;
+}
+
+double Surface(const TextureRecipe& r, double u, double v, double phase, std::uint32_t seed) {
+  // Waves with whole numbers of crests across the tile and of periods in the loop.
+  double sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t h = Hash(seed, static_cast<std::uint32_t>(i), 5u);
+    const int kx = static_cast<int>(h % 5) - 2, ky = static_cast<int>((h >> 8) % 5) - 2 + (kx == 0 ? 1 : 0);
+    const int turns = 1 + static_cast<int>((h >> 16) % 2);
+    sum += std::sin(kTau * (kx * u + ky * v + turns * phase + Unit(h)));
+  }
+  const Cells cells = CellNoise(u, v, r.frequency, seed, true, phase);
+  const double light = cells.f2 - cells.f1;
+  return Clamp01(0.5 + 0.12 * sum + 0.25 * (Fbm(u, v, 2, r.octaves, seed) - 0.5) + 0.3 * Clamp01(1 - light / 0.2));
+}
+
+// The caustic net: bright lines on mid grey 128, so that modulating twice leaves grey
+// ground as it is and lights it up on the lines.
+std::uint32_t Caustic(const TextureRecipe& r, double u, double v, double phase, std::uint32_t seed) {
+  const Cells coarse = CellNoise(u, v, r.frequency, seed, true, phase);
+  const Cells fine = CellNoise(u, v, r.frequency * 2, seed + 17u, true, phase);
+  const double a = Clamp01(1.0 - (coarse.f2 - coarse.f1) / r.width);
+  const double b = Clamp01(1.0 - (fine.f2 - fine.f1) / r.width);
+  const double line = std::max(a * a, 0.55 * b * b);
+  auto channel = [line](double reach) { return static_cast<std::uint32_t>(std::lround(128 + reach * line)); };
+  return channel(112) << 16 | channel(124) << 8 | channel(127);
+}
+
+bool InsidePolygon(double x, double y, const std::vector<std::pair<double, double>>& points) {
+  bool inside = false;
+  for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+    const auto [xi, yi] = points[i];
+    const auto [xj, yj] = points[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+bool InsideEllipse(double x, double y, double cx, double cy, double rx, double ry) {
+  const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+  return dx * dx + dy * dy < 1.0;
+}
+
+// Whether the point (-1..1, y down) lies on the emblem's symbol.
+bool OnSymbol(const std::string& shape, double x, double y) {
+  const double r = std::hypot(x, y), angle = std::atan2(y, x);
+  if (shape == "gear") return r > 0.2 && r < (std::sin(8 * angle) > 0 ? 0.62 : 0.48);
+  if (shape == "flask")
+    return (std::fabs(x) < 0.12 && y > -0.6 && y < -0.1) || (std::fabs(x) < 0.22 && y > -0.68 && y < -0.58) ||
+           (y >= -0.1 && y < 0.58 && std::fabs(x) < 0.12 + (y + 0.1) * 0.72);
+  if (shape == "shield") {
+    const double half = y < 0.05 ? 0.5 : 0.5 * (1.0 - (y - 0.05) / 0.62);
+    return y > -0.6 && y < 0.67 && std::fabs(x) < half && !(std::fabs(x) < 0.07 && y > -0.45 && y < 0.45);
+  }
+  if (shape == "atom") {
+    if (r < 0.14) return true;
+    for (double a : {0.0, kTau / 6, kTau / 3}) {
+      const double p = x * std::cos(a) + y * std::sin(a), q = -x * std::sin(a) + y * std::cos(a);
+      if (std::fabs(std::hypot(p / 0.64, q / 0.22) - 1.0) < 0.12) return true;
+    }
+    return false;
+  }
+  if (shape == "bolt")
+    return InsidePolygon(x, y, {{0.15, -0.72}, {-0.36, 0.06}, {-0.03, 0.06}, {-0.2, 0.72}, {0.4, -0.12},
+                                {0.06, -0.12}, {0.32, -0.72}});
+  if (shape == "drop") return InsideEllipse(x, y, 0, 0.2, 0.38, 0.38) || InsidePolygon(x, y, {{0, -0.66}, {0.33, 0.02}, {-0.33, 0.02}});
+  if (shape == "leaf") {
+    const double stalk = x - 0.12 * std::sin(3.0 * y);
+    if (std::fabs(stalk) < 0.06 && std::fabs(y) < 0.7) return true;
+    return InsideEllipse(x, y, 0.2, -0.25, 0.2, 0.09) || InsideEllipse(x, y, -0.22, 0.05, 0.2, 0.09) ||
+           InsideEllipse(x, y, 0.18, 0.35, 0.18, 0.08);
+  }
+  if (shape == "star") {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 10; ++i) {
+      const double a = -kTau / 4 + i * kTau / 10, radius = i % 2 == 0 ? 0.68 : 0.28;
+      points.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    return InsidePolygon(x, y, points);
+  }
+  if (shape == "diver") {
+    // A helmeted head over the shoulders, with the round window left open.
+    if (InsideEllipse(x, y, 0, -0.28, 0.16, 0.15)) return false;
+    return InsideEllipse(x, y, 0, -0.28, 0.3, 0.3) || InsideEllipse(x, y, 0, 0.62, 0.66, 0.42);
+  }
+  if (shape == "captain")
+    return InsideEllipse(x, y, 0, -0.22, 0.24, 0.26) || (std::fabs(x) < 0.34 && y > -0.58 && y < -0.44) ||
+           InsideEllipse(x, y, 0, -0.5, 0.26, 0.14) || InsideEllipse(x, y, 0, 0.64, 0.62, 0.4);
+  return false;
+}
+
+std::uint32_t Emblem(const TextureRecipe& r, int number, int px, int py) {
+  const double centre = r.size / 2.0, radius = r.size * 0.47;
+  const double x = (px + 0.5 - centre) / radius, y = (py + 0.5 - centre) / radius;
+  const double d = std::hypot(x, y);
+  if (d > 1.0) return 0;  // the colour key: transparent around the disc
+  auto colour = [&r](size_t i) { return r.palette[i % r.palette.size()]; };
+  const size_t pick = r.shapes.empty() ? 0 : static_cast<size_t>(number - r.first) % r.shapes.size();
+  const std::string shape = r.shapes.empty() ? std::string() : r.shapes[pick];
+  std::uint32_t out = Mix(colour(0), colour(1), Clamp01((y + 1) / 2));
+  if (d > 0.88) out = colour(2);
+  if (OnSymbol(shape, x, y)) out = Mix(colour(3), 0xFFFFFFu, 0.25 * Clamp01(-y));
+  return Visible(out);
+}
+
+bool ParseColour(const std::string& word, std::uint32_t& colour) {
+  if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  colour = static_cast<std::uint32_t>(std::stoul(word, nullptr, 16));
+  return true;
+}
+
+bool KnownStyle(const std::string& style) {
+  for (const char* known : {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem"})
+    if (style == known) return true;
+  return false;
+}
+
+// Checks a finished block; an empty text means it is usable.
+std::string Problem(const TextureRecipe& r) {
+  if (r.pattern.empty()) return "no files";
+  const size_t conversions = std::count(r.pattern.begin(), r.pattern.end(), '%');
+  const bool numbered = r.pattern.find("%d") != std::string::npos || r.pattern.find("%02d") != std::string::npos;
+  if (conversions > 1 || (conversions == 1 && !numbered)) return "the pattern may hold one %d or %02d only";
+  if (r.pattern.find('/') != std::string::npos || r.pattern.find("..") != std::string::npos) return "a file name, not a path";
+  if (r.first < 0 || r.last < r.first || r.last - r.first > 999) return "bad number range";
+  if (!numbered && r.first != r.last) return "several files need a number in the pattern";
+  if (r.size < 8 || r.size > 1024) return "size out of 8..1024";
+  if (!KnownStyle(r.style)) return "unknown style '" + r.style + "'";
+  if (r.palette.size() < 2) return "a palette needs two colours or more";
+  if (r.frequency < 1 || r.frequency > 64 || r.octaves < 1 || r.octaves > 8) return "frequency or octaves out of range";
+  if (!(r.width >= 0.01 && r.width <= 1.0)) return "width out of 0.01..1";
+  if (r.frames < 0 || r.frames > 1000) return "frames out of range";
+  return "";
+}
+
+}  // namespace
+
+std::vector<TextureRecipe> ParseTextureRecipes(const std::string& text, std::vector<std::string>& errors) {
+  std::vector<TextureRecipe> recipes;
+  TextureRecipe current;
+  bool open = false, broken = false;
+  auto finish = [&]() {
+    if (!open) return;
+    const std::string problem = Problem(current);
+    if (!problem.empty()) errors.push_back("[" + current.name + "]: " + problem);
+    if (problem.empty() && !broken) recipes.push_back(current);
+    open = broken = false;
+  };
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key)) continue;
+    if (key.front() == '[' && key.back() == ']') {
+      finish();
+      current = TextureRecipe{};
+      current.name = key.substr(1, key.size() - 2);
+      open = true;
+      continue;
+    }
+    auto fail = [&](const std::string& why) {
+      errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
+      broken = true;
+    };
+    if (!open) {
+      fail("a key outside a block");
+      continue;
+    }
+    bool ok = true;
+    if (key == "files") {
+      ok = static_cast<bool>(words >> current.pattern);
+      if (ok && !(words >> current.first >> current.last)) current.first = current.last = 0;
+    } else if (key == "folder") {
+      ok = static_cast<bool>(words >> current.folder) && current.folder.find("..") == std::string::npos;
+    } else if (key == "size") {
+      ok = static_cast<bool>(words >> current.size);
+    } else if (key == "style") {
+      ok = static_cast<bool>(words >> current.style);
+    } else if (key == "palette") {
+      current.palette.clear();
+      std::string word;
+      while (ok && words >> word) {
+        std::uint32_t colour = 0;
+        ok = ParseColour(word, colour);
+        current.palette.push_back(colour);
+      }
+    } else if (key == "frequency") {
+      ok = static_cast<bool>(words >> current.frequency);
+    } else if (key == "octaves") {
+      ok = static_cast<bool>(words >> current.octaves);
+    } else if (key == "seed") {
+      ok = static_cast<bool>(words >> current.seed);
+    } else if (key == "width") {
+      ok = static_cast<bool>(words >> current.width);
+    } else if (key == "frames") {
+      ok = static_cast<bool>(words >> current.frames);
+    } else if (key == "shapes") {
+      current.shapes.clear();
+      std::string word;
+      while (words >> word) current.shapes.push_back(word);
+    } else {
+      fail("unknown key '" + key + "'");
+      continue;
+    }
+    if (!ok) fail("bad value for '" + key + "'");
+  }
+  finish();
+  return recipes;
+}
+
+std::string TextureFileName(const TextureRecipe& recipe, int number) {
+  std::string name = recipe.pattern;
+  char digits[16];
+  if (const size_t at = name.find("%02d"); at != std::string::npos) {
+    std::snprintf(digits, sizeof digits, "%02d", number);
+    return name.replace(at, 4, digits);
+  }
+  if (const size_t at = name.find("%d"); at != std::string::npos) return name.replace(at, 2, std::to_string(number));
+  return name;
+}
+
+TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
+  TextureImage image;
+  image.width = image.height = r.size;
+  image.texels.resize(static_cast<size_t>(r.size) * r.size);
+  const std::uint32_t seed = r.seed * 1000u + static_cast<std::uint32_t>(number);
+  // Animated styles keep one pattern and move it: frame k of a loop of n is phase k / n.
+  const int loop = r.frames > 0 ? r.frames : r.last - r.first + 1;
+  const double phase = static_cast<double>(number - r.first) / loop;
+  for (int py = 0; py < r.size; ++py) {
+    for (int px = 0; px < r.size; ++px) {
+      const double u = (px + 0.5) / r.size, v = (py + 0.5) / r.size;
+      std::uint32_t colour;
+      if (r.style == "emblem") {
+        colour = Emblem(r, number, px, py);
+      } else if (r.style == "caustic") {
+        colour = Caustic(r, u, v, phase, r.seed);
+      } else if (r.style == "surface") {
+        colour = Visible(FromPalette(r.palette, Surface(r, u, v, phase, r.seed)));
+      } else {
+        colour = Visible(FromPalette(r.palette, Ground(r, number, u, v, seed)));
+      }
+      image.texels[static_cast<size_t>(py) * r.size + px] = colour;
+    }
+  }
+  return image;
+}
+
+std::string TextureBmp(const TextureImage& image) { return Bmp24(image.width, image.height, image.texels); }
