@@ -1,20 +1,265 @@
+// The camera operations: free look, raise and lower, orbit about the target, the four
+// horizontal moves and zooming along the view. Each keeps the eye above the ground and
+// the buildings, and the target near the map; a motion that hits a limit zeroes its slot
+// (or hands over to the raise motion when it ran into the ground).
 #include "app/camera.h"
+
+#include <cmath>
+
+#include "app/d3d_helpers.h"
+#include "app/framework.h"
+#include "app/game_app.h"
+#include "gamedata/map_grid.h"
 
 D3DXVECTOR3 CameraEye;
 D3DXVECTOR3 CameraTarget;
 float CameraHeading = 0.0f;
 
-#include "app/game_app.h"
+namespace {
 
-void GameApp::UpdateCamera(int) {}
-void GameApp::RotateCamera() {}
-void GameApp::RaiseCamera() {}
-void GameApp::LowerCamera() {}
-void GameApp::OrbitCameraLeft() {}
-void GameApp::OrbitCameraRight() {}
-void GameApp::MoveCameraForward() {}
-void GameApp::MoveCameraBack() {}
-void GameApp::MoveCameraLeft() {}
-void GameApp::MoveCameraRight() {}
-void GameApp::ZoomCameraIn() {}
-void GameApp::ZoomCameraOut() {}
+constexpr float kOrbitAngleStep = 0.09817477f;  // pi / 32 a unit of step
+constexpr float kZoomScale = 0.006666667f;
+constexpr float kMapMargin = 8.0f;
+constexpr float kMoveMargin = 10.0f;
+constexpr float kRaiseCeiling = 45.0f;
+constexpr float kZoomOutStartCeiling = 40.0f;
+constexpr float kZoomOutCeiling = 60.0f;
+constexpr float kZoomOutMaxDistance = 60.0f;
+// Below this horizontal distance the view counts as vertical: the zoom slope
+// (height difference over horizontal distance) is not used there.
+constexpr float kMinZoomDistance = 0.1f;
+constexpr int kGroundSearchSteps = 50;
+
+float MapExtent() { return static_cast<float>(MapSize) * kCellSize; }
+
+bool WithinMargin(float v, float margin) { return v >= -margin && v < MapExtent() + margin; }
+
+// Whether the target lies within the map's 8-unit margin, the range the target may take.
+bool TargetNearMap() { return WithinMargin(CameraTarget.x, kMapMargin) && WithinMargin(CameraTarget.z, kMapMargin); }
+
+float HorizontalDistance() { return std::hypot(CameraEye.z - CameraTarget.z, CameraEye.x - CameraTarget.x); }
+
+// The floor under the eye: ground + building + `above`, or `outside` beyond the map.
+float FloorUnderEye(float above, float outside) {
+  float ground = 0.0f, building = 0.0f;
+  if (!GroundAndBuildingHeight(CameraEye.x, CameraEye.z, &ground, &building)) return outside;
+  return ground + building + above;
+}
+
+}  // namespace
+
+float BuildingTypeHeight(int typeIndex) {
+  if (typeIndex < 0) return 0.0f;
+  // Added with the building types: BuildingTypes[typeIndex].height.
+  return 0.0f;
+}
+
+bool GroundAndBuildingHeight(float x, float z, float* ground, float* building) {
+  const float last = static_cast<float>(MapSize - 1);
+  const float column = x / kCellSize, row = z / kCellSize;
+  if (!(column >= 0.0f && column <= last && row >= 0.0f && row <= last)) return false;
+  const MapCell* cell = CellAt(static_cast<int>(row), static_cast<int>(column));
+  if (cell == nullptr) return false;
+  *ground = static_cast<float>(cell->MAP_TIP_POLJA) * kLevelHeight;
+  *building = BuildingTypeHeight(cell->typeIndex);
+  return true;
+}
+
+void GameApp::StopCameraSlot(int slot) {
+  cameraSpeed[slot] = 0.0f;
+  cameraHold[slot] = 0.0f;
+}
+
+float GameApp::CameraStep(int slot) const { return cameraSpeed[slot] * cameraHold[slot] * cameraFrameFactor; }
+
+void GameApp::StartRaisingCamera(int failedSlot) {
+  StopCameraSlot(failedSlot);
+  if (cameraSpeed[kSlotRaise] < 1.0f) cameraSpeed[kSlotRaise] += speedStep;
+  cameraHold[kSlotRaise] = 1.0f;
+  cameraHoldAny = 1.0f;
+  RaiseCamera();
+}
+
+bool GameApp::CameraMayMove() const { return !InsideBuildingMode && MapExists(); }
+
+void GameApp::UpdateCamera(int mode) {
+  if (!MapExists()) return;
+  D3DXVECTOR3 d = CameraTarget - CameraEye;
+  D3DXVec3Normalize(&d, &d);
+  if (!TargetNearMap()) return;
+  D3DXVECTOR3 p = CameraEye;
+  if (mode == 0) {
+    p = CameraEye + d;
+  } else {
+    for (int i = 0; i < kGroundSearchSteps; ++i) {
+      p += d;
+      if (WithinMargin(p.x, 0.0f) && WithinMargin(p.z, 0.0f)) {
+        const MapCell* cell = CellAt(static_cast<int>(p.z / kCellSize), static_cast<int>(p.x / kCellSize));
+        const float ground = cell != nullptr ? static_cast<float>(cell->MAP_TIP_POLJA) * kLevelHeight : 0.0f;
+        if (p.y <= ground) break;
+      } else if (p.y <= 0.0f) {
+        break;
+      }
+    }
+  }
+  if (WithinMargin(p.x, kMapMargin) && WithinMargin(p.z, kMapMargin)) {
+    CameraTarget = p;
+  } else {
+    CameraTarget = CameraEye + d * 0.1f;
+  }
+  cameraDistance = HorizontalDistance();
+}
+
+void GameApp::RotateCamera() {
+  UpdateCamera(0);
+  float s = 0.0f, c = 0.0f;
+  SinCos(&CameraHeading, &s, &c);
+  if (mouseDx != 0) {
+    CameraHeading -= 0.01f * static_cast<float>(mouseDx);
+    CameraTarget.z = CameraEye.z + c * cameraDistance;
+    CameraTarget.x = CameraEye.x - s * cameraDistance;
+  }
+  if (mouseDy == 0) return;
+  if (CameraTarget.y > CameraEye.y + 0.95f && mouseDy < 0) return;
+  if (CameraTarget.y < CameraEye.y - 0.95f && mouseDy > 0) return;
+  if (InsideBuildingMode && CameraTarget.y < CameraEye.y - 0.45f && mouseDy > 0) return;
+  const D3DXVECTOR3 axis(c, 0.0f, s);
+  D3DXMATRIX rotation;
+  D3DXMatrixRotationAxis(&rotation, &axis, 0.01f * static_cast<float>(mouseDy));
+  const D3DXVECTOR3 view = CameraTarget - CameraEye;
+  D3DXVECTOR3 turned = view;
+  TransformPoint(&turned, &view, &rotation);
+  CameraTarget = CameraEye + turned;
+  UpdateCamera(1);
+}
+
+void GameApp::RaiseCamera() {
+  if (InsideBuildingMode) return;
+  if (CameraEye.y >= kRaiseCeiling) {
+    StopCameraSlot(kSlotRaise);
+    return;
+  }
+  UpdateCamera(1);
+  CameraEye.y += 0.5f * CameraStep(kSlotRaise);
+  UpdateCamera(0);
+}
+
+void GameApp::LowerCamera() {
+  if (!CameraMayMove()) return;
+  UpdateCamera(1);
+  const float floor = FloorUnderEye(2.4f, 15.0f);
+  if (CameraEye.y > floor) {
+    CameraEye.y -= 0.5f * CameraStep(kSlotLower);
+    UpdateCamera(0);
+  } else {
+    StopCameraSlot(kSlotLower);
+  }
+}
+
+void GameApp::OrbitCamera(int slot, float direction) {
+  if (!CameraMayMove()) return;
+  UpdateCamera(1);
+  const float turn = direction * CameraStep(slot) * kOrbitAngleStep;
+  CameraHeading += turn;
+  cameraDistance = HorizontalDistance();
+  auto placeEye = [this] {
+    CameraEye.x = CameraTarget.x + std::sin(CameraHeading) * cameraDistance;
+    CameraEye.z = CameraTarget.z - std::cos(CameraHeading) * cameraDistance;
+  };
+  placeEye();
+  if (CameraEye.y <= FloorUnderEye(0.0f, 3.0f)) {
+    CameraHeading -= turn;
+    placeEye();
+    StartRaisingCamera(slot);
+  }
+  UpdateCamera(0);
+}
+
+void GameApp::OrbitCameraLeft() { OrbitCamera(kSlotOrbitLeft, 1.0f); }
+void GameApp::OrbitCameraRight() { OrbitCamera(kSlotOrbitRight, -1.0f); }
+
+void GameApp::MoveCamera(int slot, float sign, bool sideways) {
+  if (!CameraMayMove()) return;
+  const float step = sign * CameraStep(slot);
+  const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
+  // Forward follows (-sin, cos), right follows (cos, sin); back and left are their negatives.
+  const float dx = (sideways ? c : -s) * step;
+  const float dz = (sideways ? s : c) * step;
+  CameraEye.x += dx;
+  CameraTarget.x += dx;
+  CameraEye.z += dz;
+  CameraTarget.z += dz;
+  if (!WithinMargin(CameraTarget.x, kMoveMargin)) {
+    CameraEye.x -= dx;
+    CameraTarget.x -= dx;
+  }
+  if (!WithinMargin(CameraTarget.z, kMoveMargin)) {
+    CameraEye.z -= dz;
+    CameraTarget.z -= dz;
+  }
+  if (CameraEye.y <= FloorUnderEye(1.4f, 3.0f)) {
+    CameraEye.x -= dx;
+    CameraTarget.x -= dx;
+    CameraEye.z -= dz;
+    CameraTarget.z -= dz;
+    StartRaisingCamera(slot);
+  }
+}
+
+void GameApp::MoveCameraForward() { MoveCamera(kSlotMoveForward, 1.0f, false); }
+void GameApp::MoveCameraBack() { MoveCamera(kSlotMoveBack, -1.0f, false); }
+void GameApp::MoveCameraLeft() { MoveCamera(kSlotMoveLeft, -1.0f, true); }
+void GameApp::MoveCameraRight() { MoveCamera(kSlotMoveRight, 1.0f, true); }
+
+void GameApp::ZoomCameraOut() {
+  if (!CameraMayMove() || !TargetNearMap()) return;
+  if (CameraEye.y >= kZoomOutStartCeiling) {
+    StopCameraSlot(kSlotZoomOut);
+    return;
+  }
+  const float f = static_cast<float>(wheelAbs) * cameraSpeed[kSlotZoomOut] * cameraHold[kSlotZoomOut] * kZoomScale;
+  const float distance = HorizontalDistance();
+  cameraDistance = distance;
+  const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
+  float dx = s * f, dz = c * f, dy = 0.0f;
+  if (distance < kMinZoomDistance) {
+    // Looking straight down the view has no slope: the eye backs straight up the view.
+    dx = dz = 0.0f;
+    dy = f;
+  } else {
+    dy = (CameraEye.y - CameraTarget.y) / distance * f;
+  }
+  const D3DXVECTOR3 move(dx, dy, -dz);
+  CameraEye += move;
+  CameraTarget += move;
+  const float floor = FloorUnderEye(0.0f, 0.1f);
+  if (CameraEye.y <= floor || CameraEye.y <= CameraTarget.y || CameraEye.y > kZoomOutCeiling ||
+      distance > kZoomOutMaxDistance) {
+    CameraEye -= move;
+    CameraTarget -= move;
+    StopCameraSlot(kSlotZoomOut);
+  }
+  cameraDistance = HorizontalDistance();
+}
+
+void GameApp::ZoomCameraIn() {
+  if (!CameraMayMove() || !TargetNearMap()) return;
+  // The distance is measured before it is tested, so that a stale value never lets a
+  // vertical view through to the slope below.
+  const float distance = HorizontalDistance();
+  cameraDistance = distance;
+  if (CameraEye.y <= CameraTarget.y + 0.1f || distance < kMinZoomDistance) {
+    StopCameraSlot(kSlotZoomIn);
+    return;
+  }
+  const float f = static_cast<float>(wheelAbs) * cameraSpeed[kSlotZoomIn] * cameraHold[kSlotZoomIn] * kZoomScale;
+  if (CameraEye.y <= FloorUnderEye(2.0f + 1.4f, 12.0f + 1.4f)) {
+    StopCameraSlot(kSlotZoomIn);
+    return;
+  }
+  const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
+  const D3DXVECTOR3 move(-s * f, -(CameraEye.y - CameraTarget.y) / distance * f, c * f);
+  CameraEye += move;
+  CameraTarget += move;
+  cameraDistance = HorizontalDistance();
+}

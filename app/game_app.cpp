@@ -473,14 +473,6 @@ HRESULT GameApp::RestoreDeviceObjects() {
   return S_OK;
 }
 
-HRESULT GameApp::RenderFrame() {
-  // Until the scene is drawn, each frame clears the back buffer so the window shows a
-  // defined picture.
-  if (device == nullptr) return S_OK;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-  return S_OK;
-}
-
 HRESULT GameApp::InvalidateDeviceObjects() {
   if (font != nullptr) font->InvalidateDeviceObjects();
   LaunchLine("Font Invalidate ok");

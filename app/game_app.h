@@ -112,6 +112,33 @@ class GameApp : public D3DAppFramework {
   void MoveCameraRight();
   void ZoomCameraIn();
   void ZoomCameraOut();
+  // To stop a motion slot: its speed and hold to 0.
+  void StopCameraSlot(int slot);
+  // A slot's step this frame: speed x hold x the frame factor.
+  float CameraStep(int slot) const;
+  // The motion of `failedSlot` ran into the ground: stop it and raise the camera instead.
+  void StartRaisingCamera(int failedSlot);
+
+  // ---- Frame drawing (app/render_frame.cpp) ----
+  // The vertex-processing rule: the kind of device, the terrain on the hardware path
+  // (a mixed device with TerrainHw 1), and the software-processing state for the terrain
+  // passes, the object passes and the end of the frame.
+  bool SoftwareDevice() const;
+  bool MixedDevice() const;
+  bool TerrainOnHardware() const;
+  void UseTerrainProcessing();
+  void UseObjectProcessing();
+  void UseFrameEndProcessing();
+  // The title screen and the main-menu screens, or the world, between BeginScene and
+  // EndScene.
+  void RenderMenuScreens();
+  void RenderWorld();
+  // The world's own passes.
+  void DrawWaterSurface();
+  void DrawTerrain();
+  void DrawGridLines();
+  void DrawFloorApron();
+  void DrawDebugOverlay();
 
   // ---- Game fields ----
   BitmapFont* font = nullptr;
@@ -178,6 +205,22 @@ class GameApp : public D3DAppFramework {
   void ComputeProjection();
   void SetLights();
   void CreateVertexDeclarations();
+  // Frame drawing helpers (app/render_frame.cpp): the world transform kept in
+  // worldMatrix, stage 1 reading texture pair 0 scaled by 0.05 (the caustics over
+  // untextured-for-caustics geometry), no texture on stages 0 and 1, the caustic frame's
+  // texture (null without frames), its timed step, and the terrain's geometry source
+  // (false when its buffers are missing).
+  void SetWorldTransform(const D3DXMATRIX& world);
+  void SetCausticScaleTransform();
+  void ClearTextures();
+  IDirect3DTexture8* CurrentCausticFrame() const;
+  void StepCausticFrame();
+  bool SelectTerrainSource();
+  // The camera motions (app/camera.cpp): whether they may run now (a map, not inside a
+  // building), one orbit step (+1 left, -1 right) and one horizontal move.
+  bool CameraMayMove() const;
+  void OrbitCamera(int slot, float direction);
+  void MoveCamera(int slot, float sign, bool sideways);
   void ReleaseTextures(IDirect3DTexture8** textures, int count);
 
   bool firstDeviceCreation_ = true;

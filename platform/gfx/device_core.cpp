@@ -519,6 +519,13 @@ HRESULT DeviceCore::GetLightEnable(DWORD index, BOOL* enable) {
 
 HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  // Only a mixed device switches between software and hardware vertex processing; a
+  // software or hardware device keeps the kind it was created with.
+  if (state == D3DRS_SOFTWAREVERTEXPROCESSING && (behavior_ & D3DCREATE_MIXED_VERTEXPROCESSING) == 0) {
+    value = (behavior_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+  } else if (state == D3DRS_SOFTWAREVERTEXPROCESSING) {
+    value = value != 0 ? TRUE : FALSE;
+  }
   state_.render[state] = value;
   Record(Group::Render, [state](StateMask& m) { m.render.set(state); });
   return D3D_OK;

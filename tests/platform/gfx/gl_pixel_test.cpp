@@ -254,6 +254,22 @@ class GlSceneTest : public GlPixelTest {
     D3DMATRIX proj = PerspectiveLH(1.0f, 1.0f, 1.0f, 100.0f);
     device->SetTransform(D3DTS_PROJECTION, &proj);
   }
+  // Lighting on: the ambient level, a white material of the given diffuse colour (ambient
+  // 1) and a white directional light 0.
+  void SunAndMaterial(DWORD ambient, D3DCOLORVALUE diffuse, D3DVECTOR direction) {
+    device->SetRenderState(D3DRS_LIGHTING, 1);
+    device->SetRenderState(D3DRS_AMBIENT, ambient);
+    D3DMATERIAL8 m{};
+    m.Diffuse = diffuse;
+    m.Ambient = {1, 1, 1, 1};
+    device->SetMaterial(&m);
+    D3DLIGHT8 sun{};
+    sun.Type = D3DLIGHT_DIRECTIONAL;
+    sun.Diffuse = {1, 1, 1, 1};
+    sun.Direction = direction;
+    device->SetLight(0, &sun);
+    device->LightEnable(0, 1);
+  }
   // A square facing the camera at eye depth z, covering about half the picture.
   std::vector<MeshVertex> Square(float z) {
     float h = z * 0.25f;
@@ -360,23 +376,12 @@ TEST_F(GlSceneTest, LightsAndMaterialSourceFallback) {
 }
 
 TEST_F(GlSceneTest, ProcessVerticesAgreesWithTheShaderPath) {
-  device->SetRenderState(D3DRS_LIGHTING, 1);
-  device->SetRenderState(D3DRS_AMBIENT, 0x00202020u);
+  SunAndMaterial(0x00202020u, {0.9f, 0.6f, 0.3f, 1}, {0.3f, -0.4f, 1});
   device->SetRenderState(D3DRS_FOGENABLE, 1);
   device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
   device->SetRenderState(D3DRS_FOGSTART, gfx::BitsOf(2.0f));
   device->SetRenderState(D3DRS_FOGEND, gfx::BitsOf(30.0f));
   device->SetRenderState(D3DRS_FOGCOLOR, 0x00000080u);
-  D3DMATERIAL8 m{};
-  m.Diffuse = {0.9f, 0.6f, 0.3f, 1};
-  m.Ambient = {1, 1, 1, 1};
-  device->SetMaterial(&m);
-  D3DLIGHT8 sun{};
-  sun.Type = D3DLIGHT_DIRECTIONAL;
-  sun.Diffuse = {1, 1, 1, 1};
-  sun.Direction = {0.3f, -0.4f, 1};
-  device->SetLight(0, &sun);
-  device->LightEnable(0, 1);
   std::vector<MeshVertex> sq = Square(12);
   Draw(D3DPT_TRIANGLEFAN, sq, 0x112, 2);
   Read();
@@ -394,6 +399,124 @@ TEST_F(GlSceneTest, ProcessVerticesAgreesWithTheShaderPath) {
   EXPECT_NE(shaderPath, 0u);
   device->SetStreamSource(0, nullptr, 0);
   out->Release();
+}
+
+// The terrain's two paths: a mesh in 0x112 with stage 1 reading pair 0 scaled by 0.05,
+// against the same mesh from a two-stream declaration (the second pair in stream 1)
+// processed into 0x2C4 and drawn pre-transformed with stage 1 on pair 1. Both are
+// indexed, lit by a directional light and fogged by the table (EXP2, from the depth).
+TEST_F(GlSceneTest, ProcessedTwoStreamMeshMatchesTheTransformedPath) {
+  SunAndMaterial(0x00404040u, {0.8f, 0.7f, 0.5f, 1}, {0.2f, -0.3f, 1});
+  device->SetRenderState(D3DRS_FOGENABLE, 1);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP2);
+  device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+  device->SetRenderState(D3DRS_FOGDENSITY, gfx::BitsOf(0.06f));
+  device->SetRenderState(D3DRS_FOGCOLOR, 0x00103050u);
+  // Stage 1: a 2 x 1 caustic texture (dark, bright) doubled onto the lit colour.
+  IDirect3DTexture8* caustic = MakeTexture(D3DFMT_X8R8G8B8, 2, 1, {0xFF404040u, 0xFFC0C0C0u});
+  device->SetTexture(1, caustic);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+
+  // Pair 0 runs 0..20 across the square, so the 0.05 scaling gives 0..1 as pair 1 holds.
+  std::vector<MeshVertex> sq = Square(14);
+  for (MeshVertex& v : sq) v.u *= 20.0f, v.v *= 20.0f;
+  const float second[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const WORD quad[6] = {0, 1, 2, 0, 2, 3};
+  auto buffer = [&](const void* data, UINT bytes, DWORD fvf) {
+    IDirect3DVertexBuffer8* b = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(bytes, 0, fvf, D3DPOOL_SYSTEMMEM, &b), D3D_OK);
+    BYTE* p = nullptr;
+    b->Lock(0, 0, &p, 0);
+    std::memcpy(p, data, bytes);
+    b->Unlock();
+    return b;
+  };
+  IDirect3DVertexBuffer8* mesh = buffer(sq.data(), UINT(sq.size() * sizeof(MeshVertex)), 0x112);
+  IDirect3DVertexBuffer8* pairs = buffer(second, sizeof second, 0);
+  IDirect3DVertexBuffer8* processed = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(4 * 40, 0, 0x2C4, D3DPOOL_SYSTEMMEM, &processed), D3D_OK);
+  IDirect3DIndexBuffer8* indices = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(sizeof quad, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+  BYTE* ip = nullptr;
+  indices->Lock(0, 0, &ip, 0);
+  std::memcpy(ip, quad, sizeof quad);
+  indices->Unlock();
+  device->SetIndices(indices, 0);
+
+  D3DMATRIX scale = gfx::IdentityMatrix();
+  scale._11 = scale._22 = scale._33 = 0.05f;
+  device->SetTransform(D3DTS_TEXTURE1, &scale);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  device->SetVertexShader(0x112);
+  device->SetStreamSource(0, mesh, 32);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+  Read();
+  const std::vector<DWORD> transformed = pixels;
+
+  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                        D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                        D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2), D3DVSD_END()};
+  DWORD shader = 0;
+  ASSERT_EQ(device->CreateVertexShader(decl, nullptr, &shader, D3DUSAGE_SOFTWAREPROCESSING), D3D_OK);
+  Begin(0);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  device->SetVertexShader(shader);
+  device->SetStreamSource(1, pairs, 8);
+  ASSERT_EQ(device->ProcessVertices(0, 0, 4, processed, 0), D3D_OK);
+  device->SetVertexShader(0x2C4);
+  device->SetStreamSource(0, processed, 40);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+  Read();
+  // Left and right halves of the square (the two caustic texels), and the fogged colour
+  // that differs from the fog itself.
+  for (UINT x : {26u, 38u}) {
+    SCOPED_TRACE(x);
+    ExpectColor(At(x, 32), transformed[32 * kSize + x] & 0xFFFFFFu, 3);
+  }
+  EXPECT_NE(At(26, 32), At(38, 32));
+  EXPECT_NE(At(26, 32), 0x103050u);
+
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetStreamSource(1, nullptr, 0);
+  device->SetIndices(nullptr, 0);
+  device->SetTexture(1, nullptr);
+  device->DeleteVertexShader(shader);
+  for (auto* b : {mesh, pairs, processed}) b->Release();
+  indices->Release();
+  caustic->Release();
+}
+
+TEST_F(GlPixelTest, IndexedLineListDrawsItsSegments) {
+  // Two segments from four vertices by index: a row and a column of the picture.
+  const RhwVertex v[4] = {{4, 20, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                          {60, 20, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                          {40, 4, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                          {40, 60, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+  const WORD lines[4] = {0, 1, 2, 3};
+  BYTE* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, sizeof v, &p, D3DLOCK_DISCARD), D3D_OK);
+  std::memcpy(p, v, sizeof v);
+  vb->Unlock();
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(sizeof lines, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, lines, sizeof lines);
+  ib->Unlock();
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetStreamSource(0, vb, sizeof(RhwVertex));
+  device->SetIndices(ib, 0);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, 4, 0, 2), D3D_OK);
+  Read();
+  EXPECT_EQ(At(30, 20), 0xFFFFFFu);
+  EXPECT_EQ(At(40, 50), 0xFFFFFFu);
+  EXPECT_EQ(At(30, 30), 0u);
+  EXPECT_EQ(At(20, 50), 0u);
+  device->SetIndices(nullptr, 0);
+  ib->Release();
 }
 
 TEST_F(GlSceneTest, TweeningBlendsTheTwoKeys) {

@@ -192,6 +192,31 @@ TEST_F(RecordingDeviceTest, DefaultStatesFollowDirect3D) {
   EXPECT_EQ(op, 1u);
 }
 
+TEST_F(RecordingDeviceTest, OnlyAMixedDeviceSwitchesVertexProcessing) {
+  struct Case {
+    DWORD behavior;
+    DWORD initially, afterOn, afterOff;
+  };
+  const Case cases[] = {{D3DCREATE_MIXED_VERTEXPROCESSING, 0, 1, 0},
+                        {D3DCREATE_SOFTWARE_VERTEXPROCESSING, 1, 1, 1},
+                        {D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behavior);
+    Create(true, c.behavior);
+    DWORD v = 7;
+    device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &v);
+    EXPECT_EQ(v, c.initially);
+    EXPECT_EQ(device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 5), D3D_OK);
+    device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &v);
+    EXPECT_EQ(v, c.afterOn);
+    EXPECT_EQ(device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, FALSE), D3D_OK);
+    device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &v);
+    EXPECT_EQ(v, c.afterOff);
+    EXPECT_EQ(device->Release(), 0u);
+    device = nullptr;
+  }
+}
+
 TEST_F(RecordingDeviceTest, StateBlockCapturesAndAppliesOnlyRecordedStates) {
   Create();
   IDirect3DTexture8* tex = nullptr;

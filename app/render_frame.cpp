@@ -1,0 +1,387 @@
+// The frame drawing: either the title screen and the main-menu screens, or the world of
+// the current map in its fixed pass order (water surface, buildings, terrain, grid, floor
+// apron, terrain objects, building parts, effects, overlays, particles, menus, head
+// message, cursor, debug overlay), with the render states each pass expects from the one
+// before. The passes of the later systems are called at the places marked "Added with".
+#include <cmath>
+#include <cstdio>
+
+#include "app/camera.h"
+#include "app/game_app.h"
+#include "app/game_clock.h"
+#include "app/intro_music.h"
+#include "app/options.h"
+#include "app/render_frame.h"
+#include "app/root_path.h"
+#include "app/sound_manager.h"
+
+std::int32_t AnimationFrame = 0;
+float AnimationFrameTime = 0.0f;
+std::int32_t CausticFrame = 0;
+float CausticFrameTime = 0.0f;
+float TitleStartTime = 0.0f;
+bool TitleStartTaken = false;
+std::int32_t DrawnPrimitiveCount = 0;
+
+namespace {
+
+constexpr D3DCOLOR kBlack = 0xFF000000u;
+constexpr DWORD kGridAmbient = 0x00FFFFFFu;
+constexpr DWORD kSceneAmbient = 0x00666666u;
+constexpr float kCausticScale = 0.05f;
+constexpr float kGridLift = 0.1f;
+// The water-surface quad of the environment buffers: 4 vertices from 24, 2 triangles
+// from index 72.
+constexpr UINT kSurfaceFirstVertex = 24;
+constexpr UINT kSurfaceVertexCount = 4;
+constexpr UINT kSurfaceFirstIndex = 72;
+constexpr UINT kSurfaceTriangles = 2;
+
+bool Elapsed(float since, float periodMs) { return std::fabs(GameClock - since) > periodMs; }
+
+}  // namespace
+
+bool GameApp::SoftwareDevice() const { return (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0; }
+bool GameApp::MixedDevice() const { return (behaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING) != 0; }
+bool GameApp::TerrainOnHardware() const { return !SoftwareDevice() && MixedDevice() && TerrainHw == 1; }
+
+void GameApp::UseTerrainProcessing() { device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TerrainOnHardware() ? FALSE : TRUE); }
+
+void GameApp::UseObjectProcessing() {
+  const bool hardware = !SoftwareDevice() && MixedDevice() && ObjectsHw == 1;
+  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, hardware ? FALSE : TRUE);
+}
+
+void GameApp::UseFrameEndProcessing() {
+  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, SoftwareDevice() || !MixedDevice() ? TRUE : FALSE);
+}
+
+void GameApp::SetWorldTransform(const D3DXMATRIX& world) {
+  worldMatrix = world;
+  device->SetTransform(D3DTS_WORLD, &worldMatrix);
+}
+
+void GameApp::SetCausticScaleTransform() {
+  D3DXMATRIX scale;
+  D3DXMatrixScaling(&scale, kCausticScale, kCausticScale, kCausticScale);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  device->SetTransform(D3DTS_TEXTURE1, &scale);
+}
+
+void GameApp::ClearTextures() {
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, nullptr);
+}
+
+IDirect3DTexture8* GameApp::CurrentCausticFrame() const {
+  if (causticFrameCount <= 0 || CausticFrame < 0 || CausticFrame >= kCausticFrameCount) return nullptr;
+  return causticTextures[CausticFrame];
+}
+
+HRESULT GameApp::RenderFrame() {
+  if (device == nullptr) return S_OK;
+  DrawnPrimitiveCount = 0;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FogColour, 1.0f, 0);
+  if (FAILED(device->BeginScene())) return S_OK;
+  if (InMainMenu) {
+    RenderMenuScreens();
+  } else {
+    RenderWorld();
+  }
+  device->EndScene();
+  return S_OK;
+}
+
+void GameApp::RenderMenuScreens() {
+  ClearTextures();
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  if (IntroState == 2) {
+    if (!TitleStartTaken) {
+      TitleStartTaken = true;
+      TitleStartTime = GameClock;
+    }
+    PollMouse();
+    if (leftClick || leftDown || rightDown || middleClick || Elapsed(TitleStartTime, kTitleScreenMs)) {
+      IntroState = 3;
+      StartMusic();
+      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
+      return;
+    }
+    // Added with the menus: every menu named "_title" gets link depth 0 and state 1 (shown)
+    // and is drawn with Menu::Draw (device, font, smallFont); nothing else, no cursor.
+    return;
+  }
+  // Added with the menus: the walk of `menus` in list order: "_title" gets state 0 and link
+  // depth 0 and is not drawn; a menu whose name begins with "_" or is "options" or
+  // "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
+  // Added with the overlays: RenderMouseCursor.
+}
+
+void GameApp::StepCausticFrame() {
+  if (causticFrameCount <= 0) return;
+  if (Elapsed(CausticFrameTime, kCausticFrameMs)) {
+    CausticFrame = (CausticFrame + 1) % causticFrameCount;
+    CausticFrameTime = GameClock;
+  }
+  device->SetTexture(1, CurrentCausticFrame());
+}
+
+void GameApp::DrawWaterSurface() {
+  if (causticFrameCount <= 0 || TopViewActive) return;
+  UseTerrainProcessing();
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetVertexShader(kTerrainVertexFormat);
+  device->SetTexture(0, animatedTextures[AnimationFrame]);
+  device->SetTexture(1, CurrentCausticFrame());
+  if (environmentIB != nullptr && environmentVB != nullptr) {
+    device->SetIndices(environmentIB, 0);
+    device->SetStreamSource(0, environmentVB, kTerrainVertexStride);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSurfaceFirstVertex, kSurfaceVertexCount, kSurfaceFirstIndex,
+                                 kSurfaceTriangles);
+  }
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
+bool GameApp::SelectTerrainSource() {
+  if (TerrainOnHardware()) {
+    if (terrainVB == nullptr) return false;
+    UseTerrainProcessing();
+    device->SetVertexShader(kTerrainVertexFormat);
+    device->SetStreamSource(0, terrainVB, kTerrainVertexStride);
+    return true;
+  }
+  // The software path converts every terrain vertex once (transformed, lit and fogged)
+  // and draws all the land lists from the converted buffer.
+  if (terrainSoftVB == nullptr || terrainUv2VB == nullptr || terrainProcessedVB == nullptr) return false;
+  UseTerrainProcessing();
+  device->SetVertexShader(vertexShaders[0]);
+  device->SetStreamSource(0, terrainSoftVB, kTerrainVertexStride);
+  device->SetStreamSource(1, terrainUv2VB, kTerrainUv2Stride);
+  device->ProcessVertices(0, 0, static_cast<UINT>(vertexCount), terrainProcessedVB, 0);
+  device->SetVertexShader(kProcessedTerrainVertexFormat);
+  device->SetStreamSource(0, terrainProcessedVB, kProcessedTerrainStride);
+  return true;
+}
+
+void GameApp::DrawTerrain() {
+  if (CausticsOn && Daylight && causticFrameCount > 0) {
+    device->SetTexture(1, CurrentCausticFrame());
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    if (TerrainOnHardware()) {
+      SetCausticScaleTransform();
+    } else {
+      device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    }
+  }
+  if (!SelectTerrainSource()) return;
+  const int lists = landTextureCount < kLandTextureCount ? landTextureCount : kLandTextureCount;
+  for (int k = 0; k < lists; ++k) {
+    const TerrainIndexList& indexList = terrainIndexLists[k];
+    if (indexList.count <= 0 || landIndexBuffers[k] == nullptr) continue;
+    device->SetTexture(0, landTextures[k]);
+    device->SetIndices(landIndexBuffers[k], 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertexCount), 0,
+                                 static_cast<UINT>(indexList.count / 3));
+  }
+}
+
+void GameApp::DrawGridLines() {
+  if (!GridOverlayOn) return;
+  IDirect3DVertexBuffer8* vertices = TerrainOnHardware() ? terrainVB : terrainSoftVB;
+  device->SetRenderState(D3DRS_AMBIENT, kGridAmbient);
+  device->SetVertexShader(kTerrainVertexFormat);
+  D3DXMATRIX lift;
+  D3DXMatrixTranslation(&lift, 0.0f, kGridLift, 0.0f);
+  SetWorldTransform(lift);
+  device->SetTexture(0, nullptr);
+  if (gridLineIB != nullptr && vertices != nullptr) {
+    device->SetIndices(gridLineIB, 0);
+    device->SetStreamSource(0, vertices, kTerrainVertexStride);
+    device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(vertexCount), 0,
+                                 static_cast<UINT>(2 * MapSize * (MapSize + 1)));
+  }
+  device->SetRenderState(D3DRS_AMBIENT, kSceneAmbient);
+  D3DXMATRIX identity;
+  SetWorldTransform(*D3DXMatrixIdentity(&identity));
+}
+
+void GameApp::DrawFloorApron() {
+  if (TerrainHw == 0) SetCausticScaleTransform();
+  device->SetVertexShader(kTerrainVertexFormat);
+  device->SetTexture(0, landTextures[0]);
+  if (environmentIB == nullptr || environmentVB == nullptr || environmentVertexCount <= 4 ||
+      environmentIndexCount / 3 <= 2) {
+    return;
+  }
+  device->SetIndices(environmentIB, 0);
+  device->SetStreamSource(0, environmentVB, kTerrainVertexStride);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(environmentVertexCount - 4), 0,
+                               static_cast<UINT>(environmentIndexCount / 3 - 2));
+}
+
+void GameApp::RenderWorld() {
+  const bool causticDay = CausticsOn && Daylight;
+  const bool night = !Daylight;
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+
+  // 1-3: the water-surface frame, fog, the water surface.
+  ClearTextures();
+  if (Elapsed(AnimationFrameTime, kSurfaceFrameMs)) {
+    AnimationFrame = (AnimationFrame + 1) % kAnimatedTextureCount;
+    AnimationFrameTime = GameClock;
+  }
+  device->SetRenderState(D3DRS_FOGENABLE, TopViewActive ? FALSE : TRUE);
+  DrawWaterSurface();
+
+  // 4-5: stage 1 for the building bodies; the caustics step only by day with caustics on.
+  ClearTextures();
+  D3DXVECTOR3 view = CameraTarget - CameraEye;
+  D3DXVec3Normalize(&view, &view);
+  if (night) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  } else if (CausticsOn) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    StepCausticFrame();
+  }
+
+  // 6-8: the buildings, blended and alpha-tested.
+  UseObjectProcessing();
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  // Added with the buildings: for every building type in table order, the life-cycle step
+  // of each of its buildings and the drawing of their body, p and r parts (comparing
+  // `view` with the direction to each building); then DrawBuildingTweenedParts.
+  (void)view;
+
+  // 9: blending off again.
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  device->SetTexture(0, nullptr);
+  if (night) {
+    device->SetTexture(1, nullptr);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  }
+  SetWorldTransform(identity);
+
+  // 10-12: terrain, grid lines, floor apron.
+  DrawTerrain();
+  DrawGridLines();
+  DrawFloorApron();
+
+  // 13: stage 1 for the objects that follow.
+  UseObjectProcessing();
+  if (causticDay) {
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  } else if (night) {
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  }
+  // 14. Added with the terrain objects, unless TopViewActive: TerrainObjectManager::Render
+  // with vertexShaders[1], the view vector CameraTarget - CameraEye and CameraEye.
+
+  // 15: the d parts.
+  if (causticDay) {
+    if (causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+  } else if (night) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  }
+  // Added with the buildings: DrawBuildingAnimatedParts.
+
+  // 16: the t parts.
+  if (causticDay && causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+  if (night) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTexture(1, nullptr);
+  } else {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  }
+  // Added with the buildings: DrawBuildingTransparentParts.
+
+  // 17: the glowing parts.
+  if (night) device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  // Added with the buildings: DrawBuildingGlowParts.
+
+  // 18: the transparent terrain objects.
+  if (causticDay && causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+  UseObjectProcessing();
+  // Added with the terrain objects, unless TopViewActive: TerrainObjectManager::
+  // RenderTransparent with the arguments of step 14.
+
+  // 19: effect sprites.
+  device->SetMaterial(&WorldMaterial);
+  // Added with the effects: GameApp::DrawEffectSprites.
+
+  // 20-21: the tool overlays.
+  device->SetTexture(0, nullptr);
+  SetWorldTransform(identity);
+  if (night) device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  if (causticDay) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  }
+  // Added with the overlays: by ToolMode, the footprint box of the building under the
+  // cursor, the demolish, raise, lower and hunting tool models with the tile cursor, or
+  // the placement box and the ghost of the building being placed.
+
+  // 22: particles.
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  // Added with the particles: when ParticlesOn or the first system of particleSystems has
+  // a successor, ParticleSystem::BeginRender (device, maximum point size), with
+  // ParticlesOn TerrainObjectManager::RenderEmitters, ParticleSystem::Render of each
+  // system in list order, ParticleSystem::EndRender.
+
+  // 23: emitters and effects advance at most once per world step.
+  if (EffectsTick) {
+    EffectsTick = 0;
+    // Added with the effects: TerrainObjectManager::UpdateEmitters, GameApp::UpdateEffects.
+  }
+
+  // 24-26: menus, head message, cursor.
+  ClearTextures();
+  // Added with the menus, unless TopViewActive: Menu::Draw (device, font, smallFont) for
+  // every menu of `menus` in list order.
+  // Added with the messages: MissionList::RenderMessage of the campaign list when it has a
+  // current mission, else MessageList::RenderMessage of the advisors' list.
+  // Added with the overlays: RenderMouseCursor.
+  device->SetTexture(0, nullptr);
+  UseFrameEndProcessing();
+
+  // 27: the debug overlay.
+  if (DebugMode) DrawDebugOverlay();
+}
+
+void GameApp::DrawDebugOverlay() {
+  if (font == nullptr) return;
+  const int height = screenHeight;
+  font->DrawText(50.0f, static_cast<float>(height / 2), kDebugTextColour, frameStatsText, 0);
+  // Added with the menus: the loaded user-interface textures (CountLoadedUiTextures).
+  const int uiTextures = 0;
+  int sounds = 0, looping = 0, oneShot = 0;
+  if (GameSoundManager != nullptr) {
+    sounds = GameSoundManager->soundCount;
+    looping = GameSoundManager->loopingCount;
+    oneShot = GameSoundManager->oneShotCount;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "poligon count = %ld\ntx= %d\nsnd=%d\nlp=%d\nnl=%d",
+                static_cast<long>(DrawnPrimitiveCount), uiTextures, sounds, looping, oneShot);
+  font->DrawText(60.0f, static_cast<float>(height / 4), kDebugTextColour, text, 0);
+  // Added with the terrain editor and the dock editor: the treasure type name at
+  // (2, H/2 + 14) while ToolMode is 2 or -2, the docked object's type name at
+  // (200, H/2 + 40) and its dock entry's points at (200, H/2 + 70).
+}

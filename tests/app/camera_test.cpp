@@ -1,0 +1,347 @@
+// The camera operations on a tiny map (11 x 11 level cells, 33 units a side) with one
+// hill cell and one tall cell: the limits of each motion, the hand-over to the raise
+// motion, the bounds of the horizontal moves, the target search of UpdateCamera, and a
+// view straight down that never yields NaN.
+#include "app/camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/framework.h"
+#include "app/game_app.h"
+
+namespace {
+
+constexpr int kSize = 11;
+constexpr int kHillRow = 4, kHillColumn = 6;  // level 5: 8 units high
+constexpr int kTallRow = 2, kTallColumn = 2;  // level 10: 16 units high
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSize_ = MapSize;
+    MapCells = nullptr;
+    MapSize = kSize;
+    ASSERT_TRUE(AllocateMapGrid());
+    MapCells[kHillRow][kHillColumn].MAP_TIP_POLJA = 5;
+    MapCells[kTallRow][kTallColumn].MAP_TIP_POLJA = 10;
+    grid_ = MapCells;
+    InsideBuildingMode = 0;
+    app.cameraFrameFactor = 1.0f;
+    for (int k = 0; k < kCameraAxisCount; ++k) {
+      app.cameraSpeed[k] = 1.0f;
+      app.cameraHold[k] = 1.0f;
+    }
+    app.cameraHoldAny = 0.0f;
+    app.wheelAbs = 90;  // a zoom step f of 90 x 1 x 1 / 150 = 0.6
+  }
+  void TearDown() override {
+    // A test may hide the grid to show the camera without a map.
+    MapCells = grid_;
+    FreeMapGrid();
+    MapSize = savedSize_;
+    InsideBuildingMode = 0;
+  }
+  static void Place(D3DXVECTOR3 eye, D3DXVECTOR3 target, float heading) {
+    CameraEye = eye;
+    CameraTarget = target;
+    CameraHeading = heading;
+  }
+  bool SlotStopped(int slot) const { return app.cameraSpeed[slot] == 0.0f && app.cameraHold[slot] == 0.0f; }
+
+  GameApp app;
+
+ private:
+  MapCell** grid_ = nullptr;
+  std::int32_t savedSize_ = 0;
+};
+
+void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST_F(CameraTest, GroundAndBuildingHeightsComeFromTheCellUnderThePoint) {
+  float ground = -1.0f, building = -1.0f;
+  ASSERT_TRUE(GroundAndBuildingHeight(kHillColumn * 3.0f + 1.0f, kHillRow * 3.0f + 2.9f, &ground, &building));
+  EXPECT_FLOAT_EQ(ground, 8.0f);
+  EXPECT_EQ(building, 0.0f);
+  // The last row and column count only up to their near edge (x / 3 <= MapSize - 1).
+  EXPECT_TRUE(GroundAndBuildingHeight(30.0f, 30.0f, &ground, &building));
+  EXPECT_FALSE(GroundAndBuildingHeight(30.1f, 15.0f, &ground, &building));
+  EXPECT_FALSE(GroundAndBuildingHeight(-0.1f, 15.0f, &ground, &building));
+  MapCells = nullptr;
+  EXPECT_FALSE(GroundAndBuildingHeight(15.0f, 15.0f, &ground, &building));
+}
+
+TEST_F(CameraTest, RaiseStopsAtFortyFive) {
+  Place({15, 44.8f, 10}, {15, 43.8f, 11}, 0.0f);
+  app.RaiseCamera();
+  EXPECT_FLOAT_EQ(CameraEye.y, 45.3f);
+  EXPECT_FALSE(SlotStopped(kSlotRaise));
+  app.RaiseCamera();
+  EXPECT_FLOAT_EQ(CameraEye.y, 45.3f);
+  EXPECT_TRUE(SlotStopped(kSlotRaise));
+  // Inside a building the raise does nothing at all.
+  app.cameraSpeed[kSlotRaise] = app.cameraHold[kSlotRaise] = 1.0f;
+  Place({15, 10, 10}, {15, 9, 11}, 0.0f);
+  InsideBuildingMode = 1;
+  app.RaiseCamera();
+  EXPECT_FLOAT_EQ(CameraEye.y, 10.0f);
+}
+
+TEST_F(CameraTest, LowerStopsAboveTheTallCell) {
+  // Over the tall cell the floor is 16 + 2.4.
+  Place({7.5f, 18.6f, 7.5f}, {7.5f, 17.6f, 8.5f}, 0.0f);
+  app.LowerCamera();
+  EXPECT_FLOAT_EQ(CameraEye.y, 18.1f);
+  app.LowerCamera();
+  EXPECT_FLOAT_EQ(CameraEye.y, 18.1f);
+  EXPECT_TRUE(SlotStopped(kSlotLower));
+}
+
+TEST_F(CameraTest, ZoomOutLimits) {
+  struct Case {
+    const char* what;
+    D3DXVECTOR3 eye, target;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"an ordinary step backs away and rises with the view", {15, 20, 10}, {15, 10, 20}, true},
+      {"never starts at 40 or above", {15, 40, 10}, {15, 30, 20}, false},
+      {"never ends above 60", {15, 39, 10}, {15, 0, 10.2f}, false},
+      {"never from a horizontal distance over 60", {15, 30, -20.6f}, {15, 0, 40.5f}, false},
+      {"never back into the hill", {19.5f, 7.9f, 15.3f}, {19.5f, 7.8f, 25.3f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.cameraSpeed[kSlotZoomOut] = app.cameraHold[kSlotZoomOut] = 1.0f;
+    Place(c.eye, c.target, 0.0f);
+    app.ZoomCameraOut();
+    if (c.moves) {
+      const float slope = (c.eye.y - c.target.y) / std::hypot(c.eye.x - c.target.x, c.eye.z - c.target.z);
+      ExpectNear(CameraEye, c.eye + D3DXVECTOR3(0, slope * 0.6f, -0.6f));
+      ExpectNear(CameraTarget, c.target + D3DXVECTOR3(0, slope * 0.6f, -0.6f));
+      EXPECT_FALSE(SlotStopped(kSlotZoomOut));
+    } else {
+      ExpectNear(CameraEye, c.eye);
+      ExpectNear(CameraTarget, c.target);
+      EXPECT_TRUE(SlotStopped(kSlotZoomOut));
+    }
+  }
+  // With the target beyond the map's margin nothing happens, not even the slot stop.
+  Place({15, 45, 10}, {15, 0, 41.5f}, 0.0f);
+  app.cameraSpeed[kSlotZoomOut] = app.cameraHold[kSlotZoomOut] = 1.0f;
+  app.ZoomCameraOut();
+  EXPECT_FALSE(SlotStopped(kSlotZoomOut));
+}
+
+TEST_F(CameraTest, ZoomInLimits) {
+  struct Case {
+    const char* what;
+    D3DXVECTOR3 eye, target;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"an ordinary step goes forward and down the view", {15, 20, 5}, {15, 10, 15}, true},
+      {"not once the eye is level with the target", {15, 10.05f, 5}, {15, 10, 15}, false},
+      {"not within 2 + 1.4 of the ground", {15, 3.3f, 5}, {15, 0, 15}, false},
+      {"not within 2 + 1.4 of the hill", {19.5f, 11.3f, 13.5f}, {19.5f, 0, 20}, false},
+      {"not from outside the map below 13.4", {-1, 13.3f, 5}, {-1, 0, 15}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.cameraSpeed[kSlotZoomIn] = app.cameraHold[kSlotZoomIn] = 1.0f;
+    Place(c.eye, c.target, 0.0f);
+    app.ZoomCameraIn();
+    if (c.moves) {
+      const float slope = (c.eye.y - c.target.y) / std::hypot(c.eye.x - c.target.x, c.eye.z - c.target.z);
+      ExpectNear(CameraEye, c.eye + D3DXVECTOR3(0, -slope * 0.6f, 0.6f));
+      EXPECT_FALSE(SlotStopped(kSlotZoomIn));
+    } else {
+      ExpectNear(CameraEye, c.eye);
+      EXPECT_TRUE(SlotStopped(kSlotZoomIn));
+    }
+  }
+}
+
+TEST_F(CameraTest, OrbitIntoTheHillUndoesAndStartsRaising) {
+  // The orbit puts the target on the ground first (15, -0.66, 15.66), then a turn of
+  // 10 x pi/32 would carry the eye into the hill cell.
+  app.cameraFrameFactor = 10.0f;
+  app.cameraSpeed[kSlotRaise] = 0.0f;
+  app.cameraHold[kSlotRaise] = 0.0f;
+  Place({15, 5, 10}, {15, 0, 15}, 0.0f);
+  app.OrbitCameraLeft();
+  EXPECT_FLOAT_EQ(CameraHeading, 0.0f);
+  EXPECT_NEAR(CameraEye.x, 15.0f, 1e-4f);
+  EXPECT_NEAR(CameraEye.z, 10.0f, 1e-3f);
+  EXPECT_TRUE(SlotStopped(kSlotOrbitLeft));
+  EXPECT_FLOAT_EQ(app.cameraSpeed[kSlotRaise], 0.02f);
+  EXPECT_EQ(app.cameraHold[kSlotRaise], 1.0f);
+  EXPECT_EQ(app.cameraHoldAny, 1.0f);
+  EXPECT_FLOAT_EQ(CameraEye.y, 5.0f + 0.5f * 0.02f * 10.0f);
+
+  // The same turn the other way is free: the eye circles the ground point it looks at.
+  app.cameraSpeed[kSlotOrbitRight] = app.cameraHold[kSlotOrbitRight] = 1.0f;
+  Place({15, 5, 10}, {15, 0, 15}, 0.0f);
+  app.OrbitCameraRight();
+  const float turn = 10.0f * 0.09817477f;
+  EXPECT_FLOAT_EQ(CameraHeading, -turn);
+  const D3DXVECTOR3 pivot(15.0f, 5.0f - 8 * std::sqrt(0.5f), 10.0f + 8 * std::sqrt(0.5f));
+  const float radius = pivot.z - 10.0f;
+  EXPECT_NEAR(CameraEye.x, pivot.x - std::sin(turn) * radius, 1e-3f);
+  EXPECT_NEAR(CameraEye.z, pivot.z - std::cos(turn) * radius, 1e-3f);
+  EXPECT_FLOAT_EQ(CameraEye.y, 5.0f);
+}
+
+TEST_F(CameraTest, MovesAgainstTheBoundsAndTheGround) {
+  // Heading pi/4: forward is (-0.707, 0.707). Past x = -10 the x part is taken back and
+  // the z part stays.
+  const float h = 0.785398163f, s = std::sin(h), c = std::cos(h);
+  Place({-9.5f, 20, 5}, {-9.8f, 19, 6}, h);
+  app.MoveCameraForward();
+  ExpectNear(CameraEye, {-9.5f, 20, 5 + c});
+  ExpectNear(CameraTarget, {-9.8f, 19, 6 + c});
+  EXPECT_FALSE(SlotStopped(kSlotMoveForward));
+
+  struct Case {
+    const char* what;
+    void (GameApp::*move)();
+    D3DXVECTOR3 delta;
+  };
+  const Case cases[] = {
+      {"forward", &GameApp::MoveCameraForward, {-s, 0, c}},
+      {"back", &GameApp::MoveCameraBack, {s, 0, -c}},
+      {"left", &GameApp::MoveCameraLeft, {-c, 0, -s}},
+      {"right", &GameApp::MoveCameraRight, {c, 0, s}},
+  };
+  for (const Case& m : cases) {
+    SCOPED_TRACE(m.what);
+    Place({15, 20, 15}, {15, 10, 20}, h);
+    (app.*m.move)();
+    ExpectNear(CameraEye, D3DXVECTOR3(15, 20, 15) + m.delta);
+    ExpectNear(CameraTarget, D3DXVECTOR3(15, 10, 20) + m.delta);
+  }
+
+  // Low over flat ground, a move right at heading 0 would reach the tall cell (floor
+  // 16 + 1.4): the eye stays and the raise motion starts.
+  app.cameraSpeed[kSlotRaise] = 0.0f;
+  Place({5.5f, 3, 7.5f}, {5.5f, 2, 8.5f}, 0.0f);
+  app.cameraSpeed[kSlotMoveLeft] = app.cameraHold[kSlotMoveLeft] = 1.0f;
+  app.MoveCameraLeft();  // x 5.5 -> 4.5: column 1, still flat
+  EXPECT_NEAR(CameraEye.x, 4.5f, 1e-5f);
+  app.MoveCameraRight();  // back to 5.5
+  app.MoveCameraRight();  // 6.5: column 2 of row 2, the tall cell
+  EXPECT_NEAR(CameraEye.x, 5.5f, 1e-5f);
+  EXPECT_NEAR(CameraTarget.x, 5.5f, 1e-5f);
+  EXPECT_TRUE(SlotStopped(kSlotMoveRight));
+  EXPECT_EQ(app.cameraHold[kSlotRaise], 1.0f);
+  EXPECT_GT(CameraEye.y, 3.0f);
+}
+
+TEST_F(CameraTest, UpdateCameraFindsTheGroundOrStopsInTheSky) {
+  // Looking down at 45 degrees: the target ends on the first step at or below the ground.
+  Place({15, 10, 3}, {15, 9, 4}, 0.0f);
+  app.UpdateCamera(1);
+  const float r = std::sqrt(0.5f);
+  ExpectNear(CameraTarget, {15, 10 - 15 * r, 3 + 15 * r});
+  EXPECT_NEAR(app.cameraDistance, 15 * r, 1e-4f);
+
+  // Mode 0: one unit ahead of the eye.
+  Place({15, 10, 3}, {15, 9, 4}, 0.0f);
+  app.UpdateCamera(0);
+  ExpectNear(CameraTarget, {15, 10 - r, 3 + r});
+
+  // Looking at the sky: 50 units along the view ray ...
+  Place({15, 10, 15}, {15, 11, 15.1f}, 0.0f);
+  D3DXVECTOR3 d(0, 1, 0.1f);
+  D3DXVec3Normalize(&d, &d);
+  app.UpdateCamera(1);
+  ExpectNear(CameraTarget, CameraEye + d * 50.0f, 1e-3f);
+  // ... or 0.1 along it when that point lies beyond the map's 8-unit margin.
+  Place({15, 10, 15}, {15, 11, 16}, 0.0f);
+  app.UpdateCamera(1);
+  ExpectNear(CameraTarget, {15, 10 + 0.1f * r, 15 + 0.1f * r});
+
+  // A target outside the margin, or no map: nothing changes.
+  Place({15, 10, 15}, {15, 0, 41.5f}, 0.0f);
+  app.UpdateCamera(1);
+  ExpectNear(CameraTarget, {15, 0, 41.5f});
+  MapCells = nullptr;
+  Place({15, 10, 3}, {15, 9, 4}, 0.0f);
+  app.UpdateCamera(1);
+  ExpectNear(CameraTarget, {15, 9, 4});
+}
+
+TEST_F(CameraTest, RotateTurnsFromTheHeadingBeforeTheChange) {
+  Place({15, 10, 15}, {15, 10, 16}, 0.3f);
+  app.mouseDx = 10;
+  app.mouseDy = 0;
+  app.RotateCamera();
+  EXPECT_FLOAT_EQ(CameraHeading, 0.2f);
+  // UpdateCamera (0) made the distance 1; the target comes from the old heading 0.3.
+  EXPECT_NEAR(CameraTarget.x, 15 - std::sin(0.3f), 1e-5f);
+  EXPECT_NEAR(CameraTarget.z, 15 + std::cos(0.3f), 1e-5f);
+
+  // Pitching down past 0.95 below the eye is refused.
+  Place({15, 10, 15}, {15, 9.04f, 15.1f}, 0.0f);
+  app.mouseDx = 0;
+  app.mouseDy = 5;
+  app.RotateCamera();
+  EXPECT_LT(CameraTarget.y, 10 - 0.95f);
+  EXPECT_GT(CameraTarget.y, 9.0f);
+}
+
+TEST_F(CameraTest, AViewStraightDownNeverYieldsNan) {
+  using Operation = void (GameApp::*)();
+  const Operation operations[] = {&GameApp::ZoomCameraIn,     &GameApp::ZoomCameraOut,   &GameApp::OrbitCameraLeft,
+                                  &GameApp::OrbitCameraRight, &GameApp::MoveCameraForward, &GameApp::MoveCameraBack,
+                                  &GameApp::MoveCameraLeft,   &GameApp::MoveCameraRight, &GameApp::RaiseCamera,
+                                  &GameApp::LowerCamera,      &GameApp::RotateCamera};
+  app.mouseDx = 3;
+  app.mouseDy = 2;
+  for (Operation op : operations) {
+    for (int k = 0; k < kCameraAxisCount; ++k) app.cameraSpeed[k] = app.cameraHold[k] = 1.0f;
+    Place({15, 20, 15}, {15, 10, 15}, 0.4f);
+    app.cameraDistance = 5.0f;  // stale: the real horizontal distance is 0
+    (app.*op)();
+    for (float v : {CameraEye.x, CameraEye.y, CameraEye.z, CameraTarget.x, CameraTarget.y, CameraTarget.z,
+                    CameraHeading, app.cameraDistance}) {
+      EXPECT_TRUE(std::isfinite(v));
+    }
+  }
+  // Zooming out backs straight up the view; zooming in stops.
+  Place({15, 20, 15}, {15, 10, 15}, 0.4f);
+  app.cameraSpeed[kSlotZoomOut] = app.cameraHold[kSlotZoomOut] = 1.0f;
+  app.ZoomCameraOut();
+  ExpectNear(CameraEye, {15, 20.6f, 15});
+  ExpectNear(CameraTarget, {15, 10.6f, 15});
+  app.cameraSpeed[kSlotZoomIn] = app.cameraHold[kSlotZoomIn] = 1.0f;
+  app.cameraDistance = 5.0f;
+  app.ZoomCameraIn();
+  ExpectNear(CameraEye, {15, 20.6f, 15});
+  EXPECT_TRUE(SlotStopped(kSlotZoomIn));
+}
+
+TEST_F(CameraTest, NothingMovesWithoutAMapOrInsideABuilding) {
+  using Operation = void (GameApp::*)();
+  const Operation operations[] = {&GameApp::ZoomCameraIn,      &GameApp::ZoomCameraOut,  &GameApp::OrbitCameraLeft,
+                                  &GameApp::OrbitCameraRight,  &GameApp::MoveCameraForward, &GameApp::MoveCameraBack,
+                                  &GameApp::MoveCameraLeft,    &GameApp::MoveCameraRight, &GameApp::LowerCamera};
+  for (int inside : {1, 0}) {
+    InsideBuildingMode = inside;
+    if (!inside) MapCells = nullptr;
+    for (Operation op : operations) {
+      Place({15, 20, 10}, {15, 10, 20}, 0.0f);
+      (app.*op)();
+      ExpectNear(CameraEye, {15, 20, 10});
+      ExpectNear(CameraTarget, {15, 10, 20});
+    }
+  }
+}
+
+}  // namespace
