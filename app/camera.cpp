@@ -9,6 +9,7 @@
 #include "app/d3d_helpers.h"
 #include "app/framework.h"
 #include "app/game_app.h"
+#include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 
 D3DXVECTOR3 CameraEye;
@@ -49,9 +50,8 @@ float FloorUnderEye(float above, float outside) {
 }  // namespace
 
 float BuildingTypeHeight(int typeIndex) {
-  if (typeIndex < 0) return 0.0f;
-  // Added with the building types: BuildingTypes[typeIndex].height.
-  return 0.0f;
+  if (typeIndex < 0 || typeIndex >= BuildingTypeCount) return 0.0f;
+  return BuildingTypes[typeIndex]->height;
 }
 
 bool GroundAndBuildingHeight(float x, float z, float* ground, float* building) {

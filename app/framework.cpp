@@ -339,6 +339,9 @@ HRESULT D3DAppFramework::AdvanceFrame() {
     status = UpdateFrame();
     if (FAILED(status)) return status;
     singleStep = 0;
+    // A display-mode change that failed during the update released the device; the window
+    // is closing.
+    if (device == nullptr) return S_OK;
   }
   status = RenderFrame();
   if (FAILED(status)) return status;
@@ -491,7 +494,12 @@ LRESULT D3DAppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, L
         case kCommandChangeDevice:
           if (active && ready) {
             SetPaused(TRUE);
-            if (SUCCEEDED(ChangeDisplayMode())) SetPaused(FALSE);
+            if (SUCCEEDED(ChangeDisplayMode())) {
+              SetPaused(FALSE);
+            } else {
+              // The change has shown its box with the exit suffix: the game closes.
+              SendMessageA(window, WM_CLOSE, 0, 0);
+            }
           }
           return 0;
         case kCommandToggleFullscreen:

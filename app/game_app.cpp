@@ -11,8 +11,13 @@
 #include "app/game_clock.h"
 #include "app/logs.h"
 #include "app/options.h"
+#include "app/pending_frame.h"
 #include "app/root_path.h"
+#include "app/sound_manager.h"
 #include "app/texture_loaders.h"
+#include "colony/colony_clock.h"
+#include "colony/colony_state.h"
+#include "colony/event_queue.h"
 #include "gamedata/data_tables.h"
 #include "platform/clock/clock.h"
 #include "world/lights.h"
@@ -92,7 +97,8 @@ GameApp::GameApp() {
   fogStart = 15.0f;
   fogEnd = EffectsViewDistance - 7.0f;
   fogDensity = 0.023f;
-  // Added with the building types: the hunting model's record and the empty type table.
+  huntingModel = new (std::nothrow) BuildingType;
+  if (huntingModel != nullptr) InitialBuildingType(*huntingModel);
   vertexCount = (MapSize + 1) * (MapSize + 1);
 
   const float size = static_cast<float>(MapSize);
@@ -117,9 +123,18 @@ GameApp::GameApp() {
   CausticsOn = 1;
   ParticlesOn = 1;
   tickCounter = 0.0f;
-  // Added with the colony: the selected building type, the top view and tool mode, the
-  // colony clock and light level, the placed-id counter, the loan table, the player
-  // profile "Player", the dock editor's slots and the sound-reuse switch.
+  SelectedBuildingType = 0;
+  TopViewActive = 0;
+  ToolMode = 0;
+  ColonyState.seconds = 0;
+  ColonyState.light = 0.6f;
+  ColonyState.placedIds = 0;
+  ResetLoanTable();
+  // Sounds, placed objects and disasters draw their ids from the colony's counter.
+  SoundIdGenerator = &ColonyState.idGenerator;
+  SetColonyUpcalls(ColonyUpcalls{[] { ReleaseGameMenuTextures(1); }, [this] { RestoreParticleTextures(device); }});
+  // Added with the profiles and the dock editor: the player profile "Player" and the
+  // editor's slots.
 }
 
 GameApp::~GameApp() {
@@ -130,7 +145,30 @@ GameApp::~GameApp() {
   for (TerrainIndexList& indexList : terrainIndexLists) delete[] indexList.indices;
   delete[] terrainVertices;
   FreeMapGrid();
+  FreeBuildingTypes();
+  GameEvents.Clear();
+  FreeLoanTable();
+  delete huntingModel;
+  huntingModel = nullptr;
+  SetColonyUpcalls({});
 }
+
+void GameApp::LoadBuildingTypes() {
+  // Added with the disasters: their definitions' names for the disaster modifiers.
+  ::LoadBuildingTypes(DisasterNames{}, window);
+}
+
+std::int32_t GameApp::FindBuildingTypeById(std::int32_t id) const { return ::FindBuildingTypeById(id); }
+
+std::int32_t GameApp::IsBuildingTypeAvailable(std::int32_t typeIndex) const {
+  return ::IsBuildingTypeAvailable(typeIndex, ColonyFigures{ColonyState.funds, ColonyState.day, ColonyState.people})
+             ? 1
+             : 0;
+}
+
+void GameApp::NewColony() { ::NewColony(); }
+
+void GameApp::UpdateColonyClock() { ::UpdateColonyClock(); }
 
 HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT format) {
   if (caps == nullptr) return E_FAIL;
@@ -138,10 +176,10 @@ HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT forma
 }
 
 HRESULT GameApp::OneTimeSceneInit() {
-  // Added with the colony: NewColony.
+  NewColony();
   LoadDataTypes();
   LaunchLine("Data types loaded - OK");
-  // Added with the building types: LoadBuildingTypes.
+  LoadBuildingTypes();
   LaunchLine("buildings.inf loaded - OK");
   // Added with the menus: LoadMenus.
   LaunchLine("Menus loaded OK");
@@ -275,8 +313,8 @@ HRESULT GameApp::InitDeviceObjects() {
   EnterRootFolder();
   if (firstDeviceCreation_) {
     firstDeviceCreation_ = false;
-    // Added with the building types: the types IsBuildingTypeAvailable allows become
-    // available.
+    for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
+      if (!BuildingTypes[i]->available && IsBuildingTypeAvailable(i)) BuildingTypes[i]->available = 1;
   }
   return S_OK;
 }
@@ -583,8 +621,8 @@ HRESULT GameApp::FinalCleanup() {
   // Added with the particles: FinalCleanup of the application's particle system.
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // Added with the disasters, terrain objects, messages, events and profiles: the frees
-  // behind each of these lines.
+  // Added with the disasters, terrain objects, messages and profiles: the frees behind
+  // each of these lines.
   FreePersonnelTypes();
   ExitLineRaw("Colony personel deleted OK\n");
   FreeResearchTypes();
@@ -594,13 +632,14 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Disasters deleted OK\n");
   ExitLineRaw("Terrain objects deleted OK\n");
   ExitLineRaw("Messages deleted OK\n");
+  GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");
   FreeResourceTables();
   ExitLineRaw("Colony resources deleted OK\n");
   FreeMapGrid();
   ExitLineRaw("Map deleted OK\n");
-  // Added with the building types: the loan table, then every type's lines "%d." ...
-  // "Deleted".
+  FreeLoanTable();
+  FreeBuildingTypes([](const char* line) { ExitLineRaw(line); });
   ExitLineRaw("Objects deleted OK\n");
   ExitLineRaw("Final cleanup OK \n");
   return S_OK;

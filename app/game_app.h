@@ -14,6 +14,7 @@
 #include "app/bitmap_font.h"
 #include "app/framework.h"
 #include "app/game_state.h"
+#include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/terrain.h"
 #include "platform/gfx/d3dx8math.h"
@@ -70,6 +71,13 @@ class GameApp : public D3DAppFramework {
 
   // ---- Game data (gamedata/data_tables.cpp) ----
   void LoadDataTypes();
+
+  // ---- Building types (gamedata/building_types) and the colony (colony/) ----
+  void LoadBuildingTypes();
+  std::int32_t FindBuildingTypeById(std::int32_t id) const;
+  std::int32_t IsBuildingTypeAvailable(std::int32_t typeIndex) const;
+  void NewColony();
+  void UpdateColonyClock();
 
   // ---- Map grid (gamedata/map_grid.cpp) ----
   void CreateRandomMap();
@@ -140,6 +148,28 @@ class GameApp : public D3DAppFramework {
   void DrawFloorApron();
   void DrawDebugOverlay();
 
+  // ---- Frame update (app/update_frame.cpp, app/map_transitions.cpp) ----
+  // The game commands that replace or leave the map, and the one that starts a mission
+  // from its state file.
+  void ReturnToMainMenu();
+  void StartMissionFromStateFile();
+  void NewRandomMap();
+  void LoadSavedGame();
+  void LeaveMap();
+  // The timed steps of a played map: colony clock, world step, trigger pass, disasters,
+  // the middle-click tool drop and the decay of the camera motions.
+  void RunTimedWorldSteps();
+  void RunTriggerPass();
+  // The commands that need a map, in their order: 18, 10, 17, 13, 12, 11, 8 or 9, 20.
+  void PerformMapCommands();
+  void ToggleTerrainProcessing();
+  void CycleTextureFilter();
+  void ApplyViewDistance();
+  // The day-light step (every 200 ms) and the spot light of the night.
+  void StepDaylightAndNightLight();
+  // The view transform from the camera, set last in every update of a map.
+  void SetViewFromCamera();
+
   // ---- Game fields ----
   BitmapFont* font = nullptr;
   BitmapFont* smallFont = nullptr;
@@ -151,6 +181,10 @@ class GameApp : public D3DAppFramework {
   float fogStart = 15.0f, fogEnd = 0.0f, fogDensity = 0.023f;
   std::int32_t currentLandTexture = 0;
   std::int32_t terrainCornerMode = 0;
+  // Model holders of the construction sites, the terrain tools and treasure hunting.
+  BuildingType* constructionModels[3] = {};
+  BuildingType* toolModels[3] = {};
+  BuildingType* huntingModel = nullptr;
 
   // Terrain buffers and textures, made and drawn by the map, released here.
   IDirect3DTexture8* landTextures[kLandTextureCount] = {};
@@ -203,6 +237,14 @@ class GameApp : public D3DAppFramework {
   void SetFog();
   // The perspective of the world for the back buffer's aspect and the view distance.
   void ComputeProjection();
+  // The frame update's own steps: text entry, the world input around the day light, the
+  // motions the camera commands ask for, the docked objects of complete buildings, and
+  // the device's discard of managed resources.
+  void RunTextEntry();
+  void RunWorldInput(bool interfaceHasMouse);
+  void RunCameraCommands();
+  void SpawnDockedObjectsOfCompleteBuildings();
+  void DiscardManagedResources();
   void SetLights();
   void CreateVertexDeclarations();
   // Frame drawing helpers (app/render_frame.cpp): the world transform kept in

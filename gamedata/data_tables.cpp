@@ -29,7 +29,7 @@ constexpr D3DCOLOR kOpaqueBlack = 0xFF000000u;
 
 TableAllocator tableAllocator = nullptr;
 
-void* Allocate(size_t bytes) { return tableAllocator ? tableAllocator(bytes) : std::malloc(bytes); }
+void* Allocate(size_t bytes) { return AllocateTableMemory(bytes); }
 
 // An array of `count` records, each set to its initial values; null for no records or
 // without memory.
@@ -40,12 +40,6 @@ Record* AllocateRecords(std::int32_t count, void (*initial)(Record&)) {
   if (records)
     for (std::int32_t i = 0; i < count; ++i) initial(records[i]);
   return records;
-}
-
-void InitialModifier(Modifier& m) {
-  std::memset(&m, 0, sizeof m);
-  std::snprintf(m.name, sizeof m.name, "NONE");
-  m.targetTypeId = -1;
 }
 
 void InitialPersonnel(PersonnelType& p) { std::memset(&p, 0, sizeof p); }
@@ -108,38 +102,6 @@ void ReadTable(std::string_view text, const char* recordKey, void (*initial)(Rec
   }
 }
 
-// "%s %f %d %d": the name, the amount, the percent flag and the target; a value that does
-// not begin a number ends the line there, leaving the rest at the initial values. The
-// text is the first effect of that name's.
-void ReadModifierLine(TokenReader& reader, Modifier& m) {
-  reader.Next(m.name, sizeof m.name);
-  if (reader.ScanFloat(m.value) && reader.ScanInt(m.isPercent)) reader.ScanInt(m.targetTypeId);
-  for (std::int32_t i = 0; i < EffectCount; ++i) {
-    if (std::strcmp(EffectTable[i].name, m.name) == 0) {
-      std::snprintf(m.text, sizeof m.text, "%s", EffectTable[i].text);
-      break;
-    }
-  }
-}
-
-// One more modifier on a list, grown by one entry: the old entries are copied into the
-// new array and the line is read into its last entry. Without memory the list keeps its
-// old entries and the line is read and dropped.
-void AddModifier(TokenReader& reader, Modifier*& list, std::int32_t& count) {
-  Modifier* grown = AllocateRecords<Modifier>(count + 1, InitialModifier);
-  if (!grown) {
-    Modifier dropped;
-    InitialModifier(dropped);
-    ReadModifierLine(reader, dropped);
-    return;
-  }
-  if (count > 0) std::memcpy(grown, list, static_cast<size_t>(count) * sizeof(Modifier));
-  std::free(list);
-  list = grown;
-  ReadModifierLine(reader, list[count]);
-  ++count;
-}
-
 // "%ld" numbers ended by the first negative one (or by the end of the text, or by a word
 // that is no number, which is left for the key reader). At most 99 numbers are kept; the
 // rest of a longer list is read and dropped. A list without numbers leaves the field as
@@ -190,8 +152,6 @@ void LoadPicture(IDirect3DDevice8* device, const std::string& name, IDirect3DTex
   if (FAILED(LoadTextureKeyed(device, name.c_str(), &picture, kOpaqueBlack, 1))) picture = nullptr;
 }
 
-// A record name used as a file name stays inside its folder: no path separators.
-bool IsPlainFileName(const char* name) { return std::strpbrk(name, "/\\") == nullptr; }
 
 // A description file read whole from a sub-folder; null when missing or empty.
 char* LoadDescription(const char* folder, const std::string& storedName, const std::string& plainName) {
@@ -210,9 +170,46 @@ std::string LoadTable(const char* storedName, const char* plainName) {
 
 void SetTableAllocator(TableAllocator allocator) { tableAllocator = allocator; }
 
-char* CopyDescriptionText(std::string_view text) {
+bool IsPlainFileName(const char* name) { return std::strpbrk(name, "/\\") == nullptr; }
+
+void* AllocateTableMemory(size_t bytes) { return tableAllocator ? tableAllocator(bytes) : std::malloc(bytes); }
+
+void InitialModifier(Modifier& m) {
+  std::memset(&m, 0, sizeof m);
+  std::snprintf(m.name, sizeof m.name, "NONE");
+  m.targetTypeId = -1;
+}
+
+void ReadModifierLine(TokenReader& reader, Modifier& m) {
+  reader.Next(m.name, sizeof m.name);
+  if (reader.ScanFloat(m.value) && reader.ScanInt(m.isPercent)) reader.ScanInt(m.targetTypeId);
+  for (std::int32_t i = 0; i < EffectCount; ++i) {
+    if (std::strcmp(EffectTable[i].name, m.name) == 0) {
+      std::snprintf(m.text, sizeof m.text, "%s", EffectTable[i].text);
+      break;
+    }
+  }
+}
+
+void AddModifier(TokenReader& reader, Modifier*& list, std::int32_t& count) {
+  Modifier* grown = AllocateRecords<Modifier>(count + 1, InitialModifier);
+  if (!grown) {
+    Modifier dropped;
+    InitialModifier(dropped);
+    ReadModifierLine(reader, dropped);
+    return;
+  }
+  if (count > 0) std::memcpy(grown, list, static_cast<size_t>(count) * sizeof(Modifier));
+  std::free(list);
+  list = grown;
+  ReadModifierLine(reader, list[count]);
+  ++count;
+}
+
+char* CopyDescriptionText(std::string_view text, size_t capacity) {
   std::string stored = DropCarriageReturns(text.substr(0, text.find('\0')));
-  if (stored.size() > kDescriptionSize - 1) stored.resize(kDescriptionSize - 1);
+  if (capacity == 0) return nullptr;
+  if (stored.size() > capacity - 1) stored.resize(capacity - 1);
   if (stored.empty()) return nullptr;
   char* copy = static_cast<char*>(Allocate(stored.size() + 1));
   if (copy) std::memcpy(copy, stored.c_str(), stored.size() + 1);

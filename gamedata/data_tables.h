@@ -106,8 +106,26 @@ void ReadWeaponTypes(std::string_view text);
 void ReadCharacterTypes(std::string_view text);  // modifier texts from the effect table
 
 // A description as stored: the text up to its first NUL, without carriage returns, cut to
-// 1023 characters, in an owned heap copy; null when that leaves it empty.
-char* CopyDescriptionText(std::string_view text);
+// capacity - 1 characters (1023 unless said), in an owned heap copy; null when that
+// leaves it empty.
+char* CopyDescriptionText(std::string_view text, size_t capacity = kDescriptionSize);
+
+class TokenReader;
+// One modifier line "%s %f %d %d": the name, the amount, the percent flag and the target;
+// a value that does not begin a number ends the line there, leaving the rest at the
+// initial values. The text is that of the first effect of the same name.
+void ReadModifierLine(TokenReader& reader, Modifier& modifier);
+// One more modifier on a list, grown by one entry (the old entries copied into the new
+// array), the line read into its last entry. Without memory the list keeps its old
+// entries and the line is read and dropped.
+void AddModifier(TokenReader& reader, Modifier*& list, std::int32_t& count);
+// A modifier with its initial values: name "NONE", no text, target -1.
+void InitialModifier(Modifier& modifier);
+// Whether a name read from a data file can be used as a file name inside its folder: it
+// holds no path separator.
+bool IsPlainFileName(const char* name);
+// Allocates through the tables' allocator (see SetTableAllocator).
+void* AllocateTableMemory(size_t bytes);
 
 // The table frees, each leaving its table null with count 0 (FinalCleanup calls them at
 // their places); FreeDataTables frees them all.

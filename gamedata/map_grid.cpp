@@ -8,6 +8,7 @@
 #include "app/framework.h"
 #include "app/game_app.h"
 #include "app/game_clock.h"
+#include "gamedata/building_types.h"
 #include "platform/random/random.h"
 #include "world/lights.h"
 
@@ -268,8 +269,7 @@ void GameApp::FreeMap() {
 }
 
 void GameApp::ClearMap() {
-  // Added with the building types: every type's placed and active counts to 0 and its
-  // placed positions freed.
+  ClearBuildingPlacements();
   // A whole map starts here: the object lights are handed out from the first map light.
   NextLightIndex = FirstLightIndex;
   if (!MapExists()) return;

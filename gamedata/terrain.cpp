@@ -336,12 +336,8 @@ void GameApp::ComputeTerrainNormals() {
   for (int i = 1; i <= n - 2; ++i) {
     for (int j = 0; j <= n - 1; ++j) v[j * w + i].nx = (v[j * w + i].y - v[j * w + i + 1].y) * 0.375f;
   }
-  for (int i = vertexCount - 4 * n; i < vertexCount; ++i) {
-    if (i < 0) continue;
-    v[i].nx = 0.0f;
-    v[i].ny = 1.0f;
-    v[i].nz = 0.0f;
-  }
+  // The far rows keep the normals computed for them like every other row: the grid has no
+  // border ring of extra vertices behind it that would be lit flat.
 }
 
 void GameApp::BuildTerrainIndexLists() {
@@ -372,20 +368,7 @@ void GameApp::BuildTerrainIndexLists() {
 }
 
 void GameApp::CreateTerrainIndexBuffers() {
-  for (int k = 0; k < kLandTextureCount; ++k) {
-    ReleaseAndClear(landIndexBuffers[k]);
-    const TerrainIndexList& indexList = terrainIndexLists[k];
-    // A list without cells gets no buffer (a zero-length buffer cannot be made).
-    const UINT size = static_cast<UINT>(indexList.count) * sizeof(WORD);
-    if (device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
-      if (FAILED(device->CreateIndexBuffer(size, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, bufferPool[3],
-                                           &landIndexBuffers[k])))
-        landIndexBuffers[k] = nullptr;
-    }
-    LaunchLine("nib1");
-    WriteBuffer(landIndexBuffers[k], size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
-    LaunchLine("nib2");
-  }
+  for (int k = 0; k < kLandTextureCount; ++k) MakeLandIndexBuffer(*this, k, D3DUSAGE_WRITEONLY, bufferPool[3], true);
 
   const int n = BufferMapSize();
   const UINT gridWords = static_cast<UINT>(4 * n * (n + 1));
@@ -426,6 +409,20 @@ void GameApp::CreateTerrainIndexBuffers() {
   LaunchLine("nib6");
 }
 
+void MakeLandIndexBuffer(GameApp& app, int k, DWORD usage, D3DPOOL pool, bool checkpoints) {
+  ReleaseAndClear(app.landIndexBuffers[k]);
+  const TerrainIndexList& indexList = app.terrainIndexLists[k];
+  // A list without cells gets no buffer (a zero-length buffer cannot be made).
+  const UINT size = static_cast<UINT>(indexList.count) * sizeof(WORD);
+  if (app.device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
+    if (FAILED(app.device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &app.landIndexBuffers[k])))
+      app.landIndexBuffers[k] = nullptr;
+  }
+  if (checkpoints) LaunchLine("nib1");
+  WriteBuffer(app.landIndexBuffers[k], size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
+  if (checkpoints) LaunchLine("nib2");
+}
+
 void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
   const int n = BufferMapSize();
   const UINT count = static_cast<UINT>((n + 1) * (n + 1));
@@ -462,8 +459,9 @@ void GameApp::ReloadTerrainAfterModeChange() {
   if (active && ready) {
     SetPaused(TRUE);
     if (FAILED(ChangeDisplayMode())) {
-      // The failed change must not leave the game paused for good.
-      SetPaused(FALSE);
+      // The change has shown its box: the game closes, staying paused so that no frame
+      // runs on a device the change may have released.
+      PostMessageA(window, WM_CLOSE, 0, 0);
       return;
     }
     if (MapExists()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/base/win_types.h"
+#include "platform/gfx/d3d8.h"
 
 // One cell corner: position, normal, the land-texture pair (one repeat per cell) and the
 // caustic pair (one repeat per 20 cells).
@@ -47,6 +48,10 @@ class GameApp;
 // environment index buffer and every land-texture index buffer first. With checkpoints the
 // new map's lines "pm11" to "pm13" go to the launch log.
 void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints);
+// (Re)creates the index buffer of land texture k from its index list with the given usage
+// and pool; a list without indices gets none. With checkpoints "nib1" and "nib2" go to the
+// launch log.
+void MakeLandIndexBuffer(GameApp& app, int k, DWORD usage, D3DPOOL pool, bool checkpoints);
 // (Re)creates the buffer the device writes the processed terrain vertices into.
 void CreateProcessedTerrainBuffer(GameApp& app);
 // The 78 indices of the environment: 24 floor triangles around the map and the 2 of the

@@ -46,6 +46,7 @@ class GameAppTest : public HeadlessAppTest {
     SetAdapterSource(&adapters);
     adapters.adapters = {TypicalAdapter("Card")};
     fs.AddFile("/game/options.inf", "[SCREEN_SIZE] 800 600 16\n[FILTERING] 2\n[END]\n");
+    AddStored("/game/buildings.inf", "[OBJECT_START] [ID] 1 [MODEL_NAME] hab [END]");
     VideoDisabled = 1;
     TextureFiltering = 0;
     DitherOn = 0;
@@ -165,6 +166,19 @@ constexpr const char* kFinalCleanupLines =
     "Trrigers deleted OK\n"
     "Colony resources deleted OK\n"
     "Map deleted OK\n"
+    "0.\n"
+    "polozaj_na_mapi deleted OK\n"
+    "textura_d deleted OK\n"
+    "textura_s deleted OK\n"
+    "textura_night deleted OK\n"
+    "pre_req_buildings deleted OK\n"
+    "personel_produced deleted OK\n"
+    "disasters_modifier deleted OK\n"
+    "modifier deleted OK\n"
+    "desc deleted OK\n"
+    "n_info_text deleted OK\n"
+    "info_text deleted OK\n"
+    "Deleted\n"
     "Objects deleted OK\n"
     "Final cleanup OK \n";
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/window/window.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {
@@ -271,6 +272,7 @@ TEST_F(TerrainTest, NormalsFollowTheSlopesAndTheBufferHoldsTheVertices) {
   const int w = 12;
   for (int i = 0; i < app.vertexCount; ++i) app.terrainVertices[i].y = 0.0f;
   app.terrainVertices[3 * w + 4].y = 1.6f;
+  app.terrainVertices[10 * w + 5].y = 1.6f;  // a bump in the far rows
   MapCells[2][7].typeIndex = 0;  // a building: the vertex below its cell leans toward it
   app.ComputeTerrainNormals();
   app.FillTerrainVertexBuffers();
@@ -280,10 +282,12 @@ TEST_F(TerrainTest, NormalsFollowTheSlopesAndTheBufferHoldsTheVertices) {
   EXPECT_FLOAT_EQ(app.terrainVertices[3 * w + 3].nx, -0.6f);
   EXPECT_FLOAT_EQ(app.terrainVertices[3 * w + 7].nz, 0.7f);
   for (int i = 0; i < app.vertexCount; ++i) ASSERT_EQ(app.terrainVertices[i].ny, 1.0f);
-  for (int i = app.vertexCount - 44; i < app.vertexCount; ++i) {
-    ASSERT_EQ(app.terrainVertices[i].nx, 0.0f);
-    ASSERT_EQ(app.terrainVertices[i].nz, 0.0f);
-  }
+  // The far rows are lit by their slopes like the rest of the grid.
+  EXPECT_FLOAT_EQ(app.terrainVertices[10 * w + 5].nz, -0.8f);
+  EXPECT_FLOAT_EQ(app.terrainVertices[11 * w + 5].nz, 0.8f);
+  EXPECT_FLOAT_EQ(app.terrainVertices[10 * w + 5].nx, 0.6f);
+  EXPECT_FLOAT_EQ(app.terrainVertices[10 * w + 4].nx, -0.6f);
+  EXPECT_FLOAT_EQ(app.terrainVertices[9 * w + 9].nz, 0.0f);
   const std::vector<float> hw = Contents<float>(app.terrainVB);
   const std::vector<float> uv2 = Contents<float>(app.terrainUv2VB);
   ASSERT_EQ(hw.size(), 144u * 8);
@@ -325,13 +329,17 @@ TEST_F(TerrainTest, ReloadAfterAModeChangeRemakesTheTerrain) {
             (std::vector<std::string>{"land graphics - OK", "desc.p. graphics - OK"}));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Terrain indices loaded - OK"), 1);
 
-  // A failed change returns at once, and does not leave the game paused.
+  // A failed change returns at once and closes the game, paused so that no frame runs on.
   app.modeChangeResult = E_FAIL;
   StartLogs();
   app.ReloadTerrainAfterModeChange();
-  EXPECT_EQ(PauseCount, 0);
-  EXPECT_EQ(app.ready, 1);
+  EXPECT_EQ(PauseCount, 1);
+  EXPECT_EQ(app.ready, 0);
   EXPECT_TRUE(LaunchLines().empty());
+  MSG posted{};
+  ASSERT_TRUE(PeekMessageA(&posted, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE));
+  app.SetPaused(FALSE);
 
   // Inactive: nothing but the last line.
   app.active = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/data_file.h"
 #include "app/root_path.h"
 #include "platform/files/memory_files.h"
 
@@ -29,6 +30,12 @@ class MemoryGameFolder : public ::testing::Test {
   std::string Text(const std::string& path) {
     std::string text;
     return fs.Contents(path, text) ? text : "<missing>";
+  }
+  // A data file in its stored form, from its plain text.
+  void AddStored(const std::string& path, const std::string& plain) {
+    std::string bytes = plain;
+    TransformDataBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
+    fs.AddFile(path, bytes);
   }
   MemoryFileSystem fs;
 };
