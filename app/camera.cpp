@@ -4,6 +4,7 @@
 // (or hands over to the raise motion when it ran into the ground).
 #include "app/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/d3d_helpers.h"
@@ -45,6 +46,24 @@ float FloorUnderEye(float above, float outside) {
   float ground = 0.0f, building = 0.0f;
   if (!GroundAndBuildingHeight(CameraEye.x, CameraEye.z, &ground, &building)) return outside;
   return ground + building + above;
+}
+
+// The pitch step of the free look, bounded so that the view never passes the limits the
+// free look tests before a step (its rise 0.95 of its length up or down, 0.45 down inside
+// a building): a fast mouse would otherwise carry it past vertical in one step. A view
+// already beyond a limit may come back but not go further. A positive step lowers a view
+// that looks along the heading (-s, 0, c).
+float BoundedPitchStep(const D3DXVECTOR3& view, float s, float c, float step) {
+  const float length = D3DXVec3Length(&view);
+  if (!(length > 0.0f)) return step;
+  const float elevation = std::asin(std::clamp(view.y / length, -1.0f, 1.0f));
+  const float along = view.z * c - view.x * s >= 0.0f ? 1.0f : -1.0f;
+  const float top = std::asin(0.95f);
+  const float bottom = -std::asin(InsideBuildingMode ? 0.45f : 0.95f);
+  float next = elevation - along * step;
+  if (next > elevation) next = std::min(next, std::max(elevation, top));
+  if (next < elevation) next = std::max(next, std::min(elevation, bottom));
+  return along * (elevation - next);
 }
 
 }  // namespace
@@ -124,9 +143,9 @@ void GameApp::RotateCamera() {
   if (CameraTarget.y < CameraEye.y - 0.95f && mouseDy > 0) return;
   if (InsideBuildingMode && CameraTarget.y < CameraEye.y - 0.45f && mouseDy > 0) return;
   const D3DXVECTOR3 axis(c, 0.0f, s);
-  D3DXMATRIX rotation;
-  D3DXMatrixRotationAxis(&rotation, &axis, 0.01f * static_cast<float>(mouseDy));
   const D3DXVECTOR3 view = CameraTarget - CameraEye;
+  D3DXMATRIX rotation;
+  D3DXMatrixRotationAxis(&rotation, &axis, BoundedPitchStep(view, s, c, 0.01f * static_cast<float>(mouseDy)));
   D3DXVECTOR3 turned = view;
   TransformPoint(&turned, &view, &rotation);
   CameraTarget = CameraEye + turned;

@@ -27,9 +27,12 @@ class MapTestApp : public GameApp {
  public:
   HRESULT ChangeDisplayMode() override {
     ++modeChanges;
+    // A change that fails after releasing the device leaves none behind.
+    if (FAILED(modeChangeResult) && releaseDeviceOnFailure) ReleaseAndClear(device);
     return modeChangeResult;
   }
   HRESULT modeChangeResult = S_OK;
+  bool releaseDeviceOnFailure = false;
   int modeChanges = 0;
 };
 
