@@ -11,6 +11,7 @@
 #include "app/sound_manager.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/gfx_setup.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
 namespace {
@@ -74,16 +75,8 @@ class GameAppTest : public HeadlessAppTest {
     app.InvalidateDeviceObjects();
     app.RestoreDeviceObjects();
   }
-  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
-    DWORD value = 0;
-    app.device->GetTextureStageState(stage, type, &value);
-    return value;
-  }
-  DWORD RenderState(D3DRENDERSTATETYPE type) {
-    DWORD value = 0;
-    app.device->GetRenderState(type, &value);
-    return value;
-  }
+  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) { return StageStateOf(app.device, stage, type); }
+  DWORD RenderState(D3DRENDERSTATETYPE type) { return RenderStateOf(app.device, type); }
   // Objects of each kind that are alive now.
   std::vector<int> LiveByKind() const {
     std::vector<int> live;

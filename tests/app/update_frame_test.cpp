@@ -43,6 +43,7 @@ class UpdateFrameTest : public MapFixture {
       steps.emplace_back(name);
       if (std::string(name) == "EventQueue::ExecuteNextAction") eventsAtTriggerPass = CountEvents();
     });
+    FreeLoanTable();
     ColonyState = ColonyFiguresState{};
     ColonyClock = ColonyClockState{};
     GameEvents.Clear();
@@ -102,16 +103,8 @@ class UpdateFrameTest : public MapFixture {
     return n;
   }
   static Steps Tail(const Steps& all, size_t n) { return Steps(all.end() - std::min(n, all.size()), all.end()); }
-  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
-    DWORD value = 0;
-    app.device->GetTextureStageState(stage, type, &value);
-    return value;
-  }
-  DWORD RenderState(D3DRENDERSTATETYPE type) {
-    DWORD value = 0;
-    app.device->GetRenderState(type, &value);
-    return value;
-  }
+  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) { return StageStateOf(app.device, stage, type); }
+  DWORD RenderState(D3DRENDERSTATETYPE type) { return RenderStateOf(app.device, type); }
   static float AsFloat(DWORD bits) {
     float value;
     std::memcpy(&value, &bits, sizeof value);

@@ -40,6 +40,7 @@ class ColonyClockTest : public ::testing::Test {
     SetPendingStepListener([this](const char* name) { steps.emplace_back(name); });
     SetColonyUpcalls(ColonyUpcalls{[this] { steps.emplace_back("release hidden menu textures"); },
                                    [this] { steps.emplace_back("restore particle textures"); }});
+    FreeLoanTable();
     ColonyState = ColonyFiguresState{};
     ColonyClock = ColonyClockState{};
     GameEvents.Clear();
