@@ -4,9 +4,10 @@
 
 namespace {
 
+// Never destroyed: a step may still run while the program's statics go at exit.
 std::function<void(const char*)>& Listener() {
-  static std::function<void(const char*)> listener;
-  return listener;
+  static auto* listener = new std::function<void(const char*)>;
+  return *listener;
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ constexpr float kNewColonyGameSpeed = 1500.0f;
 constexpr float kNewColonyLight = 0.6f;
 constexpr int kRandomEventPercent = 10;
 
+// Never destroyed: the application object uninstalls its calls in its own destructor at exit.
 ColonyUpcalls& Upcalls() {
-  static ColonyUpcalls upcalls;
-  return upcalls;
+  static auto* upcalls = new ColonyUpcalls;
+  return *upcalls;
 }
 
 void RestoreParticleTexturesWhenChanged(std::int32_t changed) {

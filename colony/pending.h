@@ -13,7 +13,7 @@
 
 // The monthly colony update (production, markets, expenses, incomes, loans, ratings).
 void MonthlyUpdate();
-// ColonyEconomy::Reset for a new colony.
+// ColonyEconomy::Reset for a new colony (it also clears ColonyState.monthsCounter).
 void ResetColonyEconomy();
 
 // The campaign mission list: its current mission's result (0 while undecided), whether a

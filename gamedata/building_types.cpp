@@ -23,10 +23,11 @@ constexpr const char* kMissingFileCaption = "Brinemoor";
 constexpr const char* kEndOfFileText = "Check data format!\nCancel loading data?";
 constexpr const char* kEndOfFileCaption = "Error: End Of File!";
 
-// The table's storage: BuildingTypes and BuildingTypeCount always describe it.
+// The table's storage: BuildingTypes and BuildingTypeCount always describe it. It is never
+// destroyed, so that the application object's own destruction at exit may still free it.
 std::vector<BuildingType*>& Table() {
-  static std::vector<BuildingType*> table;
-  return table;
+  static auto* table = new std::vector<BuildingType*>;
+  return *table;
 }
 
 void Publish() {

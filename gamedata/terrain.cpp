@@ -477,7 +477,7 @@ void GameApp::ReloadTerrainAfterModeChange() {
     } else {
       LaunchLine("land graphics - OK");
     }
-    // Added with the building types: every type's description picture "desc_p_%d.bmp"
+    // Added with the building graphics: every type's description picture "desc_p_%d.bmp"
     // reloaded from "building_graphics" with 1 mip level.
     SetPaused(FALSE);
   }
