@@ -75,7 +75,7 @@ struct UtilityAmounts {
 
 struct BuildingTexts {
   char* description;  // the whole text file of the model stem; empty when it is missing
-  char** info;        // the info texts, one per "[TXT]" block
+  char** info;        // the info texts, one per "[TXT]" block (an entry is null without memory)
   std::int32_t infoCount;
 };
 
