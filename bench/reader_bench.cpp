@@ -16,9 +16,13 @@
 #include "common/options_file.h"
 #include "common/tokens.h"
 #include "gamedata/data_tables.h"
+#include "platform/audio/dsound.h"
+#include "platform/clock/clock.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/xfile.h"
+#include "platform/media/media_window.h"
+#include "platform/window/window_handles.h"
 #include "tests/support/xfile_writer.h"
 #include "tools/texture_synth.h"
 
@@ -274,6 +278,36 @@ BENCHMARK(BM_WaveSamples)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 // Empty chunks to walk past before the format and the samples.
 void BM_WaveManyChunks(benchmark::State& state) { ReadWave(state, WaveBytes(static_cast<std::size_t>(state.range(0)), 64)); }
 BENCHMARK(BM_WaveManyChunks)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+// ---- media files, opened and played through to their end as the intro is
+
+void PlayMedia(benchmark::State& state, const char* name) {
+  static ManualClock clock;
+  SetClockSource(&clock);
+  SetAudioBackend(&SilentAudio());
+  const std::string path = std::string(BRINEMOOR_SOURCE_DIR) + "/fuzz/corpus/media_file/" + name;
+  for (auto _ : state) {
+    HWND parent = CreateWindowHandle(nullptr);
+    HWND window = MCIWndCreateA(parent, nullptr, WS_CHILD | MCIWNDF_NOTIFYMODE, nullptr);
+    if (MCIWndOpen(window, path.c_str(), 0) == 0) {
+      MCIWndPlay(window);
+      clock.Advance(static_cast<DWORD>(MCIWndGetLength(window)) + 1);
+      PumpMediaWindows();
+    }
+    MCIWndDestroy(window);
+    DestroyWindowHandle(parent);
+    TakeMediaNotifications();
+  }
+  SetAudioBackend(nullptr);
+  SetClockSource(nullptr);
+}
+
+void BM_MediaVideo(benchmark::State& state) { PlayMedia(state, "tiny.avi"); }
+BENCHMARK(BM_MediaVideo)->Unit(benchmark::kMillisecond);
+
+// A sound track of a rate no recording has.
+void BM_MediaExtremeSampleRate(benchmark::State& state) { PlayMedia(state, "extreme_sample_rate"); }
+BENCHMARK(BM_MediaExtremeSampleRate)->Unit(benchmark::kMillisecond);
 
 // ---- texture recipes of the content tools
 
