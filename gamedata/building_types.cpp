@@ -11,6 +11,7 @@
 #include "app/data_file.h"
 #include "app/root_path.h"
 #include "common/tokens.h"
+#include "platform/files/files.h"
 #include "platform/msgbox/msgbox.h"
 
 BuildingType** BuildingTypes = nullptr;
@@ -128,10 +129,10 @@ void ReadNamedNumbers(BuildingFileReader& reader, const char* endKey, std::int32
   if (list == nullptr) listCount = 0;
 }
 
-void ReadModifiers(BuildingFileReader& reader, BuildingType& type) {
+void ReadModifiers(BuildingFileReader& reader, const EffectTexts& effects, BuildingType& type) {
   std::string word;
   while (reader.Next(word) && word != "[MODIFIERS_END]") {
-    if (word == "[MODIFIER_BEGIN]") AddModifier(reader.Tokens(), type.modifiers, type.modifierCount);
+    if (word == "[MODIFIER_BEGIN]") AddModifier(reader.Tokens(), effects, type.modifiers, type.modifierCount);
   }
 }
 
@@ -165,7 +166,8 @@ void ReadPoint(BuildingFileReader& reader, D3DXVECTOR3& point) {
 }
 
 // One key of the last record; words that are no key are skipped.
-void ReadKey(BuildingFileReader& reader, const std::string& key, BuildingType& t, const DisasterNames& disasters) {
+void ReadKey(BuildingFileReader& reader, const std::string& key, BuildingType& t, const DisasterNames& disasters,
+             const EffectTexts& effects) {
   CostTimeLife& ctl = t.costTimeLife;
   if (key == "[ID]") {
     reader.ScanInt(t.id);
@@ -237,7 +239,7 @@ void ReadKey(BuildingFileReader& reader, const std::string& key, BuildingType& t
   } else if (key == "[EFFECT_ENVIRONMENT]") {
     reader.ScanInt(t.effects.environment);
   } else if (key == "[MODIFIERS]") {
-    ReadModifiers(reader, t);
+    ReadModifiers(reader, effects, t);
   } else if (key == "[WEAPON]") {
     ReadWeapon(reader, t);
   } else if (key == "[ENEMY]") {
@@ -325,6 +327,7 @@ void InitialBuildingType(BuildingType& type) {
 
 BuildingReadResult ReadBuildingTypes(std::string_view text, const DisasterNames& disasters, HWND owner) {
   BuildingFileReader reader(text, owner);
+  const EffectTexts effects;
   BuildingType* last = nullptr;
   std::string word;
   while (reader.Next(word)) {
@@ -340,7 +343,7 @@ BuildingReadResult ReadBuildingTypes(std::string_view text, const DisasterNames&
       Publish();
       last = type;
     } else if (last != nullptr) {
-      ReadKey(reader, word, *last, disasters);
+      ReadKey(reader, word, *last, disasters, effects);
     }
     // Keys before the first record have no record to fill: they are skipped like any word.
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/gfx/d3d8.h"
 
@@ -97,6 +98,23 @@ extern std::int32_t CharacterTypeCount;
 // descriptions are cut to their fields. Without memory a table stays empty (null, 0).
 constexpr int kDescriptionSize = 1024;      // a description holds at most 1023 characters
 constexpr int kRequiredBuildingsLimit = 100;  // numbers of a list, its terminator included
+
+// The most records each table takes, far past what the game's panels show: a file with
+// more record keys is refused as a whole, its table left empty as when the file cannot be
+// read. Resources are held tightest, as every map cell keeps an amount of each; every
+// building type keeps a number for each personnel type.
+struct DataTableLimits {
+  static constexpr std::int32_t kEffects = 4096;
+  static constexpr std::int32_t kPersonnelTypes = 256;
+  static constexpr std::int32_t kResearchTypes = 4096;
+  static constexpr std::int32_t kResourceTypes = 64;
+  static constexpr std::int32_t kTreasureTypes = 1024;
+  static constexpr std::int32_t kWeaponTypes = 1024;
+  static constexpr std::int32_t kCharacterTypes = 1024;
+  // Modifier lines a research item or one skill of a character keeps; the lines past them
+  // are read and dropped, as a line is when there is no memory for it.
+  static constexpr std::int32_t kModifiersPerList = 256;
+};
 void ReadEffectTable(std::string_view text);
 void ReadPersonnelTypes(std::string_view text);
 void ReadResearchTypes(std::string_view text);  // modifier texts from the effect table
@@ -110,20 +128,32 @@ void ReadCharacterTypes(std::string_view text);  // modifier texts from the effe
 // leaves it empty.
 char* CopyDescriptionText(std::string_view text, size_t capacity = kDescriptionSize);
 
+// The effect table's texts by effect name, the first effect of a name standing for it:
+// one look-up a modifier line instead of a walk through the table. Made over the table as
+// it is; it holds pointers into it.
+class EffectTexts {
+ public:
+  EffectTexts();
+  const char* Find(const char* name) const;
+
+ private:
+  std::unordered_map<std::string_view, const char*> texts_;
+};
+
 class TokenReader;
 // One modifier line "%s %f %d %d": the name, the amount, the percent flag and the target;
 // a value that does not begin a number ends the line there, leaving the rest at the
 // initial values. The text is that of the first effect of the same name.
-void ReadModifierLine(TokenReader& reader, Modifier& modifier);
-// One more modifier on a list, grown by one entry (the old entries copied into the new
-// array), the line read into its last entry. Without memory the list keeps its old
-// entries and the line is read and dropped.
-void AddModifier(TokenReader& reader, Modifier*& list, std::int32_t& count);
+void ReadModifierLine(TokenReader& reader, const EffectTexts& effects, Modifier& modifier);
+// One more modifier at the end of a list. The list's array holds room for the next power
+// of two of entries (lists are made only here), so it is moved to a larger one only when
+// its count reaches a power of two: the entries are copied, the new ones set to their
+// initial values, and the line is read into the entry after the last. Without memory, or
+// past DataTableLimits::kModifiersPerList, the list keeps its entries and the line is
+// read and dropped.
+void AddModifier(TokenReader& reader, const EffectTexts& effects, Modifier*& list, std::int32_t& count);
 // A modifier with its initial values: name "NONE", no text, target -1.
 void InitialModifier(Modifier& modifier);
-// Whether a name read from a data file can be used as a file name inside its folder: it
-// holds no path separator.
-bool IsPlainFileName(const char* name);
 // Allocates through the tables' allocator (see SetTableAllocator).
 void* AllocateTableMemory(size_t bytes);
 

@@ -15,6 +15,7 @@
 #include "app/root_path.h"
 #include "app/texture_loaders.h"
 #include "colony/economy.h"
+#include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 
 char LandTexturePrefix[kTexturePrefixSize] = "";
@@ -315,7 +316,8 @@ void GameApp::UpdateCellLevels() {
       const float low = std::min({h[0], h[1], h[2], h[3]});
       if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
       const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
-      cell.MAP_TIP_POLJA = static_cast<std::int32_t>(level);
+      // Heights may come from a saved game: converted within the level's range.
+      cell.MAP_TIP_POLJA = TruncateToRange<std::int32_t>(level);
     }
   }
   // Added with the terrain objects: TerrainObjectManager::ReseatTreasure.
