@@ -3,7 +3,7 @@
 // (cos heading, 0, sin heading). The camera operations are GameApp's (app/camera.cpp).
 #pragma once
 
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8math.h"
 
 extern D3DXVECTOR3 CameraEye;
 extern D3DXVECTOR3 CameraTarget;

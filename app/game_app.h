@@ -16,7 +16,7 @@
 #include "app/game_state.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/terrain.h"
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8math.h"
 
 // The scene material, set by RestoreDeviceObjects.
 extern D3DMATERIAL8 WorldMaterial;

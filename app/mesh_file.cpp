@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/gfx/d3dx8tex.h"
+#include "platform/d3dx/d3dx8tex.h"
 
 MeshFile::~MeshFile() { Destroy(); }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/d3d_helpers.h"
-#include "platform/gfx/d3dx8tex.h"
+#include "platform/d3dx/d3dx8tex.h"
 
 HRESULT LoadTextureKeyed(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** outTexture,
                          D3DCOLOR colourKey, UINT mipLevels) {

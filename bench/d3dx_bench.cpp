@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.h"
-#include "platform/gfx/xfile.h"
+#include "platform/image/image.h"
+#include "platform/d3dx/xfile.h"
 
 namespace {
 

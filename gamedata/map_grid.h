@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/gfx/d3d8.h"
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8math.h"
 
 // The map sizes a mission or a saved game may ask for. Random terrain needs 11 or more
 // (ridges start modulo MapSize - 10), and (MapSize + 1)^2 vertices must fit 16-bit indices.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/d3d_helpers.h"
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8math.h"
 #include "tests/support/memory_game_folder.h"
 
 namespace {

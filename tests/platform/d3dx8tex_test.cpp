@@ -1,4 +1,4 @@
-#include "platform/gfx/d3dx8tex.h"
+#include "platform/d3dx/d3dx8tex.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/d3dx8mesh.h"
+#include "platform/d3dx/d3dx8mesh.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/d3dx_device_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>

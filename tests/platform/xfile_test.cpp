@@ -1,4 +1,4 @@
-#include "platform/gfx/xfile.h"
+#include "platform/d3dx/xfile.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files/memory_files.h"
-#include "platform/gfx/d3dx8tex.h"
+#include "platform/d3dx/d3dx8tex.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"

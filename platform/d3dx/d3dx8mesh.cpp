@@ -1,4 +1,4 @@
-#include "platform/gfx/d3dx8mesh.h"
+#include "platform/d3dx/d3dx8mesh.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx8_file_bytes.h"
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8_file_bytes.h"
+#include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/device_core.h"
-#include "platform/gfx/xfile.h"
+#include "platform/d3dx/xfile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 namespace {
 

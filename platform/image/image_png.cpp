@@ -2,7 +2,7 @@
 // and reports errors through its own status rather than by jumping.
 #include <png.h>
 
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 ImageStatus DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& image) {
   png_image png{};

@@ -1,4 +1,4 @@
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 #include <cmath>
 #include <algorithm>

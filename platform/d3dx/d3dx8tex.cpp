@@ -1,13 +1,13 @@
-#include "platform/gfx/d3dx8tex.h"
+#include "platform/d3dx/d3dx8tex.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/gfx/d3dx8_file_bytes.h"
-#include "platform/gfx/d3dx8mesh.h"
+#include "platform/d3dx/d3dx8_file_bytes.h"
+#include "platform/d3dx/d3dx8mesh.h"
 #include "platform/gfx/device_core.h"
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 namespace {
 

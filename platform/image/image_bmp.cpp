@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/xfile_lexer.h"
+#include "platform/d3dx/xfile_lexer.h"
 
 #include <zlib.h>
 

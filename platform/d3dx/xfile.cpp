@@ -1,4 +1,4 @@
-#include "platform/gfx/xfile.h"
+#include "platform/d3dx/xfile.h"
 
 #include <cmath>
 #include <map>
@@ -6,8 +6,8 @@
 #include <strings.h>
 #include <utility>
 
-#include "platform/gfx/d3dx8math.h"
-#include "platform/gfx/xfile_lexer.h"
+#include "platform/d3dx/d3dx8math.h"
+#include "platform/d3dx/xfile_lexer.h"
 
 namespace {
 
