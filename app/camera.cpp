@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "app/framework.h"
 #include "app/game_app.h"
 #include "gamedata/map_grid.h"

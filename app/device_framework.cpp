@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/display_devices.h"
-#include "app/error_message.h"
-#include "app/logs.h"
+#include "app/core/error_message.h"
+#include "app/core/logs.h"
 #include "platform/gfx/adapters.h"
 
 HRESULT DeviceSlots::ShowError(HRESULT code, int kind) { return ShowErrorMessage(code, kind); }

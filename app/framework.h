@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/device_framework.h"
-#include "app/error_message.h"
+#include "app/core/error_message.h"
 #include "platform/base/win_types.h"
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/picture_presenter.h"

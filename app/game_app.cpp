@@ -6,16 +6,16 @@
 #include <new>
 
 #include "app/camera.h"
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "app/display_devices.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/options.h"
-#include "app/root_path.h"
-#include "app/texture_loaders.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
+#include "app/core/texture_loaders.h"
 #include "gamedata/data_tables.h"
 #include "platform/clock/clock.h"
-#include "world/lights.h"
+#include "gamedata/light_indices.h"
 
 D3DMATERIAL8 WorldMaterial{};
 D3DCOLOR FogColour = 0;

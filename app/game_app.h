@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/bitmap_font.h"
+#include "app/core/bitmap_font.h"
 #include "app/framework.h"
-#include "app/game_state.h"
+#include "app/core/game_state.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"

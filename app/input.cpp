@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/framework.h"
-#include "app/game_clock.h"
+#include "app/core/game_clock.h"
 #include "platform/msgbox/msgbox.h"
 
 float LastTypedTime = 0.0f;

@@ -8,12 +8,12 @@
 
 #include "app/camera.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
+#include "app/core/game_clock.h"
 #include "app/intro_music.h"
-#include "app/options.h"
+#include "app/core/options.h"
 #include "app/render_frame.h"
-#include "app/root_path.h"
-#include "app/sound_manager.h"
+#include "app/core/root_path.h"
+#include "app/core/sound_manager.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;

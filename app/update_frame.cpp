@@ -1,7 +1,7 @@
 // The game's per-frame update. It reads the game clock and polls the input devices; the
 // menus, game commands, timed world steps and world input join it with their systems.
 #include "app/game_app.h"
-#include "app/game_clock.h"
+#include "app/core/game_clock.h"
 #include "platform/clock/clock.h"
 
 HRESULT GameApp::UpdateFrame() {

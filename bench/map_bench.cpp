@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/root_path.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/root_path.h"
 #include "colony/economy.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/recording_graphics.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/data_file.h"
+#include "app/core/data_file.h"
 #include "app/game_app.h"
-#include "app/texture_loaders.h"
+#include "app/core/texture_loaders.h"
 #include "colony/economy.h"
 #include "common/tokens.h"
 #include "gamedata/map_grid.h"

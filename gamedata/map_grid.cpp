@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "app/framework.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
+#include "app/core/game_clock.h"
 #include "platform/random/random.h"
-#include "world/lights.h"
+#include "gamedata/light_indices.h"
 
 std::int32_t MapSize = kDefaultMapSize;
 MapCell** MapCells = nullptr;

@@ -8,12 +8,12 @@
 #include <new>
 #include <vector>
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "app/framework.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/root_path.h"
-#include "app/texture_loaders.h"
+#include "app/core/game_clock.h"
+#include "app/core/root_path.h"
+#include "app/core/texture_loaders.h"
 #include "colony/economy.h"
 #include "platform/random/random.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/data_file.h"
+#include "app/core/data_file.h"
 
 namespace fs = std::filesystem;
 

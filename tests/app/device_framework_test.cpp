@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/display_devices.h"
-#include "app/error_message.h"
-#include "app/logs.h"
+#include "app/core/error_message.h"
+#include "app/core/logs.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/scripted_adapters_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/error_message.h"
+#include "app/core/error_message.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
 namespace {

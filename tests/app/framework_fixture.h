@@ -10,8 +10,8 @@
 
 #include "app/framework.h"
 #include "app/intro_music.h"
-#include "app/logs.h"
-#include "app/options.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
 #include "platform/audio/dsound.h"
 #include "platform/clock/clock.h"
 #include "platform/gdi/gdi.h"

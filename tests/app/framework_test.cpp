@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/sound_manager.h"
+#include "app/core/sound_manager.h"
 #include "tests/app/framework_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/camera.h"
-#include "app/sound_manager.h"
+#include "app/core/sound_manager.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/scripted_adapters_fixture.h"

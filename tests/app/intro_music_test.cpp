@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/intro_music.h"
-#include "app/logs.h"
-#include "app/options.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
 #include "platform/clock/clock.h"
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"

@@ -17,9 +17,9 @@
 
 #include "app/camera.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/options.h"
-#include "app/root_path.h"
+#include "app/core/game_clock.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
 #include "app/render_frame.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"

@@ -12,8 +12,8 @@
 
 #include "app/camera.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/root_path.h"
+#include "app/core/game_clock.h"
+#include "app/core/root_path.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/sample_terrain.h"
 #include "tests/support/scripted_adapters_fixture.h"

@@ -2,7 +2,7 @@
 // device and released before it goes, everything freed at the end.
 #include <gtest/gtest.h>
 
-#include "app/data_file.h"
+#include "app/core/data_file.h"
 #include "app/game_app.h"
 #include "colony/economy.h"
 #include "gamedata/data_tables.h"

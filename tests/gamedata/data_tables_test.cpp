@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_file.h"
+#include "app/core/data_file.h"
 #include "app/game_app.h"
 #include "colony/economy.h"
 #include "gamedata/map_grid.h"

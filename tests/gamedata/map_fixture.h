@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
 #include "colony/economy.h"
 #include "gamedata/data_tables.h"
 #include "platform/gfx/recording_graphics.h"
@@ -20,7 +20,7 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/memory_game_folder.h"
-#include "world/lights.h"
+#include "gamedata/light_indices.h"
 
 // The app with a display-mode change a test decides.
 class MapTestApp : public GameApp {

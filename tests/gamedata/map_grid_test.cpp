@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "app/options.h"
+#include "app/core/options.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {

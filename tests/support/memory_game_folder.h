@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/root_path.h"
+#include "app/core/root_path.h"
 #include "platform/files/memory_files.h"
 
 class MemoryGameFolder : public ::testing::Test {

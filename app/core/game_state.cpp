@@ -1,4 +1,4 @@
-#include "app/game_state.h"
+#include "app/core/game_state.h"
 
 float PreviousGameClock = 0.0f;
 std::int32_t InMainMenu = 1;

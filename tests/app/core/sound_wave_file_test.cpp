@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wave_file.h"
+#include "app/core/wave_file.h"
 #include "tests/support/memory_game_folder.h"
 #include "tools/sound_synth.h"
 

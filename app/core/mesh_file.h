@@ -2,7 +2,7 @@
 // convert it to the game's vertex format and copy it into buffers of their own.
 #pragma once
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "platform/gfx/d3d8.h"
 #include "platform/d3dx/d3dx8mesh.h"
 

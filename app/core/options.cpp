@@ -1,6 +1,6 @@
-#include "app/options.h"
+#include "app/core/options.h"
 
-#include "app/root_path.h"
+#include "app/core/root_path.h"
 
 std::int32_t TerrainHw = 1;
 std::int32_t ObjectsHw = 1;

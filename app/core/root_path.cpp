@@ -1,4 +1,4 @@
-#include "app/root_path.h"
+#include "app/core/root_path.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/wave_file.h"
+#include "app/core/wave_file.h"
 
 #include <cstdio>
 #include <cstring>

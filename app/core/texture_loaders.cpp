@@ -1,8 +1,8 @@
-#include "app/texture_loaders.h"
+#include "app/core/texture_loaders.h"
 
 #include <cstring>
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "platform/d3dx/d3dx8tex.h"
 
 HRESULT LoadTextureKeyed(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** outTexture,

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/bitmap_font.h"
+#include "app/core/bitmap_font.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 

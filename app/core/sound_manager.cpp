@@ -1,4 +1,4 @@
-#include "app/sound_manager.h"
+#include "app/core/sound_manager.h"
 
 #include <chrono>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "app/camera.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/options.h"
-#include "app/root_path.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
 #include "platform/random/random.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/mesh_file.h"
+#include "app/core/mesh_file.h"
 
 #include <new>
 

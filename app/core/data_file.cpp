@@ -1,8 +1,8 @@
-#include "app/data_file.h"
+#include "app/core/data_file.h"
 
 #include <cstring>
 
-#include "app/root_path.h"
+#include "app/core/root_path.h"
 #include "platform/files/files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/bitmap_font.h"
+#include "app/core/bitmap_font.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
-#include "app/logs.h"
+#include "app/core/logs.h"
 
 #include <cstdio>
 
-#include "app/root_path.h"
+#include "app/core/root_path.h"
 #include "platform/files/files.h"
 
 std::int32_t LogEnabled = 1;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/wave_file.h"
+#include "app/core/wave_file.h"
 #include "platform/audio/dsound.h"
 
 // Source of new ids for sounds played with id -1; the colony's id counter, shared with

@@ -1,10 +1,10 @@
-#include "app/mesh_file.h"
+#include "app/core/mesh_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "app/texture_loaders.h"
+#include "app/core/texture_loaders.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/d3dx_device_fixture.h"
 

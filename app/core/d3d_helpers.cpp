@@ -1,4 +1,4 @@
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "app/logs.h"
+#include "app/core/logs.h"
 
 #include <gtest/gtest.h>
 
-#include "app/error_message.h"
+#include "app/core/error_message.h"
 #include "platform/msgbox/msgbox.h"
 #include "tests/support/memory_game_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/error_message.h"
+#include "app/core/error_message.h"
 
 #include <cstdio>
 

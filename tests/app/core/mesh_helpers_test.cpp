@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "tests/support/memory_game_folder.h"
 

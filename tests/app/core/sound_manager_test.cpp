@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "app/camera.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/options.h"
-#include "app/sound_manager.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/sound_manager.h"
 #include "platform/clock/clock.h"
 #include "tests/support/memory_game_folder.h"
 #include "tools/sound_synth.h"
