@@ -16,21 +16,10 @@
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"
 
-void LaunchLine(const char* text) {
-  if (LogEnabled) AppendLogLine(text, 1);
-}
-void ExitLine(const char* text) {
-  if (LogEnabled) AppendLogLine(text, 0);
-}
-void ExitLineRaw(const char* text) {
-  if (LogEnabled) AppendExitLogRaw(text);
-}
-
 D3DAppFramework* ActiveApp = nullptr;
 std::int32_t PauseCount = 0;
 std::int32_t FpsFrameCount = 0;
 float FpsLastTime = 0.0f;
-SoundManager* GameSoundManager = nullptr;
 
 namespace {
 

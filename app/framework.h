@@ -22,14 +22,7 @@
 #include "platform/input/dinput.h"
 #include "platform/window/window.h"
 
-class SoundManager;
 class D3DAppFramework;
-
-// Checkpoint lines while logging is on: a line of "launch.log", a line of "exit.log", and
-// text appended to "exit.log" as it is (its own line break included).
-void LaunchLine(const char* text);
-void ExitLine(const char* text);
-void ExitLineRaw(const char* text);
 
 // The one application object; the window procedure reaches it through this.
 extern D3DAppFramework* ActiveApp;
@@ -38,12 +31,8 @@ extern std::int32_t PauseCount;
 // Frames counted since the last frames-per-second update, and the time of that update (ms).
 extern std::int32_t FpsFrameCount;
 extern float FpsLastTime;
-// The one sound manager, created by start-up and deleted when the window is destroyed.
-extern SoundManager* GameSoundManager;
 // The time (GameClock, ms) at which ReadTypedChar last returned a character.
 extern float LastTypedTime;
-// The first-person view from a building: the cursor is pinned to the top right corner.
-extern std::int32_t InsideBuildingMode;
 
 // Window commands handled by the message procedure.
 constexpr WORD kCommandChangeDevice = 40002;

@@ -5,20 +5,18 @@
 #include <cstring>
 #include <new>
 
-#include "app/camera.h"
 #include "app/core/d3d_helpers.h"
-#include "app/display_devices.h"
 #include "app/core/game_clock.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
 #include "app/core/texture_loaders.h"
+#include "app/display_devices.h"
+#include "colony/economy.h"
 #include "gamedata/data_tables.h"
-#include "platform/clock/clock.h"
+#include "gamedata/game_data_host.h"
 #include "gamedata/light_indices.h"
-
-D3DMATERIAL8 WorldMaterial{};
-D3DCOLOR FogColour = 0;
+#include "platform/clock/clock.h"
 
 namespace {
 
@@ -76,24 +74,39 @@ float UsableViewDistance(float wanted) {
   return wanted > kMaxViewDistance ? kMaxViewDistance : wanted;
 }
 
-GameApp::GameApp() {
+// What the game data ask of the game object: the framework's state, pause and display-mode
+// change, and its device.
+class GameApp::DataHost final : public GameDataHost {
+ public:
+  explicit DataHost(GameApp& app) : app_(app) {}
+  bool FramesRun() override { return app_.active && app_.ready; }
+  void SetPaused(bool pause) override { app_.SetPaused(pause ? TRUE : FALSE); }
+  HRESULT ChangeDisplayMode() override { return app_.ChangeDisplayMode(); }
+  DeviceTarget Target() override { return app_.MapTarget(); }
+
+ private:
+  GameApp& app_;
+};
+
+GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
+  SetGameDataHost(dataHost_.get());
   windowTitle = "Game";
   useDepthBuffer = 1;
   font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
   smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
-  // Added with the particles: the application's particle system (6, 1, -1, origin).
+  // The application's particle system (6, 1, -1, origin) is made here.
 
   EffectsViewDistance = 100.0f;
   MapSize = 61;
   FirstLightIndex = 10;
   NextLightIndex = 10;
-  landTextureCount = kLandTextureCount;
-  causticFrameCount = kCausticFrameCount;
+  terrain.landTextureCount = kLandTextureCount;
+  terrain.causticFrameCount = kCausticFrameCount;
   fogStart = 15.0f;
   fogEnd = EffectsViewDistance - 7.0f;
   fogDensity = 0.023f;
-  // Added with the building types: the hunting model's record and the empty type table.
-  vertexCount = (MapSize + 1) * (MapSize + 1);
+  // The hunting model's record and the empty building-type table are made here.
+  terrain.vertexCount = (MapSize + 1) * (MapSize + 1);
 
   const float size = static_cast<float>(MapSize);
   CameraEye = D3DXVECTOR3(1.5f * size, 25.0f, 0.9f * size);
@@ -102,8 +115,8 @@ GameApp::GameApp() {
   at = CameraTarget;
   up = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
   CameraHeading = 0.0f;
-  cameraDistance = std::hypot(at.x - eye.x, at.z - eye.z);
-  cameraFrameFactor = 0.1f;
+  camera.cameraDistance = std::hypot(at.x - eye.x, at.z - eye.z);
+  camera.cameraFrameFactor = 0.1f;
 
   active = 1;
   ready = 1;
@@ -117,18 +130,18 @@ GameApp::GameApp() {
   CausticsOn = 1;
   ParticlesOn = 1;
   tickCounter = 0.0f;
-  // Added with the colony: the selected building type, the top view and tool mode, the
-  // colony clock and light level, the placed-id counter, the loan table, the player
-  // profile "Player", the dock editor's slots and the sound-reuse switch.
+  // The colony's start values follow here: the selected building type, the top view and
+  // tool mode, the colony clock and light level, the placed-id counter, the loan table, the
+  // player profile "Player", the dock editor's slots and the sound-reuse switch.
 }
 
 GameApp::~GameApp() {
+  if (ActiveGameDataHost() == dataHost_.get()) SetGameDataHost(nullptr);
   // A run that ended before FinalCleanup (a failed start) frees what is left here.
   delete font;
   delete smallFont;
   font = smallFont = nullptr;
-  for (TerrainIndexList& indexList : terrainIndexLists) delete[] indexList.indices;
-  delete[] terrainVertices;
+  FreeTerrainArrays(terrain);
   FreeMapGrid();
 }
 
@@ -263,7 +276,7 @@ HRESULT GameApp::InitDeviceObjects() {
   EnterGameFolder("other_graphics");
   // Added with the messages and missions: their RestoreDeviceObjects.
   LoadDataTablePictures(device);
-  ReleaseTextures(levelPictures, kLevelPictureCount);
+  ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
     char name[32];
     std::snprintf(name, sizeof name, "level_%d.bmp", level);
@@ -378,13 +391,13 @@ void GameApp::SetLights() {
 
 void GameApp::CreateVertexDeclarations() {
   // Fixed-function vertex processing with a stream layout: the terrain's two streams ...
-  const DWORD terrain[] = {D3DVSD_STREAM(0),
-                           D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
-                           D3DVSD_STREAM(1),
-                           D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
-                           D3DVSD_END()};
+  const DWORD terrainStreams[] = {D3DVSD_STREAM(0),
+                                  D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                                  D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                                  D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                                  D3DVSD_STREAM(1),
+                                  D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
+                                  D3DVSD_END()};
   // ... and the tweened building parts: two positions and normals, then the texture pair.
   const DWORD tweened[] = {D3DVSD_STREAM(0),
                            D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
@@ -397,7 +410,7 @@ void GameApp::CreateVertexDeclarations() {
                            D3DVSD_END()};
   if (vertexShaders[0] != 0) device->DeleteVertexShader(vertexShaders[0]);
   vertexShaders[0] = 0;
-  device->CreateVertexShader(terrain, nullptr, &vertexShaders[0], kVertexShaderUsage);
+  device->CreateVertexShader(terrainStreams, nullptr, &vertexShaders[0], kVertexShaderUsage);
   LaunchLine("1. VertexShader OK");
   if (vertexShaders[1] != 0) device->DeleteVertexShader(vertexShaders[1]);
   vertexShaders[1] = 0;
@@ -486,10 +499,6 @@ HRESULT GameApp::InvalidateDeviceObjects() {
   return S_OK;
 }
 
-void GameApp::ReleaseTextures(IDirect3DTexture8** textures, int count) {
-  for (int i = 0; i < count; ++i) ReleaseAndClear(textures[i]);
-}
-
 HRESULT GameApp::DeleteDeviceObjects() {
   // Added with the menus: SaveMenus.
   ExitLine("Entering DeleteDeviceObjects");
@@ -502,13 +511,13 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("terrain objects deleted");
   // Added with the messages and missions: their DeleteDeviceObjects.
   ExitLine("messages deleted");
-  ReleaseTextures(landTextures, kLandTextureCount);
-  for (IDirect3DIndexBuffer8*& buffer : landIndexBuffers) ReleaseAndClear(buffer);
-  ReleaseTextures(animatedTextures, kAnimatedTextureCount);
+  ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
+  ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
+  ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   ExitLine("land textures deleted");
   // Added with the menus: ReleaseUiTextures.
   ExitLine("menus deleted");
-  ReleaseTextures(causticTextures, kCausticFrameCount);
+  ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
   ExitLine("cst. textures deleted");
   for (IDirect3DTexture8*& frame : explosionTextures) ReleaseAndClear(frame);
   explosionTextures.clear();
@@ -517,13 +526,13 @@ HRESULT GameApp::DeleteDeviceObjects() {
   airExplosionTextures.clear();
   ExitLine("te1. textures deleted");
 
-  ReleaseAndClear(terrainSoftVB);
+  ReleaseAndClear(terrain.terrainSoftVB);
   ExitLine("CP1");
-  ReleaseAndClear(terrainVB);
+  ReleaseAndClear(terrain.terrainVB);
   ExitLine("CP2");
-  ReleaseAndClear(terrainProcessedVB);
+  ReleaseAndClear(terrain.terrainProcessedVB);
   ExitLine("CP3");
-  ReleaseAndClear(terrainUv2VB);
+  ReleaseAndClear(terrain.terrainUv2VB);
   ExitLine("CP4");
   ReleaseAndClear(cursorQuadVB);
   ExitLine("CP5");
@@ -535,11 +544,11 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("CP8");
   ReleaseAndClear(box2IB);
   ExitLine("CP9");
-  ReleaseAndClear(environmentVB);
+  ReleaseAndClear(terrain.environmentVB);
   ExitLine("CP10");
-  ReleaseAndClear(environmentIB);
+  ReleaseAndClear(terrain.environmentIB);
   ExitLine("CP11");
-  ReleaseAndClear(gridLineIB);
+  ReleaseAndClear(terrain.gridLineIB);
   ExitLine("CP12");
   ReleaseAndClear(cursorTexture);
   ExitLine("ptr deleted");
@@ -548,7 +557,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("c/d/m deleted");
   ExitLine("buildings deleted");
   ReleaseDataTablePictures();
-  ReleaseTextures(levelPictures, kLevelPictureCount);
+  ReleaseAndClearAll(levelPictures, kLevelPictureCount);
 
   WriteOptions(ScreenSize{screenWidth, screenHeight, screenBpp});
   if (device != nullptr) device->ResourceManagerDiscardBytes(0);
@@ -572,12 +581,7 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Cons deleted OK\n");
   explosionTextures.clear();
   airExplosionTextures.clear();
-  for (TerrainIndexList& indexList : terrainIndexLists) {
-    delete[] indexList.indices;
-    indexList = {nullptr, 0};
-  }
-  delete[] terrainVertices;
-  terrainVertices = nullptr;
+  FreeTerrainArrays(terrain);
   // Added with the menus: FreeUiTextureCache and every Menu.
   ExitLineRaw("Menus deleted OK\n");
   // Added with the particles: FinalCleanup of the application's particle system.
@@ -595,7 +599,7 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Terrain objects deleted OK\n");
   ExitLineRaw("Messages deleted OK\n");
   ExitLineRaw("Trrigers deleted OK\n");
-  FreeResourceTables();
+  FreeResourceTables(Economy);
   ExitLineRaw("Colony resources deleted OK\n");
   FreeMapGrid();
   ExitLineRaw("Map deleted OK\n");
@@ -605,3 +609,55 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Final cleanup OK \n");
   return S_OK;
 }
+
+// ---- Operations of the game data, the map and the terrain: over `terrain`, the device
+// and the economy's tables ----
+
+void GameApp::LoadDataTypes() { ::LoadDataTypes(Economy); }
+
+void GameApp::CreateRandomMap() {
+  ::CreateRandomMap(terrain, MapTarget(), Economy);
+  // The fog and the perspective of the new map, the same as after a device reset, with the
+  // fog colour of the current mission.
+  if (device != nullptr && MapExists()) {
+    ComputeProjection();
+    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+    SetFog();
+  }
+}
+
+void GameApp::FreeMap() { ::FreeMap(terrain, device); }
+void GameApp::ClearMap() { ::ClearMap(); }
+void GameApp::ClearMapCell(int row, int column) { ::ClearMapCell(row, column); }
+void GameApp::ResetMapCell(int row, int column) { ::ResetMapCell(row, column); }
+void GameApp::EnableCellLights(int on) { ::EnableCellLights(device, on); }
+void GameApp::EnableLight(int index, int on) { ::EnableLight(device, index, on); }
+
+void GameApp::GenerateRandomTerrain(int a, int b) { ::GenerateRandomTerrain(terrain, a, b, Economy); }
+void GameApp::ScatterResourcesAndTreasure() { ::ScatterResourcesAndTreasure(terrain, Economy); }
+void GameApp::BuildTerrainVertices() { ::BuildTerrainVertices(terrain); }
+void GameApp::FillTerrainVertexBuffers() { ::FillTerrainVertexBuffers(terrain); }
+void GameApp::UpdateCellLevels() { ::UpdateCellLevels(terrain); }
+void GameApp::ComputeTerrainNormals() { ::ComputeTerrainNormals(terrain); }
+float GameApp::GetMaxCornerHeight(int row, int column) const { return ::GetMaxCornerHeight(terrain, row, column); }
+float GameApp::GetMinCornerHeight(int row, int column) const { return ::GetMinCornerHeight(terrain, row, column); }
+void GameApp::BuildTerrainIndexLists() { ::BuildTerrainIndexLists(terrain); }
+void GameApp::CreateTerrainIndexBuffers() { ::CreateTerrainIndexBuffers(terrain, MapTarget()); }
+void GameApp::ReloadTerrainAfterModeChange() { ::ReloadTerrainAfterModeChange(terrain); }
+void GameApp::CreateTerrainVertexBuffers() { ::CreateTerrainVertexBuffers(terrain, MapTarget()); }
+void GameApp::LoadLandTextures() { ::LoadLandTextures(terrain, device); }
+
+// ---- Camera operations: over `camera`, with this frame's mouse and wheel input ----
+
+void GameApp::UpdateCamera(int mode) { ::UpdateCamera(camera, mode); }
+void GameApp::RotateCamera() { ::RotateCamera(camera, mouseDx, mouseDy); }
+void GameApp::RaiseCamera() { ::RaiseCamera(camera); }
+void GameApp::LowerCamera() { ::LowerCamera(camera); }
+void GameApp::OrbitCameraLeft() { ::OrbitCameraLeft(camera); }
+void GameApp::OrbitCameraRight() { ::OrbitCameraRight(camera); }
+void GameApp::MoveCameraForward() { ::MoveCameraForward(camera); }
+void GameApp::MoveCameraBack() { ::MoveCameraBack(camera); }
+void GameApp::MoveCameraLeft() { ::MoveCameraLeft(camera); }
+void GameApp::MoveCameraRight() { ::MoveCameraRight(camera); }
+void GameApp::ZoomCameraIn() { ::ZoomCameraIn(camera, wheelAbs); }
+void GameApp::ZoomCameraOut() { ::ZoomCameraOut(camera, wheelAbs); }

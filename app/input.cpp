@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/framework.h"
 #include "app/core/game_clock.h"
+#include "app/core/game_state.h"
+#include "app/framework.h"
 #include "platform/msgbox/msgbox.h"
 
 float LastTypedTime = 0.0f;
-std::int32_t InsideBuildingMode = 0;
 
 namespace {
 

@@ -21,7 +21,6 @@ std::int32_t CausticFrame = 0;
 float CausticFrameTime = 0.0f;
 float TitleStartTime = 0.0f;
 bool TitleStartTaken = false;
-std::int32_t DrawnPrimitiveCount = 0;
 
 namespace {
 
@@ -75,8 +74,8 @@ void GameApp::ClearTextures() {
 }
 
 IDirect3DTexture8* GameApp::CurrentCausticFrame() const {
-  if (causticFrameCount <= 0 || CausticFrame < 0 || CausticFrame >= kCausticFrameCount) return nullptr;
-  return causticTextures[CausticFrame];
+  if (terrain.causticFrameCount <= 0 || CausticFrame < 0 || CausticFrame >= kCausticFrameCount) return nullptr;
+  return terrain.causticTextures[CausticFrame];
 }
 
 HRESULT GameApp::RenderFrame() {
@@ -119,25 +118,25 @@ void GameApp::RenderMenuScreens() {
 }
 
 void GameApp::StepCausticFrame() {
-  if (causticFrameCount <= 0) return;
+  if (terrain.causticFrameCount <= 0) return;
   if (Elapsed(CausticFrameTime, kCausticFrameMs)) {
-    CausticFrame = (CausticFrame + 1) % causticFrameCount;
+    CausticFrame = (CausticFrame + 1) % terrain.causticFrameCount;
     CausticFrameTime = GameClock;
   }
   device->SetTexture(1, CurrentCausticFrame());
 }
 
 void GameApp::DrawWaterSurface() {
-  if (causticFrameCount <= 0 || TopViewActive) return;
+  if (terrain.causticFrameCount <= 0 || TopViewActive) return;
   UseTerrainProcessing();
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   device->SetVertexShader(kTerrainVertexFormat);
-  device->SetTexture(0, animatedTextures[AnimationFrame]);
+  device->SetTexture(0, terrain.animatedTextures[AnimationFrame]);
   device->SetTexture(1, CurrentCausticFrame());
-  if (environmentIB != nullptr && environmentVB != nullptr) {
-    device->SetIndices(environmentIB, 0);
-    device->SetStreamSource(0, environmentVB, kTerrainVertexStride);
+  if (terrain.environmentIB != nullptr && terrain.environmentVB != nullptr) {
+    device->SetIndices(terrain.environmentIB, 0);
+    device->SetStreamSource(0, terrain.environmentVB, kTerrainVertexStride);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSurfaceFirstVertex, kSurfaceVertexCount, kSurfaceFirstIndex,
                                  kSurfaceTriangles);
   }
@@ -147,27 +146,27 @@ void GameApp::DrawWaterSurface() {
 
 bool GameApp::SelectTerrainSource() {
   if (TerrainOnHardware()) {
-    if (terrainVB == nullptr) return false;
+    if (terrain.terrainVB == nullptr) return false;
     UseTerrainProcessing();
     device->SetVertexShader(kTerrainVertexFormat);
-    device->SetStreamSource(0, terrainVB, kTerrainVertexStride);
+    device->SetStreamSource(0, terrain.terrainVB, kTerrainVertexStride);
     return true;
   }
   // The software path converts every terrain vertex once (transformed, lit and fogged)
   // and draws all the land lists from the converted buffer.
-  if (terrainSoftVB == nullptr || terrainUv2VB == nullptr || terrainProcessedVB == nullptr) return false;
+  if (terrain.terrainSoftVB == nullptr || terrain.terrainUv2VB == nullptr || terrain.terrainProcessedVB == nullptr) return false;
   UseTerrainProcessing();
   device->SetVertexShader(vertexShaders[0]);
-  device->SetStreamSource(0, terrainSoftVB, kTerrainVertexStride);
-  device->SetStreamSource(1, terrainUv2VB, kTerrainUv2Stride);
-  device->ProcessVertices(0, 0, static_cast<UINT>(vertexCount), terrainProcessedVB, 0);
+  device->SetStreamSource(0, terrain.terrainSoftVB, kTerrainVertexStride);
+  device->SetStreamSource(1, terrain.terrainUv2VB, kTerrainUv2Stride);
+  device->ProcessVertices(0, 0, static_cast<UINT>(terrain.vertexCount), terrain.terrainProcessedVB, 0);
   device->SetVertexShader(kProcessedTerrainVertexFormat);
-  device->SetStreamSource(0, terrainProcessedVB, kProcessedTerrainStride);
+  device->SetStreamSource(0, terrain.terrainProcessedVB, kProcessedTerrainStride);
   return true;
 }
 
 void GameApp::DrawTerrain() {
-  if (CausticsOn && Daylight && causticFrameCount > 0) {
+  if (CausticsOn && Daylight && terrain.causticFrameCount > 0) {
     device->SetTexture(1, CurrentCausticFrame());
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     if (TerrainOnHardware()) {
@@ -177,30 +176,30 @@ void GameApp::DrawTerrain() {
     }
   }
   if (!SelectTerrainSource()) return;
-  const int lists = landTextureCount < kLandTextureCount ? landTextureCount : kLandTextureCount;
+  const int lists = terrain.landTextureCount < kLandTextureCount ? terrain.landTextureCount : kLandTextureCount;
   for (int k = 0; k < lists; ++k) {
-    const TerrainIndexList& indexList = terrainIndexLists[k];
-    if (indexList.count <= 0 || landIndexBuffers[k] == nullptr) continue;
-    device->SetTexture(0, landTextures[k]);
-    device->SetIndices(landIndexBuffers[k], 0);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertexCount), 0,
+    const TerrainIndexList& indexList = terrain.terrainIndexLists[k];
+    if (indexList.count <= 0 || terrain.landIndexBuffers[k] == nullptr) continue;
+    device->SetTexture(0, terrain.landTextures[k]);
+    device->SetIndices(terrain.landIndexBuffers[k], 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(terrain.vertexCount), 0,
                                  static_cast<UINT>(indexList.count / 3));
   }
 }
 
 void GameApp::DrawGridLines() {
   if (!GridOverlayOn) return;
-  IDirect3DVertexBuffer8* vertices = TerrainOnHardware() ? terrainVB : terrainSoftVB;
+  IDirect3DVertexBuffer8* vertices = TerrainOnHardware() ? terrain.terrainVB : terrain.terrainSoftVB;
   device->SetRenderState(D3DRS_AMBIENT, kGridAmbient);
   device->SetVertexShader(kTerrainVertexFormat);
   D3DXMATRIX lift;
   D3DXMatrixTranslation(&lift, 0.0f, kGridLift, 0.0f);
   SetWorldTransform(lift);
   device->SetTexture(0, nullptr);
-  if (gridLineIB != nullptr && vertices != nullptr) {
-    device->SetIndices(gridLineIB, 0);
+  if (terrain.gridLineIB != nullptr && vertices != nullptr) {
+    device->SetIndices(terrain.gridLineIB, 0);
     device->SetStreamSource(0, vertices, kTerrainVertexStride);
-    device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(vertexCount), 0,
+    device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(terrain.vertexCount), 0,
                                  static_cast<UINT>(2 * MapSize * (MapSize + 1)));
   }
   device->SetRenderState(D3DRS_AMBIENT, kSceneAmbient);
@@ -211,15 +210,15 @@ void GameApp::DrawGridLines() {
 void GameApp::DrawFloorApron() {
   if (TerrainHw == 0) SetCausticScaleTransform();
   device->SetVertexShader(kTerrainVertexFormat);
-  device->SetTexture(0, landTextures[0]);
-  if (environmentIB == nullptr || environmentVB == nullptr || environmentVertexCount <= 4 ||
-      environmentIndexCount / 3 <= 2) {
+  device->SetTexture(0, terrain.landTextures[0]);
+  if (terrain.environmentIB == nullptr || terrain.environmentVB == nullptr || terrain.environmentVertexCount <= 4 ||
+      terrain.environmentIndexCount / 3 <= 2) {
     return;
   }
-  device->SetIndices(environmentIB, 0);
-  device->SetStreamSource(0, environmentVB, kTerrainVertexStride);
-  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(environmentVertexCount - 4), 0,
-                               static_cast<UINT>(environmentIndexCount / 3 - 2));
+  device->SetIndices(terrain.environmentIB, 0);
+  device->SetStreamSource(0, terrain.environmentVB, kTerrainVertexStride);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(terrain.environmentVertexCount - 4), 0,
+                               static_cast<UINT>(terrain.environmentIndexCount / 3 - 2));
 }
 
 void GameApp::RenderWorld() {
@@ -295,7 +294,7 @@ void GameApp::RenderWorld() {
 
   // 15: the d parts.
   if (causticDay) {
-    if (causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+    if (terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
   } else if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -303,7 +302,7 @@ void GameApp::RenderWorld() {
   // Added with the buildings: DrawBuildingAnimatedParts.
 
   // 16: the t parts.
-  if (causticDay && causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+  if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
   if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTexture(1, nullptr);
@@ -317,7 +316,7 @@ void GameApp::RenderWorld() {
   // Added with the buildings: DrawBuildingGlowParts.
 
   // 18: the transparent terrain objects.
-  if (causticDay && causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+  if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
   UseObjectProcessing();
   // Added with the terrain objects, unless TopViewActive: TerrainObjectManager::
   // RenderTransparent with the arguments of step 14.

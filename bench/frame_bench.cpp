@@ -66,7 +66,7 @@ class FrameScene {
     GameClock = 1234.0f;
     MapSize = kDefaultMapSize;
     app.CreateRandomMap();
-    sample::MakeTextures(app);
+    sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
   }
   ~FrameScene() {
@@ -109,19 +109,19 @@ std::map<const void*, void*> ObjectsByField(const GameApp& from, const GameApp& 
   auto pair = [&map](const auto* a, auto* b) {
     if (a != nullptr) map[a] = b;
   };
-  pair(from.terrainVB, to.terrainVB);
-  pair(from.terrainSoftVB, to.terrainSoftVB);
-  pair(from.terrainUv2VB, to.terrainUv2VB);
-  pair(from.terrainProcessedVB, to.terrainProcessedVB);
-  pair(from.environmentVB, to.environmentVB);
-  pair(from.environmentIB, to.environmentIB);
-  pair(from.gridLineIB, to.gridLineIB);
+  pair(from.terrain.terrainVB, to.terrain.terrainVB);
+  pair(from.terrain.terrainSoftVB, to.terrain.terrainSoftVB);
+  pair(from.terrain.terrainUv2VB, to.terrain.terrainUv2VB);
+  pair(from.terrain.terrainProcessedVB, to.terrain.terrainProcessedVB);
+  pair(from.terrain.environmentVB, to.terrain.environmentVB);
+  pair(from.terrain.environmentIB, to.terrain.environmentIB);
+  pair(from.terrain.gridLineIB, to.terrain.gridLineIB);
   for (int k = 0; k < kLandTextureCount; ++k) {
-    pair(from.landIndexBuffers[k], to.landIndexBuffers[k]);
-    pair(from.landTextures[k], to.landTextures[k]);
+    pair(from.terrain.landIndexBuffers[k], to.terrain.landIndexBuffers[k]);
+    pair(from.terrain.landTextures[k], to.terrain.landTextures[k]);
   }
-  for (int k = 0; k < kAnimatedTextureCount; ++k) pair(from.animatedTextures[k], to.animatedTextures[k]);
-  for (int k = 0; k < kCausticFrameCount; ++k) pair(from.causticTextures[k], to.causticTextures[k]);
+  for (int k = 0; k < kAnimatedTextureCount; ++k) pair(from.terrain.animatedTextures[k], to.terrain.animatedTextures[k]);
+  for (int k = 0; k < kCausticFrameCount; ++k) pair(from.terrain.causticTextures[k], to.terrain.causticTextures[k]);
   return map;
 }
 
@@ -175,9 +175,9 @@ void Replay(GameApp& app, const std::vector<ReplayDraw>& draws) {
     if (d.shader == kProcessedTerrainVertexFormat && !processed) {
       processed = true;
       device->SetVertexShader(app.vertexShaders[0]);
-      device->SetStreamSource(0, app.terrainSoftVB, kTerrainVertexStride);
-      device->SetStreamSource(1, app.terrainUv2VB, kTerrainUv2Stride);
-      device->ProcessVertices(0, 0, UINT(app.vertexCount), app.terrainProcessedVB, 0);
+      device->SetStreamSource(0, app.terrain.terrainSoftVB, kTerrainVertexStride);
+      device->SetStreamSource(1, app.terrain.terrainUv2VB, kTerrainUv2Stride);
+      device->ProcessVertices(0, 0, UINT(app.terrain.vertexCount), app.terrain.terrainProcessedVB, 0);
     }
     device->SetVertexShader(d.shader);
     device->SetStreamSource(0, d.stream, d.stride);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "colony/economy.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 
@@ -46,14 +45,15 @@ void CheckResources(const ResourceType* table, std::int32_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  ResourceTables goods;
   allocations = 0;
   SetTableAllocator(size > 0 && (data[size - 1] & 1) ? FailingEveryThird : nullptr);
 
   ReadEffectTable(text);
   ReadPersonnelTypes(text);
   ReadResearchTypes(text);
-  ReadResourceTypes(text);
-  ReadTreasureTypes(text);
+  ReadResourceTypes(text, goods);
+  ReadTreasureTypes(text, goods);
   ReadWeaponTypes(text);
   ReadCharacterTypes(text);
   char* description = CopyDescriptionText(text);
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (std::int32_t k = 0; k < r.requiredBuildingCount; ++k)
       if (r.requiredBuildings[k] < 0) __builtin_trap();
   }
-  CheckResources(Economy.resources, Economy.resourceCount);
-  CheckResources(Economy.treasures, Economy.treasureCount);
+  CheckResources(goods.resources, goods.resourceCount);
+  CheckResources(goods.treasures, goods.treasureCount);
   CheckArray(WeaponTypes, WeaponTypeCount);
   for (std::int32_t i = 0; i < WeaponTypeCount; ++i) CheckField(WeaponTypes[i].name);
   CheckArray(CharacterTypes, CharacterTypeCount);
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (int s = 0; s < kSkillCount; ++s) CheckModifiers(CharacterTypes[i].modifiers[s], CharacterTypes[i].modifierCounts[s]);
   }
 
-  FreeDataTables();
+  FreeDataTables(goods);
   SetTableAllocator(nullptr);
   return 0;
 }

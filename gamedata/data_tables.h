@@ -58,6 +58,16 @@ struct ResourceType {
   char key[67];
 };
 
+// The resource and treasure tables. The colony's economy holds them as its own
+// (ColonyEconomy, colony/economy.h); the game-data loader fills them, the new map's
+// deposits and treasure are dealt from them.
+struct ResourceTables {
+  std::int32_t resourceCount = 0;
+  ResourceType* resources = nullptr;
+  std::int32_t treasureCount = 0;
+  ResourceType* treasures = nullptr;
+};
+
 struct WeaponType {
   char name[128];
   float fireRate;
@@ -100,10 +110,16 @@ constexpr int kRequiredBuildingsLimit = 100;  // numbers of a list, its terminat
 void ReadEffectTable(std::string_view text);
 void ReadPersonnelTypes(std::string_view text);
 void ReadResearchTypes(std::string_view text);  // modifier texts from the effect table
-void ReadResourceTypes(std::string_view text);  // into Economy.resources
-void ReadTreasureTypes(std::string_view text);  // into Economy.treasures
+void ReadResourceTypes(std::string_view text, ResourceTables& tables);  // into tables.resources
+void ReadTreasureTypes(std::string_view text, ResourceTables& tables);  // into tables.treasures
 void ReadWeaponTypes(std::string_view text);
 void ReadCharacterTypes(std::string_view text);  // modifier texts from the effect table
+
+// Loads every table from its data file in the game folder (OneTimeSceneInit, through
+// GameApp::LoadDataTypes): effects, personnel, research with their description texts,
+// the resources and treasures into `tables`, weapons, the personnel descriptions, the
+// characters with theirs. A missing file leaves its table empty.
+void LoadDataTypes(ResourceTables& tables);
 
 // A description as stored: the text up to its first NUL, without carriage returns, cut to
 // 1023 characters, in an owned heap copy; null when that leaves it empty.
@@ -116,8 +132,8 @@ void FreeWeaponTypes();
 void FreePersonnelTypes();
 void FreeResearchTypes();
 void FreeCharacterTypes();
-void FreeResourceTables();
-void FreeDataTables();
+void FreeResourceTables(ResourceTables& tables);
+void FreeDataTables(ResourceTables& tables);
 
 // The pictures of the personnel, research and character records, from the current folder
 // ("other_graphics"): "%s.bmp" by personnel name, "x_r%d_p.bmp" and "character_pic_%d.bmp"

@@ -5,11 +5,10 @@
 #include <new>
 
 #include "app/core/d3d_helpers.h"
-#include "app/framework.h"
-#include "app/game_app.h"
 #include "app/core/game_clock.h"
-#include "platform/random/random.h"
+#include "app/core/logs.h"
 #include "gamedata/light_indices.h"
+#include "platform/random/random.h"
 
 std::int32_t MapSize = kDefaultMapSize;
 MapCell** MapCells = nullptr;
@@ -167,7 +166,7 @@ void FreeMapGrid() {
   GridRows = 0;
 }
 
-void GameApp::CreateRandomMap() {
+void CreateRandomMap(TerrainMesh& terrain, const DeviceTarget& target, const ResourceTables& goods) {
   // A size no mission or save may ask for builds nothing: the grid code below is correct
   // for every accepted size, and a refused one keeps no map at all.
   if (!IsAcceptedMapSize(MapSize)) {
@@ -175,101 +174,93 @@ void GameApp::CreateRandomMap() {
     return;
   }
   LaunchLine("pm1");
-  vertexCount = (MapSize + 1) * (MapSize + 1);
-  delete[] terrainVertices;
-  terrainVertices = new (std::nothrow) TerrainVertex[vertexCount];
+  terrain.vertexCount = (MapSize + 1) * (MapSize + 1);
+  delete[] terrain.terrainVertices;
+  terrain.terrainVertices = new (std::nothrow) TerrainVertex[terrain.vertexCount];
   LaunchLine("pm2");
   const bool grid = AllocateMapGrid();
-  if (terrainVertices == nullptr || !grid) {
+  if (terrain.terrainVertices == nullptr || !grid) {
     // Out of memory: no half map is kept.
-    delete[] terrainVertices;
-    terrainVertices = nullptr;
+    delete[] terrain.terrainVertices;
+    terrain.terrainVertices = nullptr;
     FreeMapGrid();
     return;
   }
   LaunchLine("pm3");
   ClearMap();
   LaunchLine("pm4");
-  GenerateRandomTerrain(1, 1);
+  GenerateRandomTerrain(terrain, 1, 1, goods);
   LaunchLine("pm5");
-  BuildTerrainVertices();
+  BuildTerrainVertices(terrain);
   LaunchLine("pm6");
-  for (TerrainIndexList& indexList : terrainIndexLists) {
+  for (TerrainIndexList& indexList : terrain.terrainIndexLists) {
     delete[] indexList.indices;
     indexList = {nullptr, 0};
   }
   LaunchLine("pm7");
-  ReleaseTextures(landTextures, kLandTextureCount);
+  ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   LaunchLine("pm8");
-  BuildTerrainIndexLists();
+  BuildTerrainIndexLists(terrain);
   LaunchLine("pm9");
-  ComputeTerrainNormals();
+  ComputeTerrainNormals(terrain);
   LaunchLine("pm10");
-  MakeTerrainVertexBuffers(*this, true);
-  ComputeTerrainNormals();
+  CreateTerrainVertexBuffers(terrain, target, true);
+  ComputeTerrainNormals(terrain);
   LaunchLine("pm14");
-  FillTerrainVertexBuffers();
+  FillTerrainVertexBuffers(terrain);
   LaunchLine("pm15");
-  CreateProcessedTerrainBuffer(*this);
+  CreateProcessedTerrainBuffer(terrain, target);
   LaunchLine("pm16");
-  CreateTerrainIndexBuffers();
+  CreateTerrainIndexBuffers(terrain, target);
   LaunchLine("pm17");
-  LoadLandTextures();
-  EnableCellLights(0);
-
-  // The fog and the perspective of the new map, the same as after a device reset, with the
-  // fog colour of the current mission.
-  if (device != nullptr) {
-    ComputeProjection();
-    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
-    SetFog();
-  }
+  LoadLandTextures(terrain, target.device);
+  EnableCellLights(target.device, 0);
 }
 
-void GameApp::FreeMap() {
-  EnableCellLights(0);
+void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device) {
+  EnableCellLights(device, 0);
   LaunchLine("om1");
-  delete[] terrainVertices;
-  terrainVertices = nullptr;
+  delete[] terrain.terrainVertices;
+  terrain.terrainVertices = nullptr;
   LaunchLine("om2");
   ClearMap();
   FreeMapGrid();
   LaunchLine("om3");
-  ReleaseAndClear(terrainVB);
+  ReleaseAndClear(terrain.terrainVB);
   LaunchLine("om7");
-  ReleaseAndClear(terrainSoftVB);
+  ReleaseAndClear(terrain.terrainSoftVB);
   LaunchLine("om8");
-  ReleaseAndClear(terrainUv2VB);
+  ReleaseAndClear(terrain.terrainUv2VB);
   LaunchLine("om9");
-  ReleaseAndClear(environmentVB);
-  ReleaseAndClear(environmentIB);
+  ReleaseAndClear(terrain.environmentVB);
+  ReleaseAndClear(terrain.environmentIB);
   // The grid lines index the freed map's vertices: they go with it.
-  ReleaseAndClear(gridLineIB);
+  ReleaseAndClear(terrain.gridLineIB);
   LaunchLine("om10");
-  for (IDirect3DIndexBuffer8*& buffer : landIndexBuffers) ReleaseAndClear(buffer);
+  for (IDirect3DIndexBuffer8*& buffer : terrain.landIndexBuffers) ReleaseAndClear(buffer);
   LaunchLine("om5");
-  for (TerrainIndexList& indexList : terrainIndexLists) {
+  for (TerrainIndexList& indexList : terrain.terrainIndexLists) {
     delete[] indexList.indices;
     indexList.indices = nullptr;
   }
   LaunchLine("om4");
-  for (TerrainIndexList& indexList : terrainIndexLists) indexList.count = 0;
+  for (TerrainIndexList& indexList : terrain.terrainIndexLists) indexList.count = 0;
   LaunchLine("om11");
-  ReleaseAndClear(terrainProcessedVB);
+  ReleaseAndClear(terrain.terrainProcessedVB);
   LaunchLine("om12");
-  ReleaseTextures(landTextures, kLandTextureCount);
+  ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   LaunchLine("om13");
-  ReleaseTextures(animatedTextures, kAnimatedTextureCount);
+  ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   LaunchLine("om14");
-  ReleaseTextures(causticTextures, kCausticFrameCount);
-  // Added with the particles: the effect sprites and particle systems emptied, and a new
-  // particle system of kind 6 first in the list.
+  ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
+  // The world's effect-sprite and particle-system lists are emptied here, with a new
+  // particle system of kind 6 first in the list (through the game-data host).
   LaunchLine("om15");
 }
 
-void GameApp::ClearMap() {
-  // Added with the building types: every type's placed and active counts to 0 and its
-  // placed positions freed.
+void ClearMap() {
+  // Every building type's placed and active counts become 0 here and its placed positions
+  // are freed.
   // A whole map starts here: the object lights are handed out from the first map light.
   NextLightIndex = FirstLightIndex;
   if (!MapExists()) return;
@@ -278,11 +269,11 @@ void GameApp::ClearMap() {
   }
 }
 
-void GameApp::ClearMapCell(int row, int column) {
+void ClearMapCell(int row, int column) {
   if (MapCell* cell = CellAt(row, column)) ClearCell(*cell);
 }
 
-void GameApp::ResetMapCell(int row, int column) {
+void ResetMapCell(int row, int column) {
   // A building was removed: the ground keeps its treasure and deposits, and the lights of
   // live objects keep their indices.
   MapCell* cell = CellAt(row, column);
@@ -290,7 +281,7 @@ void GameApp::ResetMapCell(int row, int column) {
   ResetBuildingFields(*cell, ResetAngle);
 }
 
-void GameApp::EnableCellLights(int on) {
+void EnableCellLights(IDirect3DDevice8* device, int on) {
   if (device == nullptr || !MapExists()) return;
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
@@ -302,7 +293,7 @@ void GameApp::EnableCellLights(int on) {
   }
 }
 
-void GameApp::EnableLight(int index, int on) {
+void EnableLight(IDirect3DDevice8* device, int index, int on) {
   if (device == nullptr || index < 0) return;
   device->LightEnable(static_cast<DWORD>(index), on ? TRUE : FALSE);
 }

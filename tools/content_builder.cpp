@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/data_file.h"
+#include "common/data_file_codec.h"
 
 namespace fs = std::filesystem;
 

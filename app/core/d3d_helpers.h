@@ -1,10 +1,12 @@
 // Small Direct3D helpers every drawing subsystem uses: the point transform with its
-// perspective divide, the search for media files, a bounded string copy and two vector
-// helpers. (The texture loaders and the device cursor are in texture_loaders.h.)
+// perspective divide, the search for media files, a bounded string copy, two vector
+// helpers, the release of device objects and the device target of a subsystem's objects.
+// (The texture loaders and the device cursor are in texture_loaders.h.)
 #pragma once
 
 #include "platform/base/d3d_math_types.h"
 #include "platform/base/win_types.h"
+#include "platform/gfx/d3d8.h"
 
 // Room of a path buffer, terminator included.
 constexpr unsigned kMediaPathSize = 260;
@@ -44,3 +46,19 @@ void ReleaseAndClear(T*& object) {
   if (object != nullptr) object->Release();
   object = nullptr;
 }
+// The same for each of `count` objects of a table; the table itself is kept.
+template <typename T>
+void ReleaseAndClearAll(T** objects, int count) {
+  for (int i = 0; i < count; ++i) ReleaseAndClear(objects[i]);
+}
+
+// The pools GameApp.bufferPool holds, by index: system memory, managed, system, system
+// (InitDeviceObjects keeps the last one in system memory for a software or mixed device).
+constexpr int kBufferPoolCount = 4;
+
+// What a subsystem makes its device objects with: the device (null: nothing is made) and
+// the pools of GameApp.bufferPool.
+struct DeviceTarget {
+  IDirect3DDevice8* device = nullptr;
+  const D3DPOOL* bufferPool = nullptr;
+};

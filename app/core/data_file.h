@@ -4,27 +4,10 @@
 // and read that; savers write a plain copy and encode it into the stored file.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 #include <string>
 
-// Copies `source` to `destination` through the transform, byte for byte; the same call
-// encodes and decodes. A source that does not open writes nothing. False when nothing or
-// not everything was written (the destination may then be incomplete).
-bool DataFileCodec(const char* source, const char* destination);
-// The transform itself, for bytes at `offset` of a file.
-void TransformDataBytes(unsigned char* bytes, size_t count, size_t offset);
-
-// Names of plain copies.
-// "effects.inf" -> "effects.dec", "x_r3_p.txt" -> "x_r3_p.dec".
-std::string PlainNameWithDecExtension(const char* storedName);
-// "advisors.txt" -> "decoded_advisors.txt".
-std::string PlainNameDecodedPrefix(const char* storedName);
-// "game1.sav" -> "game1.dec": the last three characters replaced; a name shorter than
-// four characters gets ".dec" appended instead.
-std::string PlainNameReplacingLastThree(const char* storedName);
-// "Player" -> "Player.dec".
-std::string PlainNameForProfile(const char* profileName);
+#include "common/data_file_codec.h"
 
 // Loads a stored file as text. `folder` is a sub-folder of the game folder, or null for
 // the game folder itself. Any old plain copy is removed first so that it is never taken

@@ -9,6 +9,8 @@ extern float PreviousGameClock;
 extern std::int32_t InMainMenu;
 // The whole-map overview camera.
 extern std::int32_t TopViewActive;
+// The first-person view from a building: the cursor is pinned to the top right corner.
+extern std::int32_t InsideBuildingMode;
 // The world tool: -3 hunting, -2 lower, -1 demolish, 0 none, 1 place, 2 raise.
 extern std::int32_t ToolMode;
 // The building type to place or last clicked; -1 none.

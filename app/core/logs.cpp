@@ -33,3 +33,13 @@ void AppendLogLine(const char* text, int toLaunchLog) {
 }
 
 void AppendExitLogRaw(const char* text) { WriteFile("exit.log", "a", text ? text : ""); }
+
+void LaunchLine(const char* text) {
+  if (LogEnabled) AppendLogLine(text, 1);
+}
+void ExitLine(const char* text) {
+  if (LogEnabled) AppendLogLine(text, 0);
+}
+void ExitLineRaw(const char* text) {
+  if (LogEnabled) AppendExitLogRaw(text);
+}

@@ -15,3 +15,9 @@ void StartLogs();
 void AppendLogLine(const char* text, int toLaunchLog);
 // Appends the text unchanged (no line break added) to "exit.log" in the current directory.
 void AppendExitLogRaw(const char* text);
+
+// Checkpoint lines while logging is on: a line of "launch.log", a line of "exit.log", and
+// text appended to "exit.log" as it is (its own line break included).
+void LaunchLine(const char* text);
+void ExitLine(const char* text);
+void ExitLineRaw(const char* text);

@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "app/camera.h"
+#include "app/core/camera_view.h"
 #include "app/core/game_clock.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
@@ -20,6 +20,7 @@ std::int32_t g_ownIdCounter = 0;
 
 std::int32_t* SoundIdGenerator = &g_ownIdCounter;
 std::int32_t Sound3DPlayCounter = 0;
+SoundManager* GameSoundManager = nullptr;
 
 namespace {
 

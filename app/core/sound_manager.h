@@ -16,6 +16,10 @@ extern std::int32_t* SoundIdGenerator;
 // Play priority of positional sounds: its value mod 30000.
 extern std::int32_t Sound3DPlayCounter;
 
+class SoundManager;
+// The one sound manager, created by start-up and deleted when the window is destroyed.
+extern SoundManager* GameSoundManager;
+
 enum DistancePreset : int {
   kDistanceOther = 0,
   kDistanceNear = 1,

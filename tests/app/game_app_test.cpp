@@ -227,8 +227,8 @@ TEST_F(GameAppTest, ConstructorPlacesTheCameraOverTheMap) {
   EXPECT_FLOAT_EQ(CameraTarget.x, 91.5f);
   EXPECT_FLOAT_EQ(CameraTarget.y, 24.5f);
   EXPECT_FLOAT_EQ(CameraTarget.z, 54.9f + 0.866f);
-  EXPECT_NEAR(app.cameraDistance, 0.866f, 1e-4f);
-  EXPECT_EQ(app.vertexCount, 62 * 62);
+  EXPECT_NEAR(app.camera.cameraDistance, 0.866f, 1e-4f);
+  EXPECT_EQ(app.terrain.vertexCount, 62 * 62);
   EXPECT_EQ(std::string(app.windowTitle), "Game");
   EXPECT_EQ(app.useDepthBuffer, 1);
   EXPECT_EQ(app.cursorX, 400);

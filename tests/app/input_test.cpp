@@ -1,6 +1,7 @@
 // Mouse and keyboard polling over the scripted input: cursor, edges, wheel, lost input,
 // the key-repeat guard, typed characters and the refused exclusive mouse.
 #include "app/core/game_clock.h"
+#include "app/core/game_state.h"
 #include "tests/app/framework_fixture.h"
 
 namespace {

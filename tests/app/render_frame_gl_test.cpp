@@ -79,8 +79,8 @@ class WorldFrameGl : public MemoryGameFolder {
     MapSize = kDefaultMapSize;
     app.CreateRandomMap();
     ASSERT_TRUE(MapExists());
-    for (IDirect3DTexture8* texture : app.landTextures) folderTextures_ += texture != nullptr;
-    sample::MakeTextures(app);
+    for (IDirect3DTexture8* texture : app.terrain.landTextures) folderTextures_ += texture != nullptr;
+    sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
   }
   // The demo game folder's land graphics, copied into the game folder in memory (the

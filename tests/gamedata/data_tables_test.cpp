@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "app/core/data_file.h"
-#include "app/game_app.h"
-#include "colony/economy.h"
 #include "gamedata/map_grid.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/d3dx_device_fixture.h"
@@ -22,10 +20,13 @@
 
 namespace {
 
+// The resource and treasure tables the tests read into.
+ResourceTables Goods;
+
 class DataTables : public MemoryGameFolder {
  protected:
   void TearDown() override {
-    FreeDataTables();
+    FreeDataTables(Goods);
     SetTableAllocator(nullptr);
     MemoryGameFolder::TearDown();
   }
@@ -41,16 +42,15 @@ class DataTables : public MemoryGameFolder {
   EXPECT_EQ(ResearchTypes, nullptr);
   EXPECT_EQ(WeaponTypes, nullptr);
   EXPECT_EQ(CharacterTypes, nullptr);
-  EXPECT_EQ(Economy.resources, nullptr);
-  EXPECT_EQ(Economy.treasures, nullptr);
+  EXPECT_EQ(Goods.resources, nullptr);
+  EXPECT_EQ(Goods.treasures, nullptr);
   EXPECT_EQ(EffectCount + PersonnelTypeCount + ResearchTypeCount + WeaponTypeCount + CharacterTypeCount +
-                Economy.resourceCount + Economy.treasureCount,
+                Goods.resourceCount + Goods.treasureCount,
             0);
   }
   std::vector<int> RequiredBuildings(const ResearchType& r) {
     return std::vector<int>(r.requiredBuildings, r.requiredBuildings + r.requiredBuildingCount);
   }
-  GameApp app;
 };
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
@@ -77,7 +77,7 @@ TEST_F(DataTables, EveryKeyOfEveryTableFillsItsField) {
   AddStored("/game/other_graphics/chr_2.txt", "The captain.");
   AddStored("/game/building_desc/Engineers.txt", "They fix things.\n");
 
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
 
   ASSERT_EQ(EffectCount, 2);
   EXPECT_STREQ(EffectTable[0].name, "Cost");
@@ -110,21 +110,21 @@ TEST_F(DataTables, EveryKeyOfEveryTableFillsItsField) {
   EXPECT_EQ(r.state, -1);
   EXPECT_EQ(r.picture, nullptr);
 
-  ASSERT_EQ(Economy.resourceCount, 2);
-  EXPECT_STREQ(Economy.resources[0].name, "Nodules");
-  EXPECT_EQ(Economy.resources[0].extracted, 1);
-  EXPECT_EQ(Economy.resources[1].extracted, 0);
+  ASSERT_EQ(Goods.resourceCount, 2);
+  EXPECT_STREQ(Goods.resources[0].name, "Nodules");
+  EXPECT_EQ(Goods.resources[0].extracted, 1);
+  EXPECT_EQ(Goods.resources[1].extracted, 0);
   for (int m = 0; m < kMarketCount; ++m) {
-    EXPECT_FLOAT_EQ(Economy.resources[0].basePrices[m], 120.5f);
-    EXPECT_FLOAT_EQ(Economy.resources[0].prices[m], 120.5f);
-    EXPECT_FLOAT_EQ(Economy.resources[0].sold[m], 0.0f);
+    EXPECT_FLOAT_EQ(Goods.resources[0].basePrices[m], 120.5f);
+    EXPECT_FLOAT_EQ(Goods.resources[0].prices[m], 120.5f);
+    EXPECT_FLOAT_EQ(Goods.resources[0].sold[m], 0.0f);
   }
-  ASSERT_EQ(Economy.treasureCount, 1);
-  EXPECT_STREQ(Economy.treasures[0].key, "bell");
-  EXPECT_STREQ(Economy.treasures[0].name, "Bronze_bell");
+  ASSERT_EQ(Goods.treasureCount, 1);
+  EXPECT_STREQ(Goods.treasures[0].key, "bell");
+  EXPECT_STREQ(Goods.treasures[0].name, "Bronze_bell");
   for (int m = 0; m < kMarketCount; ++m) {
-    EXPECT_FLOAT_EQ(Economy.treasures[0].basePrices[m], 4000.0f);
-    EXPECT_FLOAT_EQ(Economy.treasures[0].prices[m], 4000.0f);
+    EXPECT_FLOAT_EQ(Goods.treasures[0].basePrices[m], 4000.0f);
+    EXPECT_FLOAT_EQ(Goods.treasures[0].prices[m], 4000.0f);
   }
 
   ASSERT_EQ(WeaponTypeCount, 2);
@@ -158,7 +158,7 @@ TEST_F(DataTables, EveryKeyOfEveryTableFillsItsField) {
     for (const std::string& name : fs.FilesIn(folder)) EXPECT_EQ(name.find(".dec"), std::string::npos) << name;
   EXPECT_EQ(Cwd(), "/game");
 
-  app.FinalCleanup();
+  FreeDataTables(Goods);
   ExpectEveryTableEmpty();
 }
 
@@ -166,7 +166,7 @@ TEST_F(DataTables, MissingFilesLeaveEveryTableEmpty) {
   // Tables of an earlier load are replaced by empty ones.
   ReadWeaponTypes("[WEAPON] a 1 1 1 [WEAPON] b 1 1 1");
   ReadEffectTable("[EFFECT] Cost");
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
   ExpectEveryTableEmpty();
   EXPECT_EQ(Cwd(), "/game");
 }
@@ -185,8 +185,8 @@ TEST_F(DataTables, SecondPassNeverOutgrowsTheFirstCount) {
       {"[EFFECT] a [TITLE] [END] [TITLE_END] [EFFECT] b", ReadEffectTable, &EffectCount, 1},
       {"[RESEARCH_TYPE] [END] [RESEARCH_TYPE] b [MODIFIER] Cost 1 0 -1", ReadResearchTypes, &ResearchTypeCount, 1},
       {"[RESEARCH_TYPE] a [MODIFIER] [END] 1 0 -1 [RESEARCH_TYPE] b", ReadResearchTypes, &ResearchTypeCount, 1},
-      {"[RESOURCE] [END] 1 2 [RESOURCE] b 1 2", ReadResourceTypes, &Economy.resourceCount, 1},
-      {"[TREASURE] k [END] 5 [TREASURE] b c 1", ReadTreasureTypes, &Economy.treasureCount, 1},
+      {"[RESOURCE] [END] 1 2 [RESOURCE] b 1 2", [](std::string_view t) { ReadResourceTypes(t, Goods); }, &Goods.resourceCount, 1},
+      {"[TREASURE] k [END] 5 [TREASURE] b c 1", [](std::string_view t) { ReadTreasureTypes(t, Goods); }, &Goods.treasureCount, 1},
       {"[WEAPON] [END] 1 2 3 [WEAPON] b 1 2 3 [WEAPON] c", ReadWeaponTypes, &WeaponTypeCount, 1},
       {"[CHARACTER_TITLE] [END] [CHARACTER_TITLE] b [CHARM_MODIFIER] Cost 1 0 -1", ReadCharacterTypes,
        &CharacterTypeCount, 1},
@@ -213,10 +213,10 @@ TEST_F(DataTables, NoWordOverrunsItsField) {
       {"[PERSONEL_TYPE] [BEGIN] ", 127, ReadPersonnelTypes, [] { return PersonnelTypes[0].name; }},
       {"[RESEARCH_TYPE] ", 63, ReadResearchTypes, [] { return ResearchTypes[0].name; }},
       {"[RESEARCH_TYPE] a [MODIFIER] ", 66, ReadResearchTypes, [] { return ResearchTypes[0].modifiers[0].name; }},
-      {"[RESOURCE] ", 63, ReadResourceTypes, [] { return Economy.resources[0].name; }},
-      {"[TREASURE] key ", 63, ReadTreasureTypes, [] { return Economy.treasures[0].name; }},
+      {"[RESOURCE] ", 63, [](std::string_view t) { ReadResourceTypes(t, Goods); }, [] { return Goods.resources[0].name; }},
+      {"[TREASURE] key ", 63, [](std::string_view t) { ReadTreasureTypes(t, Goods); }, [] { return Goods.treasures[0].name; }},
       // The key goes into a map cell's 32-character treasure field.
-      {"[TREASURE] ", kTreasureKeySize - 1, ReadTreasureTypes, [] { return Economy.treasures[0].key; }},
+      {"[TREASURE] ", kTreasureKeySize - 1, [](std::string_view t) { ReadTreasureTypes(t, Goods); }, [] { return Goods.treasures[0].key; }},
       {"[WEAPON] ", 127, ReadWeaponTypes, [] { return WeaponTypes[0].name; }},
       {"[CHARACTER_TITLE] ", 127, ReadCharacterTypes, [] { return CharacterTypes[0].title; }},
   };
@@ -261,7 +261,7 @@ TEST_F(DataTables, DescriptionsAreCutAndStoredAsRead) {
   AddStored("/game/research_type.inf", "[RESEARCH_TYPE] a [RESEARCH_ID] 1 [RESEARCH_TYPE] b [RESEARCH_ID] 2");
   AddStored("/game/other_graphics/x_r1_p.txt", "");
   AddStored("/game/other_graphics/x_r2_p.txt", Repeat('x', 5000));
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
   ASSERT_EQ(ResearchTypeCount, 2);
   EXPECT_EQ(ResearchTypes[0].description, nullptr);
   ASSERT_NE(ResearchTypes[1].description, nullptr);
@@ -369,11 +369,11 @@ TEST_F(DataTables, RecordRulesOfTheFormats) {
   EXPECT_FLOAT_EQ(WeaponTypes[1].fireRate, 10.0f);
 
   // A treasure whose price is missing keeps price 1 on every market.
-  ReadTreasureTypes("[TREASURE] amphora Amphora [TREASURE] bell Bronze_bell 500.0");
-  ASSERT_EQ(Economy.treasureCount, 2);
-  EXPECT_FLOAT_EQ(Economy.treasures[0].prices[2], 1.0f);
-  EXPECT_FLOAT_EQ(Economy.treasures[1].basePrices[2], 500.0f);
-  EXPECT_FLOAT_EQ(Economy.treasures[1].prices[1], 500.0f);
+  ReadTreasureTypes("[TREASURE] amphora Amphora [TREASURE] bell Bronze_bell 500.0", Goods);
+  ASSERT_EQ(Goods.treasureCount, 2);
+  EXPECT_FLOAT_EQ(Goods.treasures[0].prices[2], 1.0f);
+  EXPECT_FLOAT_EQ(Goods.treasures[1].basePrices[2], 500.0f);
+  EXPECT_FLOAT_EQ(Goods.treasures[1].prices[1], 500.0f);
 }
 
 // Without memory a table, list or text is missing, never a count without its array.
@@ -385,12 +385,12 @@ TEST_F(DataTables, AllocationFailureLeavesEmptyTables) {
   ReadEffectTable("[EFFECT] a");
   ReadResearchTypes("[RESEARCH_TYPE] a");
   ReadCharacterTypes("[CHARACTER_TITLE] a");
-  ReadResourceTypes("[RESOURCE] a 1 1");
-  ReadTreasureTypes("[TREASURE] a b 1");
+  ReadResourceTypes("[RESOURCE] a 1 1", Goods);
+  ReadTreasureTypes("[TREASURE] a b 1", Goods);
   ReadWeaponTypes("[WEAPON] a 1 1 1");
   ReadPersonnelTypes("[PERSONEL_TYPE] a");
   EXPECT_EQ(EffectTable, nullptr);
-  EXPECT_EQ(EffectCount + ResearchTypeCount + CharacterTypeCount + Economy.resourceCount + Economy.treasureCount +
+  EXPECT_EQ(EffectCount + ResearchTypeCount + CharacterTypeCount + Goods.resourceCount + Goods.treasureCount +
                 WeaponTypeCount + PersonnelTypeCount,
             0);
   EXPECT_EQ(CopyDescriptionText("text"), nullptr);
@@ -411,7 +411,7 @@ TEST_F(DataTables, AllocationFailureLeavesEmptyTables) {
 class DataTablePictures : public D3dxDeviceTest {
  protected:
   void TearDown() override {
-    FreeDataTables();
+    FreeDataTables(Goods);
     D3dxDeviceTest::TearDown();
   }
 };
@@ -458,7 +458,7 @@ TEST_F(DataTables, DemoContentLoads) {
     text << in.rdbuf();
     AddStored("/game/" + path, text.str());
   }
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
 
   EXPECT_GE(EffectCount, 15);
   ASSERT_EQ(PersonnelTypeCount, 3);
@@ -477,17 +477,17 @@ TEST_F(DataTables, DemoContentLoads) {
     // Every research modifier names an effect, so each has a text to show.
     for (int m = 0; m < r.modifierCount; ++m) EXPECT_STRNE(r.modifiers[m].text, "") << r.modifiers[m].name;
   }
-  ASSERT_EQ(Economy.resourceCount, 4);
+  ASSERT_EQ(Goods.resourceCount, 4);
   const char* resources[] = {"Manganese_nodules", "Rare_earth_sand", "Alloy_plate", "Kelp_cakes"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_STREQ(Economy.resources[i].name, resources[i]);
-    EXPECT_EQ(Economy.resources[i].extracted != 0, i < 2) << resources[i];
+    EXPECT_STREQ(Goods.resources[i].name, resources[i]);
+    EXPECT_EQ(Goods.resources[i].extracted != 0, i < 2) << resources[i];
   }
-  ASSERT_EQ(Economy.treasureCount, 2);
-  EXPECT_STREQ(Economy.treasures[0].key, "amphora");
-  EXPECT_STREQ(Economy.treasures[0].name, "Amphora");
-  EXPECT_STREQ(Economy.treasures[1].key, "bell");
-  EXPECT_STREQ(Economy.treasures[1].name, "Bronze_bell");
+  ASSERT_EQ(Goods.treasureCount, 2);
+  EXPECT_STREQ(Goods.treasures[0].key, "amphora");
+  EXPECT_STREQ(Goods.treasures[0].name, "Amphora");
+  EXPECT_STREQ(Goods.treasures[1].key, "bell");
+  EXPECT_STREQ(Goods.treasures[1].name, "Bronze_bell");
   ASSERT_GE(WeaponTypeCount, 2);
   EXPECT_STREQ(WeaponTypes[0].name, "No_weapon");
   EXPECT_STREQ(WeaponTypes[1].name, "Harpoon_bolt");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/core/root_path.h"
 #include "platform/files/memory_files.h"
@@ -29,6 +30,21 @@ class MemoryGameFolder : public ::testing::Test {
   std::string Text(const std::string& path) {
     std::string text;
     return fs.Contents(path, text) ? text : "<missing>";
+  }
+  // The launch log's lines after its header.
+  std::vector<std::string> LaunchLines() {
+    std::vector<std::string> lines;
+    std::string text = Text("/game/launch.log"), line;
+    for (char ch : text) {
+      if (ch == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
   }
   MemoryFileSystem fs;
 };
