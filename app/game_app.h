@@ -20,6 +20,7 @@
 #include "app/core/game_state.h"
 #include "app/framework.h"
 #include "gamedata/map_grid.h"
+#include "gamedata/map_life_cycle.h"
 #include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"
 

@@ -11,6 +11,7 @@
 #include "app/core/root_path.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
+#include "gamedata/map_life_cycle.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/recording_graphics.h"
 #include "tests/support/gfx_setup.h"

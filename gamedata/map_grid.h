@@ -1,18 +1,14 @@
 // The map grid: MapSize x MapSize cells, each one MapCell record holding everything the
 // game keeps per square of ground. Cell (row r, column c) covers x 3c..3c+3 and
-// z 3r..3r+3; one height level is 1.6 units of y. Here also the map's life cycle
-// (CreateRandomMap, FreeMap, ClearMap, the cell resets, the cell lights) over the grid and
-// the terrain record; GameApp's operations of the same names call them.
+// z 3r..3r+3; one height level is 1.6 units of y. Here also the operations on the whole
+// grid and its cells (ClearMap, the cell resets, the cell lights); GameApp's operations of
+// the same names call them. A new map and the freeing of one are in map_life_cycle.h.
 #pragma once
 
 #include <cstdint>
 
-#include "app/core/d3d_helpers.h"
-#include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
-
-struct ResourceTables;
 
 // The map sizes a mission or a saved game may ask for. Random terrain needs 11 or more
 // (ridges start modulo MapSize - 10), and (MapSize + 1)^2 vertices must fit 16-bit indices.
@@ -100,16 +96,6 @@ bool AllocateMapGrid();
 // rows and the row table; MapCells becomes null. Nothing happens without a grid.
 void FreeMapGrid();
 
-// A new random map of the current MapSize (a refused size builds nothing and keeps no
-// map): the grid, ClearMap, the relief with its deposits and treasure dealt from `goods`,
-// the mesh with its lists, normals, buffers and textures on the target's device, the cell
-// lights off; checkpoints "pm1" to "pm17". The fog and the perspective of the new map are
-// the game object's (GameApp::CreateRandomMap sets them afterwards).
-void CreateRandomMap(TerrainMesh& terrain, const DeviceTarget& target, const ResourceTables& goods);
-// Frees the current map and everything built for it, its cell lights switched off on the
-// device first (checkpoints "om1" to "om15"); the texture tables are kept for the next
-// map. Twice in a row frees nothing the second time.
-void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device);
 // A whole map starts here: the object lights are handed out from the first map light
 // again and every cell is cleared.
 void ClearMap();

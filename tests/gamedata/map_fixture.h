@@ -15,6 +15,7 @@
 #include "gamedata/data_tables.h"
 #include "gamedata/light_indices.h"
 #include "gamedata/map_grid.h"
+#include "gamedata/map_life_cycle.h"
 #include "gamedata/terrain.h"
 #include "platform/gfx/recording_graphics.h"
 #include "platform/random/random.h"
