@@ -1,5 +1,7 @@
 #include "setup/setup_dialog.h"
 
+#include <utility>
+
 #include "platform/msgbox/msgbox.h"
 
 namespace {
@@ -85,43 +87,79 @@ const DialogTemplate& SetupDialogTemplate() {
   return dialog;
 }
 
-void SetupDialog::OnInit(DialogControls& c) {
+SetupDialog::SetupDialog(std::function<SetupDeviceList()> listDevices)
+    : listDevices_(std::move(listDevices)), icon_(SetupDialogTemplate().iconPixels) {}
+
+int SetupDialog::DoModal() { return RunModalDialog(SetupDialogTemplate(), *this, nullptr); }
+
+void SetupDialog::OnInit(DialogControls& controls) {
+  controls_ = &controls;
+  OnInitDialog();
+}
+
+bool SetupDialog::OnOk(DialogControls& controls) {
+  controls_ = &controls;
+  return OnOK();
+}
+
+BOOL SetupDialog::OnInitDialog() {
+  DialogControls& c = *controls_;
   read_ = ReadSetupOptions();
-  const SetupControlValues v = OptionsToControls(read_);
-  for (const CheckBoxBinding& b : kCheckBoxes) c.SetCheck(b.id, v.*b.value);
+  values_ = OptionsToControls(read_);
   for (int slider : {kIdMusicVolume, kIdEffectsVolume}) {
     c.SliderSetRange(slider, 0, 100);
     c.SliderSetTickFrequency(slider, 20);
   }
-  c.SliderSetPosition(kIdMusicVolume, v.musicPosition);
-  c.SliderSetPosition(kIdEffectsVolume, v.effectsPosition);
-  c.ListSetSelection(kIdFiltering, v.filteringIndex);
-  c.ListSetSelection(kIdTerrainRendering, v.terrainIndex);
-  c.ListSetSelection(kIdObjectsRendering, v.objectsIndex);
+  c.SliderSetPosition(kIdMusicVolume, values_.musicPosition);
+  c.SliderSetPosition(kIdEffectsVolume, values_.effectsPosition);
+  c.ListSetSelection(kIdFiltering, values_.filteringIndex);
+  c.ListSetSelection(kIdTerrainRendering, values_.terrainIndex);
+  c.ListSetSelection(kIdObjectsRendering, values_.objectsIndex);
+  EnumerateDisplayModes();
+  if (devices_.found)
+    c.ListSelectPrefix(kIdResolution, 0, ModeLabel({read_.screenWidth, read_.screenHeight, read_.screenBpp}));
+  DoDataExchange(false);
+  return TRUE;
+}
 
+void SetupDialog::DoDataExchange(bool saveAndValidate) {
+  DialogControls& c = *controls_;
+  for (const CheckBoxBinding& b : kCheckBoxes) {
+    if (saveAndValidate) values_.*b.value = c.GetCheck(b.id);
+    else c.SetCheck(b.id, values_.*b.value);
+  }
+  for (auto [id, text] : {std::pair{kIdAdapter, &adapterDescription_}, std::pair{kIdDeviceType, &deviceType_}}) {
+    if (saveAndValidate) *text = c.GetText(id);
+    else c.SetText(id, *text);
+  }
+}
+
+void SetupDialog::EnumerateDisplayModes() {
+  DialogControls& c = *controls_;
   devices_ = listDevices_ ? listDevices_() : SetupDeviceList{};
   c.ListReset(kIdResolution);
+  adapterDescription_.clear();
+  deviceType_.clear();
   if (!devices_.found) {
     MessageBoxA(nullptr, "No compatible devices were found!", "Warning!", MB_OK);
     return;
   }
-  c.SetText(kIdDeviceType, devices_.deviceType);
-  c.SetText(kIdAdapter, devices_.adapterDescription);
+  deviceType_ = devices_.deviceType;
+  adapterDescription_ = devices_.adapterDescription;
   for (const SetupMode& mode : devices_.modes) c.ListAdd(kIdResolution, ModeLabel(mode));
   c.ListSetSelection(kIdResolution, 0);
-  c.ListSelectPrefix(kIdResolution, 0, ModeLabel({read_.screenWidth, read_.screenHeight, read_.screenBpp}));
 }
 
-bool SetupDialog::OnOk(DialogControls& c) {
-  SetupControlValues v;
-  for (const CheckBoxBinding& b : kCheckBoxes) v.*b.value = c.GetCheck(b.id);
-  v.musicPosition = c.SliderPosition(kIdMusicVolume);
-  v.effectsPosition = c.SliderPosition(kIdEffectsVolume);
-  v.filteringIndex = c.ListSelection(kIdFiltering);
-  v.terrainIndex = c.ListSelection(kIdTerrainRendering);
-  v.objectsIndex = c.ListSelection(kIdObjectsRendering);
+bool SetupDialog::OnOK() {
+  DialogControls& c = *controls_;
+  DoDataExchange(true);
+  values_.musicPosition = c.SliderPosition(kIdMusicVolume);
+  values_.effectsPosition = c.SliderPosition(kIdEffectsVolume);
+  values_.filteringIndex = c.ListSelection(kIdFiltering);
+  values_.terrainIndex = c.ListSelection(kIdTerrainRendering);
+  values_.objectsIndex = c.ListSelection(kIdObjectsRendering);
   OptionValues out = read_;
-  ControlsToOptions(v, out);
+  ControlsToOptions(values_, out);
   if (devices_.found) ApplySelectedMode(devices_.modes, c.ListSelection(kIdResolution), out);
   if (!WriteSetupOptions(out)) {
     MessageBoxA(nullptr, "The options could not be saved: \"options.inf\" cannot be written in this folder.",
@@ -131,8 +169,12 @@ bool SetupDialog::OnOk(DialogControls& c) {
   return true;
 }
 
-int RunSetup(std::function<SetupDeviceList()> listDevices) {
-  SetupDialog dialog(std::move(listDevices));
-  RunModalDialog(SetupDialogTemplate(), dialog, nullptr);
-  return 0;
+void SetupDialog::OnPaint() {}
+
+BOOL SetupApp::InitInstance() {
+  SetupDialog dialog(listDevices_);
+  mainWindow = &dialog;
+  dialog.DoModal();
+  mainWindow = nullptr;
+  return FALSE;
 }

@@ -5,7 +5,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/audio/dsound.h"
@@ -20,6 +22,23 @@ struct AlVoice {
   ALsizei rate = 22050;
   DWORD blockAlign = 2;
 };
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card, ALSA (through OpenAL Soft's ALSA backend) and OpenAL
+// Soft itself print their errors each time a device is opened: at start-up and at every
+// loop of the music. The game reports the missing device once in its own log, so both stay
+// quiet, unless ALSOFT_LOGLEVEL asks for the libraries' diagnostics. OpenAL Soft reads the
+// variable when it is first called.
+void QuietSoundLibraries() {
+  static const bool quiet = [] {
+    if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return false;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    snd_lib_error_set_handler(&IgnoreAlsaError);
+    return true;
+  }();
+  (void)quiet;
+}
 
 class OpenAlBackend : public OpenAlLoopbackBackend {
  public:
@@ -36,6 +55,7 @@ class OpenAlBackend : public OpenAlLoopbackBackend {
       ++opens_;
       return true;
     }
+    QuietSoundLibraries();
     if (loopbackRate_ > 0) {
       auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
       render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));

@@ -98,6 +98,10 @@ int RunModalDialog(const DialogTemplate& dialog, DialogHandler& handler, HWND ow
 // Installs a backend; nullptr goes back to the Qt one.
 void SetDialogBackend(DialogBackend* backend);
 DialogBackend& QtDialogs();
+// Whether the Qt backend has somewhere to show a dialog: a display the environment names
+// (DISPLAY, WAYLAND_DISPLAY) or a platform asked for (QT_QPA_PLATFORM, "offscreen" in
+// tests). Without one the toolkit would abort the program.
+bool DialogDisplayAvailable();
 
 // How a user closes a dialog of the Qt backend in tests.
 enum class DialogClose { OkButton, EscapeKey, CloseButton };

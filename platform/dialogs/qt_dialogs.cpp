@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -80,7 +81,11 @@ class QtControls final : public DialogControls {
   }
   void SetText(int id, const std::string& text) override {
     const QString t = QString::fromUtf8(text.c_str());
-    if (auto* e = Get<QLineEdit>(id)) e->setText(t);
+    if (auto* e = Get<QLineEdit>(id)) {
+      e->setText(t);
+      // A text longer than the field shows its start, not its end.
+      e->setCursorPosition(0);
+    }
     else if (auto* l = Get<QLabel>(id)) l->setText(t);
     else if (auto* b = Get<QAbstractButton>(id)) b->setText(t);
   }
@@ -276,6 +281,14 @@ class QtDialogBackend final : public DialogBackend {
 
 void QueueQtDialogActions(std::function<void(DialogControls&)> actions, std::vector<DialogClose> closes) {
   Queue().push_back({std::move(actions), std::move(closes)});
+}
+
+bool DialogDisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
 }
 
 DialogBackend& QtDialogs() {

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/window/sdl_events.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ class SdlAdapterSource final : public AdapterSource {
   }
 
  private:
-  static bool VideoReady() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+  static bool VideoReady() { return EnsureSdlVideo(); }
 };
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/window/sdl_events.h"
 #include "platform/window/window_handles.h"
 
 HWND CreateHiddenGraphicsWindow(int width, int height) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (!EnsureSdlVideo()) return nullptr;
   SDL_Window* window = SDL_CreateWindow("Brinemoor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) return nullptr;

@@ -16,6 +16,7 @@
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gl_shaders.h"
+#include "platform/window/sdl_events.h"
 #include "platform/window/window_handles.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
@@ -324,13 +325,30 @@ class GlDevice final : public DeviceCore {
   // the window as the window facet made it.
   void ApplyPresentation() {
     if (ownWindow_) return;
+    const bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (params_.Windowed) {
       SDL_SetWindowFullscreen(window_, 0);
+      if (fullScreen && windowedPlace_.w > 0) {
+        SDL_SetWindowPosition(window_, windowedPlace_.x, windowedPlace_.y);
+        SDL_SetWindowSize(window_, windowedPlace_.w, windowedPlace_.h);
+      }
       return;
     }
     SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight),
                          int(params_.FullScreen_RefreshRateInHz), nullptr};
     SDL_SetWindowDisplayMode(window_, &mode);
+    if (!fullScreen) {
+      // Without a window manager (a bare X server) nobody moves a full-screen window: it
+      // would keep its windowed place and size while the picture is drawn at the mode's
+      // size, cut off at the top. So the window covers the screen at the mode's size
+      // first; the windowed place comes back when the device is windowed again.
+      SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+      SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+      SDL_Rect screen{0, 0, 0, 0};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, mode.w, mode.h);
+    }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
   }
 
@@ -387,6 +405,7 @@ class GlDevice final : public DeviceCore {
 
   SDL_Window* window_;
   bool ownWindow_;
+  SDL_Rect windowedPlace_{0, 0, 0, 0};  // the window before it went full screen
   SDL_GLContext context_;
   GLuint vao_ = 0, fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   int scissor_ = -1;
@@ -757,7 +776,7 @@ class OpenGlBackend final : public GraphicsBackend {
     HWND windowHandle = params.hDeviceWindow != nullptr ? params.hDeviceWindow : focusWindow;
     auto* window = static_cast<SDL_Window*>(NativeWindowOf(windowHandle));
     bool own = false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return D3DERR_NOTAVAILABLE;
+    if (!EnsureSdlVideo()) return D3DERR_NOTAVAILABLE;
     // The GL driver stays loaded for the rest of the run: devices are re-created on mode
     // changes, and unloading the driver each time gains nothing.
     static bool driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;

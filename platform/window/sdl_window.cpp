@@ -1,7 +1,10 @@
 // The real window backend: one SDL window per top-level window.
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/window/sdl_events.h"
 #include "platform/window/window.h"
@@ -163,15 +166,58 @@ WindowBackend& SdlWindows() {
 
 void SetSdlWindowsOpenGl(bool enabled) { g_openGl = enabled; }
 
+namespace {
+
+// Why the display could not be opened, for OpenDisplay.
+std::string& DisplayProblem() {
+  static std::string why;
+  return why;
+}
+
+bool VariableSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
 bool EnsureSdlVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The environment variable or a hint set by the program.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool driverAsked = asked != nullptr && *asked != '\0';
+  if (!driverAsked && !VariableSet("DISPLAY") && !VariableSet("WAYLAND_DISPLAY")) {
+    DisplayProblem() = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                       "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)";
+    return false;
+  }
   // A closed window is reported as its close request only; the framework decides to quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Window surfaces (the loading text) stay in memory instead of making an OpenGL renderer
   // current on the window that the graphics device takes over later.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    DisplayProblem() = std::string("the display cannot be opened: ") + SDL_GetError();
+    return false;
+  }
+  // Unasked, SDL ends its search for a display on its offscreen driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool unseen = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (!driverAsked && unseen) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    DisplayProblem() = "the display that DISPLAY or WAYLAND_DISPLAY names cannot be opened";
+    return false;
+  }
+  return true;
 }
+
+bool OpenDisplay(std::string& why) {
+  if (EnsureSdlVideo()) return true;
+  why = DisplayProblem();
+  return false;
+}
+
+void LeaveSignalsToTheirDefault() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 int AddSdlEventObserver(SdlEventObserver observer) {
   static int next = 0;

@@ -314,6 +314,15 @@ WindowBackend& SdlWindows();
 // Whether SDL windows are made ready for an OpenGL context (the default: the graphics device
 // needs it). Without it no OpenGL library is loaded, for programs and tests that draw none.
 void SetSdlWindowsOpenGl(bool enabled);
+// Opens the display the SDL windows go on: the X or Wayland display the environment names,
+// or the video driver SDL_VIDEODRIVER asks for (the tests' "offscreen"). SDL's offscreen and
+// dummy drivers are never fallen back on unasked, since nothing they show can be seen.
+// False without a display, with the reason in `why`.
+bool OpenDisplay(std::string& why);
+// SDL's video system turns SIGINT and SIGTERM into a quit request, which the game hands on
+// as WM_CLOSE. A program whose windows belong to another toolkit (the setup program) calls
+// this before anything starts SDL's video, so that the signals end it as any program.
+void LeaveSignalsToTheirDefault();
 
 // Window events, reported by backends (and by the headless twin for tests). Each updates the
 // window's state and queues the messages a Windows window would get.

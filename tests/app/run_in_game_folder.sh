@@ -14,6 +14,8 @@ printf 'LAUNCH LOG:\nold run\n' >"$work/launch.log"
 printf 'leak:libfontconfig\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export SDL_VIDEODRIVER=offscreen
+# The sound libraries' own diagnostics are asked for with this variable only.
+unset ALSOFT_LOGLEVEL
 
 (cd "$work" && exec timeout -s KILL 60 "$program" </dev/null >"$work/out.txt" 2>&1) &
 pid=$!
@@ -31,6 +33,13 @@ wait "$pid" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "program exited with $status"
   cat "$work/out.txt"
+  exit 1
+fi
+
+# Without a sound card (as in CI) the game logs its one line about it; the sound libraries'
+# own error lines stay out of the terminal.
+if grep -E '^(ALSA lib|AL lib)' "$work/out.txt"; then
+  echo "the sound libraries' diagnostics reached the terminal"
   exit 1
 fi
 

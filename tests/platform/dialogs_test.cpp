@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+
 namespace {
 
 DialogTemplate Sample() {
@@ -89,6 +92,24 @@ TEST_F(QtDialogTest, OkRunsTheHandlerOnTheLiveWidgets) {
   EXPECT_EQ(handler.position, 60);
   EXPECT_EQ(handler.item, "Three");
   EXPECT_EQ(handler.text, "HAL");
+}
+
+TEST_F(QtDialogTest, AReadOnlyTextLongerThanItsFieldShowsItsStart) {
+  Recorder handler;
+  const std::string text = "llvmpipe (LLVM 15.0.6, 256 bits) on the first display of a long adapter name";
+  int shownFrom = -1;
+  QueueQtDialogActions(
+      [&](DialogControls& c) {
+        c.SetText(13, text);
+        auto* field = QApplication::activeModalWidget()->findChild<QLineEdit*>("control_13");
+        ASSERT_NE(field, nullptr);
+        ASSERT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width()) << "the text must not fit";
+        shownFrom = field->cursorPosition();
+      },
+      {DialogClose::OkButton});
+  RunModalDialog(Sample(), handler, nullptr);
+  EXPECT_EQ(shownFrom, 0) << "the field scrolls to its cursor";
+  EXPECT_EQ(handler.text, text);
 }
 
 TEST_F(QtDialogTest, EscapeAndTheCloseButtonCancelWithoutTheHandler) {

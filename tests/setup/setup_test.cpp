@@ -42,7 +42,7 @@ class Setup : public ::testing::Test {
   int Run(std::function<int(DialogControls&)> user, SetupDeviceList devices = FourModes()) {
     dialogs_.SetScript(std::move(user));
     SetupDialog dialog([devices] { return devices; });
-    return RunModalDialog(SetupDialogTemplate(), dialog, nullptr);
+    return dialog.DoModal();
   }
 
   MemoryFileSystem fs_;
@@ -265,7 +265,8 @@ TEST_F(SetupOnScreen, OkWritesTheExpectedBytes) {
         c.SetCheck(kIdDithering, true);
       },
       {DialogClose::OkButton});
-  RunSetup(&FourModes);
+  SetupApp app(&FourModes);
+  EXPECT_EQ(app.InitInstance(), FALSE);
   EXPECT_EQ(Read(),
             "[SCREEN_SIZE] 1024 768 16\n[TERRAIN_HW] 1\n[OBJECTS_HW] 1\n[CAUSTICS] 1\n[PARTICLES] 1\n[FILTERING] 1\n"
             "[DITHER] 1\n[SPECULAR] 1\n[MUSIC_VOLUME] -5000\n[EFFECTS_VOLUME] 0\n[EFFECTS_VIEW_DISTANCE] 100\n"
@@ -275,7 +276,8 @@ TEST_F(SetupOnScreen, OkWritesTheExpectedBytes) {
 TEST_F(SetupOnScreen, EscapeAndTheCloseButtonLeaveTheFileByteForByte) {
   for (DialogClose close : {DialogClose::EscapeKey, DialogClose::CloseButton}) {
     QueueQtDialogActions([](DialogControls& c) { c.SetCheck(kIdDithering, true); }, {close});
-    RunSetup(&FourModes);
+    SetupApp app(&FourModes);
+    app.InitInstance();
     EXPECT_EQ(Read(), kFixture);
   }
 }
