@@ -1,5 +1,6 @@
 // Windows, window classes and the message queue. The main window is an SDL window (real
-// backend) or a handle with a size, style, visibility and focus (headless twin); messages
+// backend, sdl_window.cpp) or a handle with a size, style, visibility and focus (headless
+// twin, headless_windows.h); messages
 // live in one queue per thread, with the Windows semantics of peek, get, post, send and
 // dispatch. Backend events (minimise, restore, focus, close, resize) enter the queue as the
 // window messages a window procedure expects.
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/base/win_types.h"
 #include "platform/window/window_handles.h"
@@ -337,32 +337,3 @@ void WindowCursorMoved(HWND window);                   // WM_SETCURSOR, one at a
 // A request to end the program (a signal): WM_CLOSE to every top-level window.
 void ProgramQuitRequested();
 
-// The headless twin: windows without native windows, events scripted by the test.
-class HeadlessWindows final : public WindowBackend {
- public:
-  bool Create(const char* title, const RECT& client, DWORD style, void** native) override;
-  void Destroy(void*) override {}
-  void ApplyStyle(void*, DWORD) override {}
-  void Move(void*, const RECT&) override {}
-  void Pump() override;
-  bool WaitForEvent(int) override { return false; }
-  void SetCursorPos(int x, int y) override { cursor = {x, y}; }
-  POINT GetCursorPos() override { return cursor; }
-  void ShowCursor(bool visible) override { cursorVisible = visible; }
-
-  // Scripted events, delivered at the next pump (peek or get) in the order queued.
-  void Minimize(HWND window);
-  void Hide(HWND window);
-  void Restore(HWND window);
-  void Resize(HWND window, int width, int height);
-  void Activate(HWND window, bool gained);
-  void Close(HWND window);
-
-  POINT cursor{0, 0};
-  bool cursorVisible = true;
-  bool refuseCreation = false;  // Create fails, as when no display can be opened
-  std::vector<std::string> titles;  // of the windows created
-
- private:
-  std::vector<std::function<void()>> events_;
-};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/display_devices.h"
+#include "platform/dialogs/scripted_dialogs.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "gamedata/map_life_cycle.h"
 #include "gamedata/terrain.h"
 #include "platform/gfx/recording_graphics.h"
-#include "platform/random/random.h"
+#include "platform/random/scripted_random.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/memory_game_folder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 
 namespace {
 

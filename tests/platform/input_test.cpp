@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "platform/input/dinput.h"
-#include "platform/window/window.h"
+#include "platform/input/scripted_input.h"
+#include "platform/window/headless_windows.h"
 #include "tests/platform/window_recorder.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/files/files.h"
-#include "platform/media/media_window.h"
+#include "platform/media/recorded_media.h"
 #include "platform/window/window_handles.h"
 #include "tests/support/temp_dir.h"
 

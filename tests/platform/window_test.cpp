@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/gdi/gdi.h"
-#include "platform/window/window.h"
+#include "platform/window/headless_windows.h"
 #include "platform/window/window_surfaces.h"
 #include "tests/platform/window_recorder.h"
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/scripted_dialogs.h"
 #include "platform/files/memory_files.h"
-#include "platform/msgbox/msgbox.h"
+#include "platform/msgbox/recorded_message_boxes.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_options.h"
 #include "tests/support/temp_dir.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/adapters.h"
+#include "platform/gfx/scripted_adapters.h"
 #include "platform/gfx/recording_graphics.h"
 
 inline D3DDISPLAYMODE Mode(UINT w, UINT h, D3DFORMAT f, UINT hz = 60) { return {w, h, hz, f}; }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/error_message.h"
-#include "platform/msgbox/msgbox.h"
+#include "platform/msgbox/recorded_message_boxes.h"
 #include "tests/support/memory_game_folder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/sound_manager.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 #include "tests/support/memory_game_folder.h"
 #include "tools/sound_synth.h"
 
