@@ -151,18 +151,19 @@ HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT forma
 }
 
 HRESULT GameApp::OneTimeSceneInit() {
-  // Added with the colony: NewColony.
+  // The colony starts here (NewColony).
   LoadDataTypes();
   LaunchLine("Data types loaded - OK");
-  // Added with the building types: LoadBuildingTypes.
+  // The building types are read here (LoadBuildingTypes).
   LaunchLine("buildings.inf loaded - OK");
-  // Added with the menus: LoadMenus.
+  // The menus are read here (LoadMenus).
   LaunchLine("Menus loaded OK");
-  // Added with the terrain objects: LoadTypes and LinkVariantTypes.
+  // The terrain-object types are read and their variants linked here (LoadTypes,
+  // LinkVariantTypes).
   LaunchLine("Terrain Objects File loaded OK");
-  // Added with the particles: Generate on the application's particle system.
+  // The application's particle system makes its vertices here (Generate).
   LaunchLine("Particle Vertices Generated - OK");
-  // Added with the scripts and missions, each from RootPath: "advisors.txt",
+  // The scripts and missions are read here, each from RootPath: "advisors.txt",
   // "special_comments.txt", "special_requests.txt", "missions.txt", "sandbox.txt".
   EnterRootFolder();
   LaunchLine("Messages Loaded - OK");
@@ -242,11 +243,11 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // Added with the effects, menus and particles: BuildSpriteQuads, CreateUiQuadBuffer and
-  // the particle system's CreateVertexBuffer.
+  // The effect sprites', the menus' and the particles' buffers are made here
+  // (BuildSpriteQuads, CreateUiQuadBuffer, the particle system's CreateVertexBuffer).
   LaunchLine("Buffers created - OK");
 
-  // Added with the menus: in "menu_graphics", ReloadTextures of every menu with the
+  // Every menu's textures are loaded here from "menu_graphics" (ReloadTextures), with the
   // progress text "Loading menus: %.0f %%     ".
 
   EnterGameFolder("other_graphics");
@@ -255,13 +256,13 @@ HRESULT GameApp::InitDeviceObjects() {
   if (cursorTexture != nullptr) cursorTexture->SetPriority(2);
   LaunchLine("Other graphics - OK");
 
-  // Added with the building graphics: ReloadBuildingGraphics (its failure returns
-  // kAppErrMediaNotFound) and LoadConstructionAndToolModels.
+  // The building graphics are loaded here (ReloadBuildingGraphics, whose failure returns
+  // kAppErrMediaNotFound, and LoadConstructionAndToolModels).
   LaunchLine("Building loaded - OK");
 
   EnterGameFolder("scene_graphics");
-  // Added with the terrain objects and particles: SetDevice, the "spark" textures,
-  // LoadAllTypeModels and RestoreEmitterTextures.
+  // The terrain objects and particles get the device and their graphics here (SetDevice,
+  // the "spark" textures, LoadAllTypeModels, RestoreEmitterTextures).
   LaunchLine("Terrain Objects loaded - OK");
   LaunchLine("Terrain Objects Particles loaded - OK");
   // A log line puts the current directory back to RootPath: enter the folder again.
@@ -270,11 +271,11 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // Added with the menus, messages and missions: the screen size handed to each.
+  // The menus, messages and missions are given the screen size here.
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
-  // Added with the messages and missions: their RestoreDeviceObjects.
+  // The messages' and missions' device objects are made here (RestoreDeviceObjects).
   LoadDataTablePictures(device);
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
@@ -288,8 +289,7 @@ HRESULT GameApp::InitDeviceObjects() {
   EnterRootFolder();
   if (firstDeviceCreation_) {
     firstDeviceCreation_ = false;
-    // Added with the building types: the types IsBuildingTypeAvailable allows become
-    // available.
+    // The building types IsBuildingTypeAvailable allows become available here.
   }
   return S_OK;
 }
@@ -481,7 +481,7 @@ HRESULT GameApp::RestoreDeviceObjects() {
 
   SetLights();
   CreateVertexDeclarations();
-  // Added with the menus, messages and missions: the screen size handed to each again.
+  // The menus, messages and missions are given the screen size again here.
   LaunchLine("Exiting RestoreDeviceObjects");
   return S_OK;
 }
@@ -500,22 +500,22 @@ HRESULT GameApp::InvalidateDeviceObjects() {
 }
 
 HRESULT GameApp::DeleteDeviceObjects() {
-  // Added with the menus: SaveMenus.
+  // The menus are saved here (SaveMenus).
   ExitLine("Entering DeleteDeviceObjects");
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
   ExitLine("fonts deleted");
-  // Added with the particles: their DeleteDeviceObjects.
+  // The particles' device objects are released here (DeleteDeviceObjects).
   ExitLine("particles deleted");
-  // Added with the terrain objects: their DeleteDeviceObjects.
+  // The terrain objects' device objects are released here (DeleteDeviceObjects).
   ExitLine("terrain objects deleted");
-  // Added with the messages and missions: their DeleteDeviceObjects.
+  // The messages' and missions' device objects are released here (DeleteDeviceObjects).
   ExitLine("messages deleted");
   ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
   ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   ExitLine("land textures deleted");
-  // Added with the menus: ReleaseUiTextures.
+  // The menus' textures are released here (ReleaseUiTextures).
   ExitLine("menus deleted");
   ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
   ExitLine("cst. textures deleted");
@@ -552,8 +552,8 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("CP12");
   ReleaseAndClear(cursorTexture);
   ExitLine("ptr deleted");
-  // Added with the building graphics: the construction, tool and hunting models, then
-  // every building type's textures and buffers.
+  // The construction, tool and hunting models, then every building type's textures and
+  // buffers are released here.
   ExitLine("c/d/m deleted");
   ExitLine("buildings deleted");
   ReleaseDataTablePictures();
@@ -566,7 +566,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
 }
 
 HRESULT GameApp::FinalCleanup() {
-  // Added with the menus: SaveMenus.
+  // The menus are saved here (SaveMenus).
   EnterRootFolder();
   ExitLine("Entering FinalCleanup\n");
   ExitLineRaw("Save menu OK\n");
@@ -582,13 +582,13 @@ HRESULT GameApp::FinalCleanup() {
   explosionTextures.clear();
   airExplosionTextures.clear();
   FreeTerrainArrays(terrain);
-  // Added with the menus: FreeUiTextureCache and every Menu.
+  // The menus and their texture cache are freed here (FreeUiTextureCache, every Menu).
   ExitLineRaw("Menus deleted OK\n");
-  // Added with the particles: FinalCleanup of the application's particle system.
+  // The application's particle system is freed here (its FinalCleanup).
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // Added with the disasters, terrain objects, messages, events and profiles: the frees
-  // behind each of these lines.
+  // The disasters, terrain objects, messages, events and profiles are freed at their lines
+  // below.
   FreePersonnelTypes();
   ExitLineRaw("Colony personel deleted OK\n");
   FreeResearchTypes();
@@ -603,8 +603,8 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Colony resources deleted OK\n");
   FreeMapGrid();
   ExitLineRaw("Map deleted OK\n");
-  // Added with the building types: the loan table, then every type's lines "%d." ...
-  // "Deleted".
+  // The loan table and then every building type are freed here, each type with its lines
+  // "%d." ... "Deleted".
   ExitLineRaw("Objects deleted OK\n");
   ExitLineRaw("Final cleanup OK \n");
   return S_OK;

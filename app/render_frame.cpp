@@ -2,7 +2,7 @@
 // the current map in its fixed pass order (water surface, buildings, terrain, grid, floor
 // apron, terrain objects, building parts, effects, overlays, particles, menus, head
 // message, cursor, debug overlay), with the render states each pass expects from the one
-// before. The passes of the later systems are called at the places marked "Added with".
+// before. The comments name what each of the other subsystems' passes draws at its place.
 #include <cmath>
 #include <cstdio>
 
@@ -107,14 +107,15 @@ void GameApp::RenderMenuScreens() {
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
       return;
     }
-    // Added with the menus: every menu named "_title" gets link depth 0 and state 1 (shown)
-    // and is drawn with Menu::Draw (device, font, smallFont); nothing else, no cursor.
+    // The title menus are drawn here: every menu named "_title" gets link depth 0 and
+    // state 1 (shown) and is drawn with Menu::Draw (device, font, smallFont); nothing
+    // else, no cursor.
     return;
   }
-  // Added with the menus: the walk of `menus` in list order: "_title" gets state 0 and link
-  // depth 0 and is not drawn; a menu whose name begins with "_" or is "options" or
-  // "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
-  // Added with the overlays: RenderMouseCursor.
+  // The main-menu screens are drawn here, walking `menus` in list order: "_title" gets
+  // state 0 and link depth 0 and is not drawn; a menu whose name begins with "_" or is
+  // "options" or "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
+  // Then the mouse cursor (RenderMouseCursor).
 }
 
 void GameApp::StepCausticFrame() {
@@ -257,8 +258,8 @@ void GameApp::RenderWorld() {
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  // Added with the buildings: for every building type in table order, the life-cycle step
-  // of each of its buildings and the drawing of their body, p and r parts (comparing
+  // The buildings are drawn here: for every building type in table order, the life-cycle
+  // step of each of its buildings and the drawing of their body, p and r parts (comparing
   // `view` with the direction to each building); then DrawBuildingTweenedParts.
   (void)view;
 
@@ -289,8 +290,8 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   }
-  // 14. Added with the terrain objects, unless TopViewActive: TerrainObjectManager::Render
-  // with vertexShaders[1], the view vector CameraTarget - CameraEye and CameraEye.
+  // 14: the terrain objects, unless TopViewActive: TerrainObjectManager::Render with
+  // vertexShaders[1], the view vector CameraTarget - CameraEye and CameraEye.
 
   // 15: the d parts.
   if (causticDay) {
@@ -299,7 +300,7 @@ void GameApp::RenderWorld() {
   } else if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   }
-  // Added with the buildings: DrawBuildingAnimatedParts.
+  // Here DrawBuildingAnimatedParts.
 
   // 16: the t parts.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
@@ -309,21 +310,21 @@ void GameApp::RenderWorld() {
   } else {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   }
-  // Added with the buildings: DrawBuildingTransparentParts.
+  // Here DrawBuildingTransparentParts.
 
   // 17: the glowing parts.
   if (night) device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Added with the buildings: DrawBuildingGlowParts.
+  // Here DrawBuildingGlowParts.
 
   // 18: the transparent terrain objects.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
   UseObjectProcessing();
-  // Added with the terrain objects, unless TopViewActive: TerrainObjectManager::
-  // RenderTransparent with the arguments of step 14.
+  // Here, unless TopViewActive, TerrainObjectManager::RenderTransparent with the arguments
+  // of step 14.
 
   // 19: effect sprites.
   device->SetMaterial(&WorldMaterial);
-  // Added with the effects: GameApp::DrawEffectSprites.
+  // Here GameApp::DrawEffectSprites.
 
   // 20-21: the tool overlays.
   device->SetTexture(0, nullptr);
@@ -333,30 +334,30 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   }
-  // Added with the overlays: by ToolMode, the footprint box of the building under the
-  // cursor, the demolish, raise, lower and hunting tool models with the tile cursor, or
-  // the placement box and the ghost of the building being placed.
+  // Here, by ToolMode, the footprint box of the building under the cursor, the demolish,
+  // raise, lower and hunting tool models with the tile cursor, or the placement box and the
+  // ghost of the building being placed.
 
   // 22: particles.
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Added with the particles: when ParticlesOn or the first system of particleSystems has
-  // a successor, ParticleSystem::BeginRender (device, maximum point size), with
-  // ParticlesOn TerrainObjectManager::RenderEmitters, ParticleSystem::Render of each
-  // system in list order, ParticleSystem::EndRender.
+  // Here, when ParticlesOn or the first system of particleSystems has a successor,
+  // ParticleSystem::BeginRender (device, maximum point size), with ParticlesOn
+  // TerrainObjectManager::RenderEmitters, ParticleSystem::Render of each system in list
+  // order, ParticleSystem::EndRender.
 
   // 23: emitters and effects advance at most once per world step.
   if (EffectsTick) {
     EffectsTick = 0;
-    // Added with the effects: TerrainObjectManager::UpdateEmitters, GameApp::UpdateEffects.
+    // Here TerrainObjectManager::UpdateEmitters and GameApp::UpdateEffects.
   }
 
   // 24-26: menus, head message, cursor.
   ClearTextures();
-  // Added with the menus, unless TopViewActive: Menu::Draw (device, font, smallFont) for
-  // every menu of `menus` in list order.
-  // Added with the messages: MissionList::RenderMessage of the campaign list when it has a
-  // current mission, else MessageList::RenderMessage of the advisors' list.
-  // Added with the overlays: RenderMouseCursor.
+  // Here, unless TopViewActive, Menu::Draw (device, font, smallFont) for every menu of
+  // `menus` in list order.
+  // Then MissionList::RenderMessage of the campaign list when it has a current mission,
+  // else MessageList::RenderMessage of the advisors' list.
+  // Then the mouse cursor (RenderMouseCursor).
   device->SetTexture(0, nullptr);
   UseFrameEndProcessing();
 
@@ -368,7 +369,7 @@ void GameApp::DrawDebugOverlay() {
   if (font == nullptr) return;
   const int height = screenHeight;
   font->DrawText(50.0f, static_cast<float>(height / 2), kDebugTextColour, frameStatsText, 0);
-  // Added with the menus: the loaded user-interface textures (CountLoadedUiTextures).
+  // The loaded user-interface textures, counted by the menus (CountLoadedUiTextures).
   const int uiTextures = 0;
   int sounds = 0, looping = 0, oneShot = 0;
   if (GameSoundManager != nullptr) {
@@ -380,7 +381,7 @@ void GameApp::DrawDebugOverlay() {
   std::snprintf(text, sizeof text, "poligon count = %ld\ntx= %d\nsnd=%d\nlp=%d\nnl=%d",
                 static_cast<long>(DrawnPrimitiveCount), uiTextures, sounds, looping, oneShot);
   font->DrawText(60.0f, static_cast<float>(height / 4), kDebugTextColour, text, 0);
-  // Added with the terrain editor and the dock editor: the treasure type name at
-  // (2, H/2 + 14) while ToolMode is 2 or -2, the docked object's type name at
-  // (200, H/2 + 40) and its dock entry's points at (200, H/2 + 70).
+  // Here the terrain editor's treasure type name at (2, H/2 + 14) while ToolMode is 2 or -2,
+  // and the dock editor's docked object type name at (200, H/2 + 40) with its dock entry's
+  // points at (200, H/2 + 70).
 }

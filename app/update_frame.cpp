@@ -1,5 +1,6 @@
-// The game's per-frame update. It reads the game clock and polls the input devices; the
-// menus, game commands, timed world steps and world input join it with their systems.
+// The game's per-frame update: it reads the game clock and polls the input devices, then
+// (at the place marked below) walks the menus, performs the pending game command, runs the
+// timed world steps and handles text entry and the world input.
 #include "app/game_app.h"
 #include "app/core/game_clock.h"
 #include "platform/clock/clock.h"
@@ -9,7 +10,7 @@ HRESULT GameApp::UpdateFrame() {
   GameClock = static_cast<float>(timeGetTime());
   PollKeyboard();
   PollMouse();
-  // Added with the menus, game commands and the colony: the menu walk, the pending
-  // command, the timed world steps, text entry and the world input.
+  // Then the menu walk, the pending game command, the timed world steps, text entry and
+  // the world input.
   return S_OK;
 }

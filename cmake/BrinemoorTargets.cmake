@@ -18,8 +18,8 @@ if(BRINEMOOR_FUZZ)
 endif()
 
 # brinemoor_library(name [sources...] [DEPS libs...])
-# One library per folder; a folder without sources yet is an interface library
-# so that others can already depend on it.
+# One library per folder; a folder without sources is an interface library, which the
+# layers above link all the same.
 function(brinemoor_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
