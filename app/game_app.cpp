@@ -16,6 +16,7 @@
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/light_indices.h"
+#include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
 
 namespace {
@@ -223,8 +224,10 @@ void GameApp::LoadExplosionFrames(const char* pattern, std::vector<IDirect3DText
 void GameApp::RemakeFonts() {
   // The fonts follow the screen width; they hold no device objects between a
   // DeleteDeviceObjects and this point, so they are made again at the new height.
-  fontHeight_ = static_cast<DWORD>(static_cast<float>(screenWidth) * 0.0125f);
-  smallFontHeight_ = static_cast<DWORD>(static_cast<float>(screenWidth) * 0.011363637f);
+  // The width may still be the one "options.inf" gave (the start-up device is windowed):
+  // any number at all, so the heights are converted within their range.
+  fontHeight_ = TruncateToRange<DWORD>(static_cast<float>(screenWidth) * 0.0125f);
+  smallFontHeight_ = TruncateToRange<DWORD>(static_cast<float>(screenWidth) * 0.011363637f);
   delete font;
   delete smallFont;
   font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);

@@ -40,7 +40,8 @@ void BM_ParseTextModel(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_ParseTextModel)->Arg(16)->Arg(48);
+// 180 gives 32761 vertices and 64800 triangles, about the largest model the reader takes.
+BENCHMARK(BM_ParseTextModel)->Arg(16)->Arg(48)->Arg(180);
 
 std::string Bmp24(unsigned side) {
   const unsigned stride = (side * 3 + 3) / 4 * 4;

@@ -5,16 +5,18 @@ target_include_directories(brinemoor_settings INTERFACE ${PROJECT_SOURCE_DIR})
 if(BRINEMOOR_WERROR)
   target_compile_options(brinemoor_settings INTERFACE -Werror)
 endif()
+# GCC's "undefined" leaves out float-to-integer casts of values outside the integer's
+# range, so they are asked for by name (clang's includes them; naming them costs nothing).
 if(BRINEMOOR_SANITIZE)
   target_compile_options(brinemoor_settings INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(brinemoor_settings INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(brinemoor_settings INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(BRINEMOOR_FUZZ)
   # Instrument every library for coverage; the fuzz targets add the libFuzzer driver.
   target_compile_options(brinemoor_settings INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(brinemoor_settings INTERFACE -fsanitize=address,undefined)
+    -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(brinemoor_settings INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # brinemoor_library(name [sources...] [DEPS libs...])

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/tokens.h"
+#include "platform/base/checked_convert.h"
 #include "platform/files/files.h"
 
 void ParseOptionsText(std::string_view text, OptionValues& v, ViewDistanceScan viewDistance) {
@@ -49,6 +50,8 @@ void ParseOptionsText(std::string_view text, OptionValues& v, ViewDistanceScan v
   }
 }
 
+std::int32_t WholeViewDistance(float distance) { return RoundToRange<std::int32_t>(distance); }
+
 std::string FormatOptionsText(const OptionValues& v) {
   char text[1024];
   std::snprintf(text, sizeof text,
@@ -62,14 +65,14 @@ std::string FormatOptionsText(const OptionValues& v) {
                 "[SPECULAR] %d\n"
                 "[MUSIC_VOLUME] %ld\n"
                 "[EFFECTS_VOLUME] %ld\n"
-                "[EFFECTS_VIEW_DISTANCE] %.0f\n"
+                "[EFFECTS_VIEW_DISTANCE] %ld\n"
                 "[CAMERA_LOCK] %d\n"
                 "[SFX_AND_MUSIC] %d %d\n"
                 "[DISABLE_MUSIC_AND_VIDEO] %d %d\n"
                 "[END]\n",
                 v.screenWidth, v.screenHeight, v.screenBpp, v.terrainHw, v.objectsHw, v.causticsOn,
                 v.particlesOn, v.textureFiltering, v.ditherOn, v.specularOn, static_cast<long>(v.musicVolume),
-                static_cast<long>(v.effectsVolume), static_cast<double>(v.effectsViewDistance), v.cameraLock,
+                static_cast<long>(v.effectsVolume), static_cast<long>(WholeViewDistance(v.effectsViewDistance)), v.cameraLock,
                 v.soundEffectsOn, v.musicOn, v.musicDisabled, v.videoDisabled);
   return text;
 }
@@ -79,9 +82,10 @@ void ReadOptionsFile(const char* folder, OptionValues& values, ViewDistanceScan 
   FILE* file = FileOpen(kOptionsFileName, "r");
   if (!file) return;
   std::string text;
-  ReadWholeStream(file, text);
+  const bool whole = ReadWholeStream(file, text, kMaxOptionsFileBytes);
   std::fclose(file);
-  ParseOptionsText(text, values, viewDistance);
+  // A file that cannot be read whole is not read in part either.
+  if (whole) ParseOptionsText(text, values, viewDistance);
 }
 
 bool WriteOptionsFile(const char* folder, const OptionValues& values) {

@@ -2,6 +2,7 @@
 // the game folder that the game and the setup program both read and write whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ struct OptionValues {
 };
 
 inline constexpr const char* kOptionsFileName = "options.inf";
+// The largest "options.inf" that is read; a larger one is treated as unreadable.
+inline constexpr size_t kMaxOptionsFileBytes = size_t{64} << 20;
 
 // How "[EFFECTS_VIEW_DISTANCE]" is scanned: as a float ("%f", the game) or as an integer
 // ("%d", the setup program, which keeps the distance as a whole number).
@@ -39,6 +42,9 @@ void ParseOptionsText(std::string_view text, OptionValues& values,
                       ViewDistanceScan viewDistance = ViewDistanceScan::Float);
 // The file's text for `values`: fifteen lines in the fixed order.
 std::string FormatOptionsText(const OptionValues& values);
+// The view distance as the file holds it: the nearest whole number within the 32-bit
+// range, which both scans take back (a larger distance is kept at the range's end).
+std::int32_t WholeViewDistance(float distance);
 
 // Reads "options.inf" in `folder` (which becomes the current directory). A file that does
 // not open leaves every value as it was.

@@ -1,5 +1,6 @@
 #include "common/tokens.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
@@ -169,28 +170,33 @@ bool TokenReader::ScanFloat(float& value) {
   return true;
 }
 
-bool TokenReader::ReadLongText(const char* endKey, std::string& out, bool newlineKey) {
+bool TokenReader::LongText(const char* endKey, std::string& out, bool newlineKey, size_t keep) {
   out.clear();
+  auto append = [&](std::string_view part) { out.append(part.substr(0, keep - std::min(keep, out.size()))); };
   while (!AtEnd()) {
     const std::string_view token = RawToken();
     if (token == endKey) return true;
     if (newlineKey && token == "[NL]") {
-      out.push_back('\n');
+      append("\n");
     } else {
-      out.append(token);
-      out.push_back(' ');
+      append(token);
+      append(" ");
     }
   }
   return false;
 }
 
+bool TokenReader::ReadLongText(const char* endKey, std::string& out, bool newlineKey) {
+  return LongText(endKey, out, newlineKey, std::string::npos);
+}
+
 bool TokenReader::ReadLongText(const char* endKey, char* field, size_t capacity, bool newlineKey) {
+  // Only what the field holds is kept, however long the text runs.
   std::string text;
-  const bool found = ReadLongText(endKey, text, newlineKey);
+  const bool found = LongText(endKey, text, newlineKey, capacity ? capacity - 1 : 0);
   if (field && capacity) {
-    const size_t n = std::min(text.size(), capacity - 1);
-    if (n) std::memcpy(field, text.data(), n);
-    field[n] = '\0';
+    if (!text.empty()) std::memcpy(field, text.data(), text.size());
+    field[text.size()] = '\0';
   }
   return found;
 }

@@ -60,6 +60,8 @@ class TokenReader {
  private:
   void SkipSpace();
   std::string_view RawToken();
+  // ReadLongText keeping at most `keep` characters of the text; the rest is read past.
+  bool LongText(const char* endKey, std::string& out, bool newlineKey, size_t keep);
 
   std::string_view text_;
   size_t pos_ = 0;

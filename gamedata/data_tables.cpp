@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/core/data_file.h"
 #include "app/core/texture_loaders.h"
 #include "common/tokens.h"
 #include "gamedata/map_grid.h"
+#include "platform/files/files.h"
 
 Modifier* EffectTable = nullptr;
 std::int32_t EffectCount = 0;
@@ -71,12 +74,13 @@ void InitialCharacter(CharacterType& c) {
   for (int skill = 0; skill < kSkillCount; ++skill) c.costs[skill] = 1;
 }
 
-// The first pass: the number of record keys up to "[END]" or the end of the text.
-std::int32_t CountRecords(TokenReader& reader, const char* recordKey) {
+// The first pass: the number of record keys up to "[END]" or the end of the text, or -1
+// when there are more than `limit`.
+std::int32_t CountRecords(TokenReader& reader, const char* recordKey, std::int32_t limit) {
   std::int32_t count = 0;
   std::string token;
   while (reader.Next(token) && token != "[END]")
-    if (token == recordKey && count < INT32_MAX) ++count;
+    if (token == recordKey && ++count > limit) return -1;
   return count;
 }
 
@@ -86,10 +90,11 @@ std::int32_t CountRecords(TokenReader& reader, const char* recordKey) {
 // the first record key are skipped. A second pass that meets more record keys than the
 // first counted stops there.
 template <class Record, class ReadRecord, class ReadKey>
-void ReadTable(std::string_view text, const char* recordKey, void (*initial)(Record&), Record*& table,
-               std::int32_t& tableCount, ReadRecord readRecord, ReadKey readKey) {
+void ReadTable(std::string_view text, const char* recordKey, std::int32_t limit, void (*initial)(Record&),
+               Record*& table, std::int32_t& tableCount, ReadRecord readRecord, ReadKey readKey) {
   TokenReader reader(text);
-  const std::int32_t count = CountRecords(reader, recordKey);
+  const std::int32_t count = CountRecords(reader, recordKey, limit);
+  if (count < 0) return;  // refused: the table stays empty
   reader.Rewind();
   table = AllocateRecords(count, initial);
   tableCount = table ? count : 0;
@@ -106,35 +111,54 @@ void ReadTable(std::string_view text, const char* recordKey, void (*initial)(Rec
   }
 }
 
+// The effect table's texts by effect name, the first effect of a name standing for it:
+// one look-up a modifier line instead of a walk through the table.
+class EffectTexts {
+ public:
+  EffectTexts() {
+    texts_.reserve(static_cast<size_t>(EffectCount));
+    for (std::int32_t i = 0; i < EffectCount; ++i) texts_.emplace(EffectTable[i].name, EffectTable[i].text);
+  }
+  const char* Find(const char* name) const {
+    const auto found = texts_.find(name);
+    return found == texts_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const char*> texts_;
+};
+
 // "%s %f %d %d": the name, the amount, the percent flag and the target; a value that does
 // not begin a number ends the line there, leaving the rest at the initial values. The
 // text is the first effect of that name's.
-void ReadModifierLine(TokenReader& reader, Modifier& m) {
+void ReadModifierLine(TokenReader& reader, const EffectTexts& effects, Modifier& m) {
   reader.Next(m.name, sizeof m.name);
   if (reader.ScanFloat(m.value) && reader.ScanInt(m.isPercent)) reader.ScanInt(m.targetTypeId);
-  for (std::int32_t i = 0; i < EffectCount; ++i) {
-    if (std::strcmp(EffectTable[i].name, m.name) == 0) {
-      std::snprintf(m.text, sizeof m.text, "%s", EffectTable[i].text);
-      break;
-    }
-  }
+  if (const char* text = effects.Find(m.name)) std::snprintf(m.text, sizeof m.text, "%s", text);
 }
 
-// One more modifier on a list, grown by one entry: the old entries are copied into the
-// new array and the line is read into its last entry. Without memory the list keeps its
-// old entries and the line is read and dropped.
-void AddModifier(TokenReader& reader, Modifier*& list, std::int32_t& count) {
-  Modifier* grown = AllocateRecords<Modifier>(count + 1, InitialModifier);
-  if (!grown) {
+// One more modifier at the end of a list. The list's array holds room for the next power
+// of two of entries (lists are made only here), so it is moved to a larger one only when
+// its count reaches a power of two: the entries are copied, the new ones set to their
+// initial values, and the line is read into the entry after the last. Without memory, or
+// past the limit of a list, the list keeps its entries and the line is read and dropped.
+void AddModifier(TokenReader& reader, const EffectTexts& effects, Modifier*& list, std::int32_t& count) {
+  const bool full = count == 0 || (count & (count - 1)) == 0;
+  Modifier* grown = list;
+  if (count < DataTableLimits::kModifiersPerList && full)
+    grown = AllocateRecords<Modifier>(count == 0 ? 1 : count * 2, InitialModifier);
+  if (count >= DataTableLimits::kModifiersPerList || !grown) {
     Modifier dropped;
     InitialModifier(dropped);
-    ReadModifierLine(reader, dropped);
+    ReadModifierLine(reader, effects, dropped);
     return;
   }
-  if (count > 0) std::memcpy(grown, list, static_cast<size_t>(count) * sizeof(Modifier));
-  std::free(list);
-  list = grown;
-  ReadModifierLine(reader, list[count]);
+  if (grown != list) {
+    if (count > 0) std::memcpy(grown, list, static_cast<size_t>(count) * sizeof(Modifier));
+    std::free(list);
+    list = grown;
+  }
+  ReadModifierLine(reader, effects, list[count]);
   ++count;
 }
 
@@ -188,9 +212,6 @@ void LoadPicture(IDirect3DDevice8* device, const std::string& name, IDirect3DTex
   if (FAILED(LoadTextureKeyed(device, name.c_str(), &picture, kOpaqueBlack, 1))) picture = nullptr;
 }
 
-// A record name used as a file name stays inside its folder: no path separators.
-bool IsPlainFileName(const char* name) { return std::strpbrk(name, "/\\") == nullptr; }
-
 // A description file read whole from a sub-folder; null when missing or empty.
 char* LoadDescription(const char* folder, const std::string& storedName, const std::string& plainName) {
   std::string text;
@@ -220,7 +241,7 @@ char* CopyDescriptionText(std::string_view text) {
 void ReadEffectTable(std::string_view text) {
   FreeEffectTable();
   ReadTable<Modifier>(
-      text, "[EFFECT]", InitialModifier, EffectTable, EffectCount,
+      text, "[EFFECT]", DataTableLimits::kEffects, InitialModifier, EffectTable, EffectCount,
       [](TokenReader& reader, Modifier& effect) {
         reader.Next(effect.name, sizeof effect.name);
         std::string word;
@@ -233,7 +254,7 @@ void ReadEffectTable(std::string_view text) {
 void ReadPersonnelTypes(std::string_view text) {
   FreePersonnelTypes();
   ReadTable<PersonnelType>(
-      text, "[PERSONEL_TYPE]", InitialPersonnel, PersonnelTypes, PersonnelTypeCount, [](TokenReader&, PersonnelType&) {},
+      text, "[PERSONEL_TYPE]", DataTableLimits::kPersonnelTypes, InitialPersonnel, PersonnelTypes, PersonnelTypeCount, [](TokenReader&, PersonnelType&) {},
       [](TokenReader&, const std::string& word, PersonnelType& personnel) {
         // Every word but "[BEGIN]" names the record; the last one before the next record stays.
         if (word == "[BEGIN]") return;
@@ -243,10 +264,11 @@ void ReadPersonnelTypes(std::string_view text) {
 
 void ReadResearchTypes(std::string_view text) {
   FreeResearchTypes();
+  const EffectTexts effects;
   ReadTable<ResearchType>(
-      text, "[RESEARCH_TYPE]", InitialResearch, ResearchTypes, ResearchTypeCount,
+      text, "[RESEARCH_TYPE]", DataTableLimits::kResearchTypes, InitialResearch, ResearchTypes, ResearchTypeCount,
       [](TokenReader& reader, ResearchType& research) { reader.Next(research.name, sizeof research.name); },
-      [](TokenReader& reader, const std::string& key, ResearchType& research) {
+      [&effects](TokenReader& reader, const std::string& key, ResearchType& research) {
         if (key == "[BASIC_COST]")
           reader.ScanFloat(research.basicCost);
         else if (key == "[RESEARCH_ID]")
@@ -254,14 +276,14 @@ void ReadResearchTypes(std::string_view text) {
         else if (key == "[REQUIRED_BUILDINGS]")
           ReadRequiredBuildings(reader, research);
         else if (key == "[MODIFIER]")
-          AddModifier(reader, research.modifiers, research.modifierCount);
+          AddModifier(reader, effects, research.modifiers, research.modifierCount);
       });
 }
 
 void ReadResourceTypes(std::string_view text, ResourceTables& tables) {
   FreeArray(tables.resources, tables.resourceCount);
   ReadTable<ResourceType>(
-      text, "[RESOURCE]", InitialResource, tables.resources, tables.resourceCount,
+      text, "[RESOURCE]", DataTableLimits::kResourceTypes, InitialResource, tables.resources, tables.resourceCount,
       [](TokenReader& reader, ResourceType& resource) {
         reader.Next(resource.name, sizeof resource.name);
         if (reader.ScanInt(resource.extracted)) ReadPrice(reader, resource);
@@ -272,7 +294,7 @@ void ReadResourceTypes(std::string_view text, ResourceTables& tables) {
 void ReadTreasureTypes(std::string_view text, ResourceTables& tables) {
   FreeArray(tables.treasures, tables.treasureCount);
   ReadTable<ResourceType>(
-      text, "[TREASURE]", InitialResource, tables.treasures, tables.treasureCount,
+      text, "[TREASURE]", DataTableLimits::kTreasureTypes, InitialResource, tables.treasures, tables.treasureCount,
       [](TokenReader& reader, ResourceType& treasure) {
         // Map generation copies the key into a cell's treasure field: it must fit there.
         reader.Next(treasure.key, kTreasureKeySize);
@@ -285,7 +307,7 @@ void ReadTreasureTypes(std::string_view text, ResourceTables& tables) {
 void ReadWeaponTypes(std::string_view text) {
   FreeWeaponTypes();
   ReadTable<WeaponType>(
-      text, "[WEAPON]", InitialWeapon, WeaponTypes, WeaponTypeCount,
+      text, "[WEAPON]", DataTableLimits::kWeaponTypes, InitialWeapon, WeaponTypes, WeaponTypeCount,
       [](TokenReader& reader, WeaponType& weapon) {
         reader.Next(weapon.name, sizeof weapon.name);
         if (reader.ScanFloat(weapon.fireRate) && reader.ScanFloat(weapon.damage)) reader.ScanFloat(weapon.shotCost);
@@ -295,12 +317,13 @@ void ReadWeaponTypes(std::string_view text) {
 
 void ReadCharacterTypes(std::string_view text) {
   FreeCharacterTypes();
+  const EffectTexts effects;
   // The skills in their fixed order: charm, smarts, compassion, strength, leadership.
   static const char* const kSkillNames[kSkillCount] = {"CHARM", "SMARTS", "COMPASSION", "STRENGTH", "LEADERSHIP"};
   ReadTable<CharacterType>(
-      text, "[CHARACTER_TITLE]", InitialCharacter, CharacterTypes, CharacterTypeCount,
+      text, "[CHARACTER_TITLE]", DataTableLimits::kCharacterTypes, InitialCharacter, CharacterTypes, CharacterTypeCount,
       [](TokenReader& reader, CharacterType& character) { reader.Next(character.title, sizeof character.title); },
-      [](TokenReader& reader, const std::string& key, CharacterType& character) {
+      [&effects](TokenReader& reader, const std::string& key, CharacterType& character) {
         if (key == "[SKILL_POINTS]") {
           reader.ScanInt(character.skillPoints);
           return;
@@ -316,7 +339,7 @@ void ReadCharacterTypes(std::string_view text) {
           else if (key == prefix + "_COST]")
             reader.ScanInt(character.costs[skill]);
           else if (key == prefix + "_MODIFIER]")
-            AddModifier(reader, character.modifiers[skill], character.modifierCounts[skill]);
+            AddModifier(reader, effects, character.modifiers[skill], character.modifierCounts[skill]);
         }
       });
 }

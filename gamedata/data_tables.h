@@ -107,6 +107,23 @@ extern std::int32_t CharacterTypeCount;
 // descriptions are cut to their fields. Without memory a table stays empty (null, 0).
 constexpr int kDescriptionSize = 1024;      // a description holds at most 1023 characters
 constexpr int kRequiredBuildingsLimit = 100;  // numbers of a list, its terminator included
+
+// The most records each table takes, far past what the game's panels show: a file with
+// more record keys is refused as a whole, its table left empty as when the file cannot be
+// read. Resources are held tightest, as every map cell keeps an amount of each; every
+// building type keeps a number for each personnel type.
+struct DataTableLimits {
+  static constexpr std::int32_t kEffects = 4096;
+  static constexpr std::int32_t kPersonnelTypes = 256;
+  static constexpr std::int32_t kResearchTypes = 4096;
+  static constexpr std::int32_t kResourceTypes = 64;
+  static constexpr std::int32_t kTreasureTypes = 1024;
+  static constexpr std::int32_t kWeaponTypes = 1024;
+  static constexpr std::int32_t kCharacterTypes = 1024;
+  // Modifier lines a research item or one skill of a character keeps; the lines past them
+  // are read and dropped, as a line is when there is no memory for it.
+  static constexpr std::int32_t kModifiersPerList = 256;
+};
 void ReadEffectTable(std::string_view text);
 void ReadPersonnelTypes(std::string_view text);
 void ReadResearchTypes(std::string_view text);  // modifier texts from the effect table

@@ -16,6 +16,7 @@
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/map_grid.h"
+#include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 
 char LandTexturePrefix[kTexturePrefixSize] = "";
@@ -317,7 +318,8 @@ void UpdateCellLevels(TerrainMesh& terrain) {
       const float low = std::min({h[0], h[1], h[2], h[3]});
       if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
       const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
-      cell.MAP_TIP_POLJA = static_cast<std::int32_t>(level);
+      // Heights may come from a saved game: converted within the level's range.
+      cell.MAP_TIP_POLJA = TruncateToRange<std::int32_t>(level);
     }
   }
   // The treasure objects then settle on the new levels (TerrainObjectManager::

@@ -80,9 +80,6 @@ OptionValues ReadSetupOptions() {
   return v;
 }
 
-bool WriteSetupOptions(const OptionValues& options) {
-  OptionValues whole = options;
-  // The setup program keeps the distance as a whole number.
-  whole.effectsViewDistance = static_cast<float>(static_cast<int>(whole.effectsViewDistance));
-  return WriteOptionsFile(".", whole);
-}
+// The file holds the view distance as a whole number, which is how the setup program
+// keeps it.
+bool WriteSetupOptions(const OptionValues& options) { return WriteOptionsFile(".", options); }

@@ -41,6 +41,8 @@ std::map<std::string, double> ReadSettings(const std::string& path) {
   return settings;
 }
 
+bool Within(double value, double low, double high) { return value >= low && value <= high; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,14 +59,17 @@ int main(int argc, char** argv) {
   for (const SoundRecipe& r : recipes)
     if (!WriteText(sounds + "/" + r.name, WaveFileBytes(r.shape, SynthesiseSound(r)))) ++failures;
 
+  // The settings are checked as read, before any becomes a count: the picture size and
+  // rate of a short intro, and lengths and a tempo the synthesis can fill.
   auto intro = ReadSettings(media + "/intro.txt");
-  const int width = static_cast<int>(intro["width"]), height = static_cast<int>(intro["height"]);
-  const int fps = static_cast<int>(intro["fps"]);
-  const double seconds = intro["seconds"];
-  if (width < 16 || height < 16 || fps < 1 || seconds <= 0) {
+  if (!Within(intro["width"], 16, 1920) || !Within(intro["height"], 16, 1080) || !Within(intro["fps"], 1, 60) ||
+      !Within(intro["seconds"], 0.1, 600)) {
     std::fprintf(stderr, "brinemoor-synth: bad intro settings\n");
     return 1;
   }
+  const int width = static_cast<int>(intro["width"]), height = static_cast<int>(intro["height"]);
+  const int fps = static_cast<int>(intro["fps"]);
+  const double seconds = intro["seconds"];
   std::string frames = IntroFrames(width, height, fps, seconds);
   failures += !WriteText(work + "/intro.rgb", frames);
   failures += !WriteText(work + "/intro_size.txt", std::to_string(width) + "x" + std::to_string(height) + " " +
@@ -73,6 +78,10 @@ int main(int argc, char** argv) {
   failures += !WriteText(work + "/intro.wav", WaveFileBytes(stereo, IntroSound(stereo, seconds)));
 
   auto music = ReadSettings(media + "/music.txt");
+  if (!Within(music["seconds"], 1, 600) || !Within(music["tempo"], 20, 300)) {
+    std::fprintf(stderr, "brinemoor-synth: bad music settings\n");
+    return 1;
+  }
   failures += !WriteText(work + "/music.wav", WaveFileBytes(stereo, MusicTrack(stereo, music["seconds"], music["tempo"])));
 
   std::printf("brinemoor-synth: %zu sounds, intro %dx%d at %d fps, music\n", recipes.size(), width, height, fps);

@@ -1,8 +1,11 @@
 #include "app/core/mesh_file.h"
 
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "platform/d3dx/d3dx8tex.h"
+#include "platform/files/files.h"
 
 MeshFile::~MeshFile() { Destroy(); }
 
@@ -25,18 +28,36 @@ HRESULT MeshFile::Load(IDirect3DDevice8* device, const char* fileName) {
     }
     materialCount = count;
     const auto* records = static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer());
+    // Each file is looked for and loaded once however many materials name it: the work
+    // follows the files, not the materials.
+    struct Found {
+      std::string path;
+      IDirect3DTexture8* texture;
+    };
+    std::unordered_map<std::string, Found> loaded;
     for (DWORD i = 0; i < count; ++i) {
       materials[i] = records[i].MatD3D;
       materials[i].Ambient = materials[i].Diffuse;
       textures[i] = nullptr;
       const char* name = records[i].pTextureFilename;
-      if (name && name[0] != '\0') {
+      // A name from the file opens a file of the model's folder, never a path elsewhere.
+      if (!name || name[0] == '\0' || !IsPlainFileName(name)) continue;
+      auto found = loaded.find(name);
+      if (found == loaded.end()) {
         // The reader keeps texture names within a path buffer.
         char textureName[kMediaPathSize];
         CopyStringBounded(textureName, name, -1);
-        LocateMediaFile(texturePath, textureName);
-        if (FAILED(D3DXCreateTextureFromFileA(device, texturePath, &textures[i]))) textures[i] = nullptr;
+        Found entry{};
+        char located[kMediaPathSize];
+        LocateMediaFile(located, textureName);
+        entry.path = located;
+        if (FAILED(D3DXCreateTextureFromFileA(device, located, &entry.texture))) entry.texture = nullptr;
+        found = loaded.emplace(name, std::move(entry)).first;
+      } else if (found->second.texture) {
+        found->second.texture->AddRef();
       }
+      CopyStringBounded(texturePath, found->second.path.c_str(), -1);
+      textures[i] = found->second.texture;
     }
   }
   if (materialBuffer) materialBuffer->Release();

@@ -18,9 +18,11 @@ class MeshFile {
 
   // Finds the file with LocateMediaFile and loads it into the system-memory mesh, with
   // one material and one texture entry per material (ambient := diffuse; a texture that
-  // cannot be found or loaded leaves a null entry). The loader's failure code when the
-  // mesh cannot be loaded (the object stays empty), else 0. A mesh already loaded is
-  // destroyed first.
+  // cannot be found or loaded leaves a null entry). A texture name from the file that is
+  // not a plain file name (a path) is not looked for and leaves a null entry; materials
+  // naming the same file share one texture. The loader's failure code when the mesh
+  // cannot be loaded (the object stays empty), else 0. A mesh already loaded is destroyed
+  // first.
   HRESULT Load(IDirect3DDevice8* device, const char* fileName);
   // Converts the system-memory mesh (and the device mesh when there is one) to the vertex
   // format and recomputes their normals. E_FAIL, with the old meshes kept, when a

@@ -18,8 +18,10 @@ void ReadDebugSwitch() {
   FILE* file = FileOpen("debug.txt", "r");
   if (!file) return;
   std::string text;
-  ReadWholeStream(file, text, 4096);
+  // The file holds one number: a larger one is not read in part, and switches nothing on.
+  const bool whole = ReadWholeStream(file, text, kMaxDebugFileBytes);
   std::fclose(file);
+  if (!whole) return;
   TokenReader reader(text);
   reader.ScanInt(DebugMode);
 }

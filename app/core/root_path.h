@@ -2,6 +2,7 @@
 // is set to the game folder, or to one of its sub-folders, before a file is touched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr unsigned kRootPathSize = 512;
@@ -14,7 +15,9 @@ extern std::int32_t DebugMode;
 
 // Records the current directory as RootPath (empty when it does not fit).
 void CaptureRootPath();
-// Reads "debug.txt" from the current directory into DebugMode.
+// Reads "debug.txt" from the current directory into DebugMode; a file of more than
+// kMaxDebugFileBytes counts as missing.
+constexpr size_t kMaxDebugFileBytes = 4096;
 void ReadDebugSwitch();
 
 // Current directory := RootPath. False when it cannot be entered or RootPath is empty.

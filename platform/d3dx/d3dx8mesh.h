@@ -80,7 +80,8 @@ HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWO
 // materials buffer holds numMaterials D3DXMATERIAL records (none when the file has
 // none). Adjacency, when asked for, gives three neighbouring faces per face (0xFFFFFFFF
 // across an open edge). D3DXERR_INVALIDDATA when the file cannot be read or is not a
-// usable model; D3DERR_INVALIDCALL for missing pointers or 32-bit indices.
+// usable model (one without vertices, past the reader's limits, or malformed);
+// D3DERR_INVALIDCALL for missing pointers or 32-bit indices.
 HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8* device,
                           ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* numMaterials,
                           ID3DXMesh** mesh);

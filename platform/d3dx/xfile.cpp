@@ -1,9 +1,12 @@
 #include "platform/d3dx/xfile.h"
 
-#include <cmath>
-#include <map>
-#include <memory>
 #include <strings.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/d3dx/d3dx8math.h"
@@ -14,121 +17,200 @@ namespace {
 using xfile::Token;
 using xfile::TokenKind;
 
-// One data object: its template name, its own name, its numbers and strings in order
-// (separators dropped), and its children. A child that is a reference ("{ Name }") has
-// an empty type and the referenced name.
-struct XObject {
-  std::string type;
-  std::string name;
-  std::vector<const Token*> values;
-  std::vector<std::unique_ptr<XObject>> children;
-  bool IsReference() const { return type.empty(); }
+// The templates a model is made of; every other object is read past.
+enum class ObjectType : std::uint8_t {
+  Other, Reference, Frame, FrameTransformMatrix, Mesh, MeshNormals, MeshTextureCoords, MeshMaterialList, Material,
+  TextureFilename,
 };
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+ObjectType TypeOf(std::string_view name) {
+  static const std::pair<const char*, ObjectType> kTypes[] = {
+      {"Frame", ObjectType::Frame},
+      {"FrameTransformMatrix", ObjectType::FrameTransformMatrix},
+      {"Mesh", ObjectType::Mesh},
+      {"MeshNormals", ObjectType::MeshNormals},
+      {"MeshTextureCoords", ObjectType::MeshTextureCoords},
+      {"MeshMaterialList", ObjectType::MeshMaterialList},
+      {"Material", ObjectType::Material},
+      {"TextureFilename", ObjectType::TextureFilename},
+  };
+  for (const auto& [text, type] : kTypes)
+    if (name.size() == std::strlen(text) && strncasecmp(name.data(), text, name.size()) == 0) return type;
+  return ObjectType::Other;
+}
 
+// One data object that the model needs: its own name, its numbers and strings in file
+// order, and the children a model needs. A top-level object of another template keeps
+// only its name (a material list may refer to it), and a reference ("{ Name }") only the
+// name it refers to.
+struct XObject {
+  ObjectType type = ObjectType::Other;
+  std::string name;
+  std::vector<double> numbers;
+  std::vector<std::pair<std::size_t, std::string>> strings;  // position among the values, text
+  std::vector<std::unique_ptr<XObject>> children;
+
+  std::size_t ValueCount() const { return numbers.size() + strings.size(); }
+  bool IsReference() const { return type == ObjectType::Reference; }
+};
+
+// What keeping a part of a file costs, counted against XFileModel::kMaxKeptBytes.
+constexpr std::size_t kObjectCost = sizeof(XObject) + 2 * sizeof(void*);
+constexpr std::size_t kNumberCost = sizeof(double);
+constexpr std::size_t kStringCost = sizeof(std::pair<std::size_t, std::string>);
+
+// Reads the objects of a body as the lexer hands out its tokens.
 class TreeParser {
  public:
-  explicit TreeParser(const std::vector<Token>& tokens) : tokens_(tokens) {}
+  explicit TreeParser(xfile::Lexer& lexer) : lexer_(lexer) {}
 
-  bool ParseFile(std::vector<std::unique_ptr<XObject>>& top) {
-    while (pos_ < tokens_.size()) {
-      const Token& t = tokens_[pos_];
-      if (t.kind == TokenKind::Template) {
-        if (!SkipTemplate()) return false;
-      } else if (t.kind == TokenKind::Name) {
+  XFileStatus ParseFile(std::vector<std::unique_ptr<XObject>>& top) {
+    if (!Advance()) return status_;
+    while (token_.kind != TokenKind::End) {
+      if (token_.kind == TokenKind::Template) {
+        if (!SkipTemplate()) return status_;
+      } else if (token_.kind == TokenKind::Name) {
         auto object = std::make_unique<XObject>();
-        if (!ParseObject(*object, 0)) return false;
+        if (!Keep(kObjectCost) || !ParseObject(object.get(), 0)) return status_;
         top.push_back(std::move(object));
-      } else if (t.kind == TokenKind::Separator) {
-        ++pos_;
       } else {
-        return false;
+        return XFileStatus::BadSyntax;
       }
     }
-    return true;
+    return XFileStatus::Ok;
   }
 
  private:
   static constexpr int kMaxDepth = 64;
 
-  const Token* Peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < tokens_.size() ? &tokens_[pos_ + ahead] : nullptr;
+  bool Advance() {
+    if (lexer_.Next(token_)) return true;
+    status_ = XFileStatus::BadSyntax;
+    return false;
+  }
+  bool Fail() {
+    status_ = XFileStatus::BadSyntax;
+    return false;
+  }
+  bool Keep(std::size_t bytes) {
+    if (bytes <= XFileModel::kMaxKeptBytes - kept_) {
+      kept_ += bytes;
+      return true;
+    }
+    status_ = XFileStatus::TooLarge;
+    return false;
   }
 
   bool SkipTemplate() {
-    ++pos_;
     int depth = 0;
-    while (pos_ < tokens_.size()) {
-      const TokenKind kind = tokens_[pos_++].kind;
-      if (kind == TokenKind::OpenBrace) ++depth;
-      if (kind == TokenKind::CloseBrace && --depth == 0) return true;
+    for (;;) {
+      if (!Advance()) return false;
+      if (token_.kind == TokenKind::End) return Fail();
+      if (token_.kind == TokenKind::OpenBrace) ++depth;
+      if (token_.kind == TokenKind::CloseBrace && --depth == 0) return Advance();
     }
-    return false;
   }
 
-  // identifier [name] { [guid] parts }
-  bool ParseObject(XObject& object, int depth) {
-    if (depth > kMaxDepth) return false;
-    object.type = tokens_[pos_++].text;
-    if (Peek() && Peek()->kind == TokenKind::Name) object.name = tokens_[pos_++].text;
-    if (!Peek() || Peek()->kind != TokenKind::OpenBrace) return false;
-    ++pos_;
-    if (Peek() && Peek()->kind == TokenKind::Guid) ++pos_;
-    while (const Token* t = Peek()) {
-      switch (t->kind) {
+  // identifier [name] { [guid] parts }, the identifier being the current token. With a
+  // null object the object is read and nothing of it kept.
+  bool ParseObject(XObject* object, int depth) {
+    if (depth > kMaxDepth) return Fail();
+    const ObjectType type = TypeOf(token_.text);
+    if (!Advance()) return false;
+    if (token_.kind == TokenKind::Name) {
+      if (object) {
+        if (!Keep(token_.text.size())) return false;
+        object->name.assign(token_.text);
+      }
+      if (!Advance()) return false;
+    }
+    if (token_.kind != TokenKind::OpenBrace || !Advance()) return Fail();
+    if (token_.kind == TokenKind::Guid && !Advance()) return false;
+    if (object) object->type = type;
+    XObject* content = object && type != ObjectType::Other ? object : nullptr;
+    for (;;) {
+      switch (token_.kind) {
         case TokenKind::CloseBrace:
-          ++pos_;
-          return true;
+          return Advance();
         case TokenKind::Number:
-        case TokenKind::String:
-          object.values.push_back(t);
-          ++pos_;
+          if (content) {
+            if (!Keep(kNumberCost)) return false;
+            content->numbers.push_back(token_.number);
+          }
+          if (!Advance()) return false;
           break;
-        case TokenKind::Separator:
-          ++pos_;
+        case TokenKind::NumberList:
+          if (content) {
+            if (token_.count > XFileModel::kMaxKeptBytes / kNumberCost || !Keep(token_.count * kNumberCost)) {
+              status_ = XFileStatus::TooLarge;
+              return false;
+            }
+            for (std::uint32_t i = 0; i < token_.count; ++i) content->numbers.push_back(token_.ListNumber(i));
+          }
+          if (!Advance()) return false;
+          break;
+        case TokenKind::String:
+          if (content) {
+            if (!Keep(kStringCost + token_.text.size())) return false;
+            content->strings.emplace_back(content->ValueCount(), std::string(token_.text));
+          }
+          if (!Advance()) return false;
           break;
         case TokenKind::Name: {
-          auto child = std::make_unique<XObject>();
-          if (!ParseObject(*child, depth + 1)) return false;
-          object.children.push_back(std::move(child));
+          std::unique_ptr<XObject> child;
+          if (content && TypeOf(token_.text) != ObjectType::Other) {
+            if (!Keep(kObjectCost)) return false;
+            child = std::make_unique<XObject>();
+          }
+          if (!ParseObject(child.get(), depth + 1)) return false;
+          if (child) content->children.push_back(std::move(child));
           break;
         }
         case TokenKind::OpenBrace: {
-          // A reference: { name [guid] }, or { guid } alone.
-          ++pos_;
-          auto ref = std::make_unique<XObject>();
-          if (Peek() && Peek()->kind == TokenKind::Name) ref->name = tokens_[pos_++].text;
-          if (Peek() && Peek()->kind == TokenKind::Guid) ++pos_;
-          if (!Peek() || Peek()->kind != TokenKind::CloseBrace) return false;
-          ++pos_;
-          object.children.push_back(std::move(ref));
+          // A reference: { name [guid] }, or { guid } alone. Only a material list's are used.
+          if (!Advance()) return false;
+          std::string_view name;
+          if (token_.kind == TokenKind::Name) {
+            name = token_.text;
+            if (!Advance()) return false;
+          }
+          if (token_.kind == TokenKind::Guid && !Advance()) return false;
+          if (token_.kind != TokenKind::CloseBrace) return Fail();
+          if (content && type == ObjectType::MeshMaterialList) {
+            if (!Keep(kObjectCost + name.size())) return false;
+            auto ref = std::make_unique<XObject>();
+            ref->type = ObjectType::Reference;
+            ref->name.assign(name);
+            content->children.push_back(std::move(ref));
+          }
+          if (!Advance()) return false;
           break;
         }
         default:
-          return false;
+          return Fail();
       }
     }
-    return false;
   }
 
-  const std::vector<Token>& tokens_;
-  std::size_t pos_ = 0;
+  xfile::Lexer& lexer_;
+  Token token_;
+  XFileStatus status_ = XFileStatus::Ok;
+  std::size_t kept_ = 0;
 };
 
 // Reads an object's values in order; any read past the end or of the wrong kind makes
 // the whole object invalid.
 class Values {
  public:
-  explicit Values(const XObject& object) : values_(object.values) {}
+  explicit Values(const XObject& object) : object_(object) {}
   bool ok() const { return ok_; }
-  std::size_t Remaining() const { return values_.size() - pos_; }
+  std::size_t Remaining() const { return object_.ValueCount() - pos_; }
   double Number() {
-    if (pos_ >= values_.size() || values_[pos_]->kind != TokenKind::Number) {
+    if (pos_ >= object_.ValueCount() || StringHere()) {
       ok_ = false;
       return 0;
     }
-    return values_[pos_++]->number;
+    return object_.numbers[pos_++ - string_];
   }
   float Float() { return static_cast<float>(Number()); }
   // A count or an index: a whole number that fits 32 bits.
@@ -141,37 +223,49 @@ class Values {
     return static_cast<std::uint32_t>(n);
   }
   std::string String() {
-    if (pos_ >= values_.size() || values_[pos_]->kind != TokenKind::String) {
+    if (!StringHere()) {
       ok_ = false;
       return {};
     }
-    return values_[pos_++]->text;
+    ++pos_;
+    return object_.strings[string_++].second;
   }
 
  private:
-  const std::vector<const Token*>& values_;
+  bool StringHere() const { return string_ < object_.strings.size() && object_.strings[string_].first == pos_; }
+
+  const XObject& object_;
   std::size_t pos_ = 0;
+  std::size_t string_ = 0;  // strings before pos_
   bool ok_ = true;
 };
 
-struct Face {
+// Faces as "n; i0, i1, ..." each, kept flat: face f has the corners start[f] up to
+// start[f + 1].
+struct FaceList {
+  std::vector<std::uint32_t> start{0};
   std::vector<std::uint32_t> corners;
+
+  std::size_t Count() const { return start.size() - 1; }
+  std::size_t Size(std::size_t f) const { return start[f + 1] - start[f]; }
+  std::uint32_t Corner(std::size_t f, std::size_t c) const { return corners[start[f] + c]; }
 };
 
 // Reads "count; faces" where each face is "n; i0, i1, ...". Every index must be below
 // `limit`.
-bool ReadFaces(Values& in, std::uint32_t limit, std::vector<Face>& faces) {
+bool ReadFaces(Values& in, std::uint32_t limit, FaceList& faces) {
   const std::uint32_t count = in.Count();
   if (!in.ok() || count > in.Remaining()) return false;
-  faces.resize(count);
-  for (Face& face : faces) {
+  faces.start.reserve(std::size_t{count} + 1);
+  for (std::uint32_t f = 0; f < count; ++f) {
     const std::uint32_t n = in.Count();
     if (!in.ok() || n > in.Remaining()) return false;
-    face.corners.resize(n);
-    for (std::uint32_t& index : face.corners) {
-      index = in.Count();
+    for (std::uint32_t c = 0; c < n; ++c) {
+      const std::uint32_t index = in.Count();
       if (!in.ok() || index >= limit) return false;
+      faces.corners.push_back(index);
     }
+    faces.start.push_back(static_cast<std::uint32_t>(faces.corners.size()));
   }
   return true;
 }
@@ -197,7 +291,7 @@ bool ReadMaterial(const XObject& object, XFileMaterial& material) {
   if (!in.ok()) return false;
   material.textureFileName.clear();
   for (const auto& child : object.children) {
-    if (child->IsReference() || !SameName(child->type, "TextureFilename")) continue;
+    if (child->type != ObjectType::TextureFilename) continue;
     Values name(*child);
     std::string text = name.String();
     if (!name.ok()) return false;
@@ -210,8 +304,11 @@ bool ReadMaterial(const XObject& object, XFileMaterial& material) {
 
 class ModelBuilder {
  public:
-  ModelBuilder(const std::vector<std::unique_ptr<XObject>>& top, XFileModel& model)
-      : top_(top), model_(model) {}
+  ModelBuilder(const std::vector<std::unique_ptr<XObject>>& top, XFileModel& model) : top_(top), model_(model) {
+    // A reference names the first top-level object of that name.
+    for (const auto& object : top_)
+      if (!object->name.empty()) topByName_.emplace(object->name, object.get());
+  }
 
   XFileStatus Build() {
     D3DXMATRIX identity;
@@ -221,6 +318,7 @@ class ModelBuilder {
       if (status != XFileStatus::Ok) return status;
     }
     if (meshCount_ == 0) return XFileStatus::NoMesh;
+    if (model_.vertices.empty()) return XFileStatus::NoVertices;
     // Meshes without a material list share one default material when another mesh has
     // materials; with no materials anywhere the model has none.
     if (!model_.materials.empty() && needsDefaultMaterial_) {
@@ -234,35 +332,26 @@ class ModelBuilder {
 
  private:
   XFileStatus Visit(const XObject& object, const D3DXMATRIX& parent) {
-    if (SameName(object.type, "Mesh")) return AddMesh(object, parent);
-    if (!SameName(object.type, "Frame")) return XFileStatus::Ok;
+    if (object.type == ObjectType::Mesh) return AddMesh(object, parent);
+    if (object.type != ObjectType::Frame) return XFileStatus::Ok;
     D3DXMATRIX world = parent;
-    for (const auto& child : object.children) {
-      if (child->IsReference() || !SameName(child->type, "FrameTransformMatrix")) continue;
-      Values in(*child);
+    if (const XObject* transform = Child(object, ObjectType::FrameTransformMatrix)) {
+      Values in(*transform);
       D3DXMATRIX local;
       for (int i = 0; i < 16; ++i) local.m[i / 4][i % 4] = in.Float();
       if (!in.ok()) return XFileStatus::BadData;
       D3DXMatrixMultiply(&world, &local, &parent);
-      break;
     }
     for (const auto& child : object.children) {
-      if (child->IsReference()) continue;
       const XFileStatus status = Visit(*child, world);
       if (status != XFileStatus::Ok) return status;
     }
     return XFileStatus::Ok;
   }
 
-  const XObject* FindTopLevel(const std::string& name) const {
-    for (const auto& object : top_)
-      if (!name.empty() && object->name == name) return object.get();
-    return nullptr;
-  }
-
-  static const XObject* Child(const XObject& object, const char* type) {
+  static const XObject* Child(const XObject& object, ObjectType type) {
     for (const auto& child : object.children)
-      if (!child->IsReference() && SameName(child->type, type)) return child.get();
+      if (child->type == type) return child.get();
     return nullptr;
   }
 
@@ -270,26 +359,25 @@ class ModelBuilder {
     ++meshCount_;
     Values in(mesh);
     std::vector<D3DXVECTOR3> positions;
-    std::vector<Face> faces;
+    FaceList faces;
     if (!ReadVectors(in, positions)) return XFileStatus::BadData;
     if (!ReadFaces(in, static_cast<std::uint32_t>(positions.size()), faces)) return XFileStatus::BadData;
 
     // Normals: their own list and, per face, which normal each corner takes.
     std::vector<D3DXVECTOR3> normals;
-    std::vector<Face> normalFaces;
-    if (const XObject* n = Child(mesh, "MeshNormals")) {
+    FaceList normalFaces;
+    if (const XObject* n = Child(mesh, ObjectType::MeshNormals)) {
       Values nin(*n);
       if (!ReadVectors(nin, normals) || !ReadFaces(nin, static_cast<std::uint32_t>(normals.size()), normalFaces))
         return XFileStatus::BadData;
-      bool matches = normalFaces.size() == faces.size();
-      for (std::size_t f = 0; matches && f < faces.size(); ++f)
-        matches = normalFaces[f].corners.size() == faces[f].corners.size();
+      bool matches = normalFaces.Count() == faces.Count();
+      for (std::size_t f = 0; matches && f < faces.Count(); ++f) matches = normalFaces.Size(f) == faces.Size(f);
       if (!matches) return XFileStatus::BadData;
       model_.hasNormals = true;
     }
 
     std::vector<std::pair<float, float>> uvs(positions.size(), {0.0f, 0.0f});
-    if (const XObject* t = Child(mesh, "MeshTextureCoords")) {
+    if (const XObject* t = Child(mesh, ObjectType::MeshTextureCoords)) {
       Values tin(*t);
       const std::uint32_t count = tin.Count();
       if (!tin.ok() || count > tin.Remaining() / 2) return XFileStatus::BadData;
@@ -300,10 +388,10 @@ class ModelBuilder {
       model_.hasTextureCoords = true;
     }
 
-    std::vector<std::uint32_t> faceMaterials(faces.size(), 0);
+    std::vector<std::uint32_t> faceMaterials(faces.Count(), 0);
     const std::uint32_t materialBase = static_cast<std::uint32_t>(model_.materials.size());
     bool hasMaterials = false;
-    if (const XObject* list = Child(mesh, "MeshMaterialList")) {
+    if (const XObject* list = Child(mesh, ObjectType::MeshMaterialList)) {
       const XFileStatus status = ReadMaterialList(*list, faceMaterials);
       if (status != XFileStatus::Ok) return status;
       hasMaterials = model_.materials.size() > materialBase;
@@ -314,7 +402,7 @@ class ModelBuilder {
     const std::size_t base = model_.vertices.size();
     if (base + positions.size() > XFileModel::kMaxVertices) return XFileStatus::TooLarge;
     std::vector<std::int64_t> normalOf(positions.size(), -1);
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> copies;
+    std::unordered_map<std::uint64_t, std::size_t> copies;  // (vertex, normal) -> copy
     for (std::size_t i = 0; i < positions.size(); ++i) {
       XFileVertex v{};
       D3DXVECTOR3 p;
@@ -331,24 +419,26 @@ class ModelBuilder {
       model_.vertices[vertex].normal = n;
     };
 
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-      const auto& corners = faces[f].corners;
-      std::vector<std::size_t> outCorners(corners.size());
-      for (std::size_t c = 0; c < corners.size(); ++c) {
-        const std::uint32_t vi = corners[c];
+    std::vector<std::size_t> outCorners;
+    for (std::size_t f = 0; f < faces.Count(); ++f) {
+      const std::size_t size = faces.Size(f);
+      if (size >= 3 && size - 2 > XFileModel::kMaxTriangles - model_.TriangleCount()) return XFileStatus::TooLarge;
+      outCorners.resize(size);
+      for (std::size_t c = 0; c < size; ++c) {
+        const std::uint32_t vi = faces.Corner(f, c);
         std::size_t out = base + vi;
         if (!normals.empty()) {
-          const std::uint32_t ni = normalFaces[f].corners[c];
+          const std::uint32_t ni = normalFaces.Corner(f, c);
           if (normalOf[vi] < 0) {
             normalOf[vi] = ni;
             setNormal(out, ni);
-          } else if (static_cast<std::uint32_t>(normalOf[vi]) != ni &&
-                     !(normals[normalOf[vi]] == normals[ni])) {
-            auto found = copies.find({vi, ni});
+          } else if (static_cast<std::uint32_t>(normalOf[vi]) != ni && !(normals[normalOf[vi]] == normals[ni])) {
+            const std::uint64_t key = (std::uint64_t{vi} << 32) | ni;
+            auto found = copies.find(key);
             if (found == copies.end()) {
               if (model_.vertices.size() >= XFileModel::kMaxVertices) return XFileStatus::TooLarge;
               model_.vertices.push_back(model_.vertices[base + vi]);
-              found = copies.emplace(std::make_pair(vi, ni), model_.vertices.size() - 1).first;
+              found = copies.emplace(key, model_.vertices.size() - 1).first;
               setNormal(found->second, ni);
             }
             out = found->second;
@@ -385,10 +475,11 @@ class ModelBuilder {
     for (const auto& child : list.children) {
       const XObject* object = child.get();
       if (object->IsReference()) {
-        object = FindTopLevel(object->name);
-        if (!object) return XFileStatus::BadData;
+        const auto found = object->name.empty() ? topByName_.end() : topByName_.find(object->name);
+        if (found == topByName_.end()) return XFileStatus::BadData;
+        object = found->second;
       }
-      if (!SameName(object->type, "Material")) continue;
+      if (object->type != ObjectType::Material) continue;
       XFileMaterial material{};
       if (!ReadMaterial(*object, material)) return XFileStatus::BadData;
       materials.push_back(std::move(material));
@@ -402,6 +493,7 @@ class ModelBuilder {
   }
 
   const std::vector<std::unique_ptr<XObject>>& top_;
+  std::unordered_map<std::string, const XObject*> topByName_;
   XFileModel& model_;
   int meshCount_ = 0;
   bool needsDefaultMaterial_ = false;
@@ -416,8 +508,9 @@ const char* XFileStatusText(XFileStatus status) {
     case XFileStatus::BadHeader: return "not a model file";
     case XFileStatus::BadSyntax: return "malformed model file";
     case XFileStatus::BadData: return "inconsistent mesh data";
-    case XFileStatus::TooLarge: return "more vertices than 16-bit indices reach";
+    case XFileStatus::TooLarge: return "larger than a model may be";
     case XFileStatus::NoMesh: return "no mesh in the file";
+    case XFileStatus::NoVertices: return "no vertices in the meshes";
   }
   return "?";
 }
@@ -427,20 +520,19 @@ XFileStatus ParseXFile(const void* data, std::size_t size, XFileModel& model) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   xfile::Header header;
   if (!xfile::ReadHeader(bytes, size, header)) return XFileStatus::BadHeader;
+  if (size > XFileModel::kMaxFileBytes) return XFileStatus::TooLarge;
   std::vector<std::uint8_t> unpacked;
   const std::uint8_t* body = bytes + xfile::kHeaderSize;
   std::size_t bodySize = size - xfile::kHeaderSize;
   if (header.compressed) {
-    constexpr std::size_t kLimit = std::size_t{64} << 20;
-    if (!xfile::Decompress(body, bodySize, unpacked, kLimit)) return XFileStatus::BadSyntax;
+    if (!xfile::Decompress(body, bodySize, unpacked, XFileModel::kMaxFileBytes)) return XFileStatus::BadSyntax;
     body = unpacked.data();
     bodySize = unpacked.size();
   }
-  std::vector<Token> tokens;
+  xfile::Lexer lexer(body, bodySize, header);
   std::vector<std::unique_ptr<XObject>> top;
-  if (!xfile::Tokenize(body, bodySize, header, tokens) || !TreeParser(tokens).ParseFile(top))
-    return XFileStatus::BadSyntax;
-  const XFileStatus status = ModelBuilder(top, model).Build();
+  XFileStatus status = TreeParser(lexer).ParseFile(top);
+  if (status == XFileStatus::Ok) status = ModelBuilder(top, model).Build();
   if (status != XFileStatus::Ok) model = XFileModel();
   return status;
 }

@@ -34,8 +34,17 @@ struct XFileMaterial {
 };
 
 struct XFileModel {
+  // What the reader takes. A model is drawn through 16-bit indices, so it holds at most
+  // 65535 vertices and, like a mesh of 16-bit indices, 65535 triangles. Of a file it keeps
+  // only the objects and values a model is made of, at most kMaxKeptBytes of them (a model
+  // at those limits with a normal, texture coordinates and a textured material of its own
+  // for every triangle keeps less); everything else is read past. A file, and the unpacked
+  // body of a compressed one, holds at most kMaxFileBytes.
   static constexpr std::size_t kMaxTextureName = 259;
-  static constexpr std::size_t kMaxVertices = 65535;  // indices are 16-bit
+  static constexpr std::size_t kMaxVertices = 65535;
+  static constexpr std::size_t kMaxTriangles = 65535;
+  static constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
   std::vector<XFileVertex> vertices;
   std::vector<std::uint16_t> indices;       // three per triangle
@@ -47,7 +56,9 @@ struct XFileModel {
   std::size_t TriangleCount() const { return indices.size() / 3; }
 };
 
-enum class XFileStatus { Ok, BadHeader, BadSyntax, BadData, TooLarge, NoMesh };
+// TooLarge: past a limit above. NoVertices: the file's meshes hold no vertex at all, so
+// there is nothing to draw.
+enum class XFileStatus { Ok, BadHeader, BadSyntax, BadData, TooLarge, NoMesh, NoVertices };
 const char* XFileStatusText(XFileStatus status);
 
 // Parses a whole file held in memory. On any status but Ok the model is left empty.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -45,41 +46,42 @@ bool Decompress(const std::uint8_t* data, std::size_t size, std::vector<std::uin
                 std::size_t limit) {
   // A DWORD with the unpacked size of the whole file (header included), then blocks of
   // WORD unpacked size, WORD packed size, and that many bytes: "CK" and one deflate
-  // stream. Each block may refer back into the previous 32 KB of output.
-  constexpr std::size_t kWindow = 32768;
+  // stream. Each block may refer back into the previous 32 KB of output, so one inflater
+  // runs through all of them and is reset between blocks with its window kept: a block
+  // costs what it unpacks, never a copy of the history.
   out.clear();
   if (size < 4) return false;
+  // Room for the size the file declares, as far as its blocks could unpack to it (deflate
+  // packs at most about 1032 to 1): a false size costs a little growing, nothing more.
+  const std::size_t declared = Dword(data) > kHeaderSize ? Dword(data) - kHeaderSize : 0;
+  out.reserve(std::min({declared, limit, size / 1024 * 1032 + 65536}));
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
   std::size_t pos = 4;
-  while (pos < size) {
-    if (size - pos < 4) return false;
+  bool ok = true;
+  while (ok && pos < size) {
+    ok = false;
+    if (size - pos < 4) break;
     const std::size_t unpacked = Word(data + pos);
     const std::size_t packed = Word(data + pos + 2);
     pos += 4;
-    if (packed < 2 || packed > size - pos || data[pos] != 'C' || data[pos + 1] != 'K') return false;
-    if (unpacked > limit - out.size()) return false;
-
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-    bool ok = true;
-    if (!out.empty()) {
-      const std::size_t history = out.size() < kWindow ? out.size() : kWindow;
-      ok = inflateSetDictionary(&z, out.data() + out.size() - history, static_cast<uInt>(history)) == Z_OK;
-    }
+    if (packed < 2 || packed > size - pos || data[pos] != 'C' || data[pos + 1] != 'K') break;
+    if (unpacked > limit - out.size()) break;
     const std::size_t start = out.size();
     out.resize(start + unpacked);
+    Bytef none = 0;  // somewhere to point at for a block that unpacks to nothing
     z.next_in = const_cast<Bytef*>(data + pos + 2);
     z.avail_in = static_cast<uInt>(packed - 2);
-    z.next_out = out.data() + start;
+    z.next_out = unpacked ? out.data() + start : &none;
     z.avail_out = static_cast<uInt>(unpacked);
-    if (ok) {
-      const int status = inflate(&z, Z_FINISH);
-      ok = status == Z_STREAM_END && z.avail_out == 0;
-    }
-    inflateEnd(&z);
-    if (!ok) return false;
+    // Without Z_FINISH the inflater keeps the block's output in its window for the next.
+    int status = Z_OK;
+    while (status == Z_OK) status = inflate(&z, Z_NO_FLUSH);
+    ok = status == Z_STREAM_END && z.avail_out == 0 && inflateResetKeep(&z) == Z_OK;
     pos += packed;
   }
-  return true;
+  inflateEnd(&z);
+  return ok;
 }
 
 namespace {
@@ -95,51 +97,78 @@ bool StartsNumber(const char* p, const char* end) {
   return p + i < end && IsDigit(p[i]);
 }
 
-bool TokenizeText(const char* p, const char* end, std::vector<Token>& out) {
+}  // namespace
+
+double Token::ListNumber(std::uint32_t i) const {
+  const std::uint8_t* at = list + static_cast<std::size_t>(i) * width;
+  if (!floats) return Dword(at);
+  if (width == 8) {
+    double value;
+    std::memcpy(&value, at, 8);
+    return value;
+  }
+  float value;
+  std::memcpy(&value, at, 4);
+  return value;
+}
+
+bool Lexer::Next(Token& token) {
+  token = Token{};
+  return binary_ ? NextBinary(token) : NextText(token);
+}
+
+bool Lexer::NextText(Token& token) {
+  const char* const text = reinterpret_cast<const char*>(p_);
+  const char* const end = text + size_;
+  const char* p = text + pos_;
+  auto done = [&](const char* q) {
+    pos_ = static_cast<std::size_t>(q - text);
+    return true;
+  };
   while (p < end) {
     const char c = *p;
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0' || c == ';' || c == ',') {
       ++p;
     } else if (c == '#' || (c == '/' && p + 1 < end && p[1] == '/')) {
-      while (p < end && *p != '\n') ++p;
+      const void* line = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      p = line ? static_cast<const char*>(line) : end;
     } else if (c == '{' || c == '}') {
-      out.push_back({c == '{' ? TokenKind::OpenBrace : TokenKind::CloseBrace, {}, 0});
-      ++p;
-    } else if (c == ';' || c == ',') {
-      out.push_back({TokenKind::Separator, {}, 0});
-      ++p;
+      token.kind = c == '{' ? TokenKind::OpenBrace : TokenKind::CloseBrace;
+      return done(p + 1);
     } else if (c == '[' || c == ']' || (c == '.' && !StartsNumber(p, end))) {
-      out.push_back({TokenKind::Other, {}, 0});
-      ++p;
+      token.kind = TokenKind::Other;
+      return done(p + 1);
     } else if (c == '<') {
-      const char* close = static_cast<const char*>(std::memchr(p, '>', end - p));
+      const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
       if (!close) return false;
-      out.push_back({TokenKind::Guid, std::string(p + 1, close), 0});
-      p = close + 1;
+      token.kind = TokenKind::Guid;
+      return done(close + 1);
     } else if (c == '"') {
-      const char* close = static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1));
+      const char* close = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
       if (!close) return false;
-      out.push_back({TokenKind::String, std::string(p + 1, close), 0});
-      p = close + 1;
+      token.kind = TokenKind::String;
+      token.text = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
+      return done(close + 1);
     } else if (StartsNumber(p, end)) {
       const char* q = p + (c == '+' ? 1 : 0);
-      double value = 0;
-      const auto result = std::from_chars(q, end, value);
+      const auto result = std::from_chars(q, end, token.number);
       if (result.ec != std::errc()) return false;
-      out.push_back({TokenKind::Number, {}, value});
-      p = result.ptr;
+      token.kind = TokenKind::Number;
+      return done(result.ptr);
     } else if (IsNameStart(c)) {
       const char* q = p;
       while (q < end && IsNameChar(*q)) ++q;
-      std::string word(p, q);
-      out.push_back({word == "template" ? TokenKind::Template : TokenKind::Name, std::move(word), 0});
-      p = q;
+      token.text = std::string_view(p, static_cast<std::size_t>(q - p));
+      token.kind = token.text == "template" ? TokenKind::Template : TokenKind::Name;
+      return done(q);
     } else {
       return false;
     }
   }
-  return true;
+  return done(end);  // kind End
 }
+
+namespace {
 
 // Token values of the binary form.
 enum BinaryToken : std::uint16_t {
@@ -147,99 +176,78 @@ enum BinaryToken : std::uint16_t {
   kOpenBrace = 10, kCloseBrace = 11, kComma = 19, kSemicolon = 20, kTemplate = 31,
 };
 
-bool TokenizeBinary(const std::uint8_t* p, std::size_t size, bool doubles, std::vector<Token>& out) {
-  std::size_t pos = 0;
-  auto have = [&](std::size_t n) { return size - pos >= n; };
-  while (pos < size) {
+}  // namespace
+
+bool Lexer::NextBinary(Token& token) {
+  const std::uint8_t* const p = p_;
+  auto have = [&](std::size_t n) { return size_ - pos_ >= n; };
+  while (pos_ < size_) {
     if (!have(2)) return false;
-    const std::uint16_t token = Word(p + pos);
-    pos += 2;
-    switch (token) {
+    const std::uint16_t code = Word(p + pos_);
+    pos_ += 2;
+    switch (code) {
       case kName:
       case kString: {
         if (!have(4)) return false;
-        const std::uint32_t count = Dword(p + pos);
-        pos += 4;
+        const std::uint32_t count = Dword(p + pos_);
+        pos_ += 4;
         if (!have(count)) return false;
-        out.push_back({token == kName ? TokenKind::Name : TokenKind::String,
-                       std::string(reinterpret_cast<const char*>(p + pos), count), 0});
-        pos += count;
+        token.kind = code == kName ? TokenKind::Name : TokenKind::String;
+        token.text = std::string_view(reinterpret_cast<const char*>(p + pos_), count);
+        pos_ += count;
         // Some writers end a string with its separator as a DWORD rather than a WORD.
-        if (token == kString && have(4) && (Word(p + pos) == kComma || Word(p + pos) == kSemicolon) &&
-            Word(p + pos + 2) == 0) {
-          out.push_back({TokenKind::Separator, {}, 0});
-          pos += 4;
-        }
-        break;
+        if (code == kString && have(4) && (Word(p + pos_) == kComma || Word(p + pos_) == kSemicolon) &&
+            Word(p + pos_ + 2) == 0)
+          pos_ += 4;
+        return true;
       }
       case kInteger:
         if (!have(4)) return false;
-        out.push_back({TokenKind::Number, {}, static_cast<double>(Dword(p + pos))});
-        pos += 4;
-        break;
+        token.kind = TokenKind::Number;
+        token.number = Dword(p + pos_);
+        pos_ += 4;
+        return true;
       case kGuid:
         if (!have(16)) return false;
-        out.push_back({TokenKind::Guid, {}, 0});
-        pos += 16;
-        break;
+        token.kind = TokenKind::Guid;
+        pos_ += 16;
+        return true;
       case kIntegerList:
       case kFloatList: {
         if (!have(4)) return false;
-        const std::uint32_t count = Dword(p + pos);
-        pos += 4;
-        const std::size_t width = token == kIntegerList ? 4 : (doubles ? 8 : 4);
-        if ((size - pos) / width < count) return false;
-        out.reserve(out.size() + count);
-        for (std::uint32_t i = 0; i < count; ++i, pos += width) {
-          double value;
-          if (token == kIntegerList) {
-            value = Dword(p + pos);
-          } else if (width == 8) {
-            std::memcpy(&value, p + pos, 8);
-          } else {
-            float f;
-            std::memcpy(&f, p + pos, 4);
-            value = f;
-          }
-          out.push_back({TokenKind::Number, {}, value});
-        }
-        break;
+        const std::uint32_t count = Dword(p + pos_);
+        pos_ += 4;
+        const std::size_t width = code == kIntegerList ? 4 : (doubles_ ? 8 : 4);
+        if ((size_ - pos_) / width < count) return false;
+        token.kind = TokenKind::NumberList;
+        token.list = p + pos_;
+        token.count = count;
+        token.width = static_cast<std::uint8_t>(width);
+        token.floats = code == kFloatList;
+        pos_ += count * width;
+        return true;
       }
       case kOpenBrace:
-        out.push_back({TokenKind::OpenBrace, {}, 0});
-        break;
       case kCloseBrace:
-        out.push_back({TokenKind::CloseBrace, {}, 0});
-        break;
+        token.kind = code == kOpenBrace ? TokenKind::OpenBrace : TokenKind::CloseBrace;
+        return true;
       case kComma:
       case kSemicolon:
-        out.push_back({TokenKind::Separator, {}, 0});
         break;
       case kTemplate:
-        out.push_back({TokenKind::Template, {}, 0});
-        break;
+        token.kind = TokenKind::Template;
+        return true;
       default:
         // The remaining stand-alone tokens (brackets, dots, type keywords) only occur
         // inside templates, which are skipped.
-        if ((token >= 12 && token <= 18) || (token >= 40 && token <= 52)) {
-          out.push_back({TokenKind::Other, {}, 0});
-          break;
+        if ((code >= 12 && code <= 18) || (code >= 40 && code <= 52)) {
+          token.kind = TokenKind::Other;
+          return true;
         }
         return false;
     }
   }
-  return true;
-}
-
-}  // namespace
-
-bool Tokenize(const std::uint8_t* body, std::size_t size, const Header& header, std::vector<Token>& out) {
-  out.clear();
-  if (header.encoding == Encoding::Text) {
-    const char* text = reinterpret_cast<const char*>(body);
-    return TokenizeText(text, text + size, out);
-  }
-  return TokenizeBinary(body, size, header.doubles, out);
+  return true;  // kind End
 }
 
 }  // namespace xfile

@@ -41,6 +41,8 @@ std::string NativePath(const char* path) {
   return out;
 }
 
+bool IsPlainFileName(const char* name) { return name && std::strpbrk(name, "/\\") == nullptr; }
+
 bool MatchesPattern(const char* pattern, const char* name) {
   // Iterative wildcard match with one backtrack point for the last '*'.
   const char* star = nullptr;

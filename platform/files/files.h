@@ -11,6 +11,9 @@
 
 // Maps "\\" to "/". Every other character is kept.
 std::string NativePath(const char* path);
+// A name read from a file that is to be opened as a file of the current folder stays in
+// it: true when it holds no path separator of either kind.
+bool IsPlainFileName(const char* name);
 
 // Case-insensitive Windows-style wildcard match: '*' any run, '?' one character.
 bool MatchesPattern(const char* pattern, const char* name);

@@ -26,6 +26,10 @@ enum class ImageStatus { Ok, UnknownFormat, Corrupt, TooLarge };
 // anything is allocated for them.
 constexpr unsigned kMaxImageSide = 16384;
 constexpr std::size_t kMaxImageTexels = std::size_t{1} << 24;
+// A JPEG of more scans than this is refused (TooLarge) when the scan past them begins:
+// each scan is decoded over the whole picture, and a scan can take a few bytes only.
+// Progressive encoders write about ten.
+constexpr int kMaxJpegScans = 64;
 
 ImageFileFormat DetectImageFormat(const void* data, std::size_t size);
 // On any status but Ok the image is left empty.

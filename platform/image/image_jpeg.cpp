@@ -13,6 +13,7 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+  bool tooManyScans;
 };
 
 [[noreturn]] void OnFatalError(j_common_ptr info) {
@@ -20,11 +21,19 @@ struct ErrorManager {
 }
 void OnMessage(j_common_ptr) {}  // warnings of damaged files are not printed
 
+// Called as the decompressor takes in the scans of a file of several, row by row.
+void OnProgress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxJpegScans) return;
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  errors->tooManyScans = true;
+  std::longjmp(errors->jump, 1);
+}
+
 // Reads the decompressor's header, then its scan lines into `image` (sized by the
 // caller-provided callback once the dimensions are known). Returns the status.
 ImageStatus Run(jpeg_decompress_struct& jpeg, ErrorManager& errors, const std::uint8_t* data,
                 std::size_t size, DecodedImage& image, std::vector<unsigned char>& row) {
-  if (setjmp(errors.jump)) return ImageStatus::Corrupt;
+  if (setjmp(errors.jump)) return errors.tooManyScans ? ImageStatus::TooLarge : ImageStatus::Corrupt;
   jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&jpeg, TRUE) != JPEG_HEADER_OK) return ImageStatus::Corrupt;
   if (!ImageSizeAllowed(jpeg.image_width, jpeg.image_height)) return ImageStatus::TooLarge;
@@ -57,6 +66,9 @@ ImageStatus DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage&
   errors.base.error_exit = OnFatalError;
   errors.base.output_message = OnMessage;
   jpeg_create_decompress(&jpeg);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = OnProgress;
+  jpeg.progress = &progress;
   std::vector<unsigned char> row;
   const ImageStatus status = Run(jpeg, errors, data, size, image, row);
   jpeg_destroy_decompress(&jpeg);

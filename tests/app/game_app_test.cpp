@@ -298,6 +298,15 @@ TEST_F(GameAppTest, StartupFailuresShowTheirBoxesAndLeaveNoObjects) {
   ActiveApp = &app;
 }
 
+// The device is made windowed first, while the screen width is still whatever
+// "options.inf" said: the font heights made from it then stay within their range.
+TEST_F(GameAppTest, FontHeightsFromANegativeScreenWidthOfTheFile) {
+  fs.AddFile("/game/options.inf", "[SCREEN_SIZE] -4000 600 16\n[END]\n");
+  StartLogsAndStartup();
+  EXPECT_EQ(app.FontHeight(), 0u);
+  EXPECT_EQ(app.SmallFontHeight(), 0u);
+}
+
 TEST_F(GameAppTest, LifeCycleAcrossAResetAndADisplayModeChange) {
   StartLogsAndStartup();
   const std::vector<int> afterStart = LiveByKind();

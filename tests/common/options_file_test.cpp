@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <string>
+
 #include "platform/files/memory_files.h"
 
 namespace {
@@ -147,10 +150,43 @@ TEST_F(OptionsFile, EveryValueGoesToItsOwnKeyAndBack) {
   EXPECT_EQ(FormatOptionsText(v), distinct);
 }
 
-TEST_F(OptionsFile, ViewDistanceIsWrittenAsAWholeNumber) {
+// The distance is written as the nearest whole number, halves to even as "%.0f" does,
+// kept within the 32-bit range: what is written, both scans read back to the same text.
+TEST_F(OptionsFile, ViewDistanceIsWrittenAsAWholeNumberBothScansTakeBack) {
+  const struct {
+    float distance;
+    const char* written;
+  } cases[] = {
+      {90.6f, "91"}, {90.5f, "90"}, {91.5f, "92"}, {-3.2f, "-3"},
+      {3.0e9f, "2147483647"}, {FLT_MAX, "2147483647"}, {-FLT_MAX, "-2147483648"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    OptionValues v;
+    v.effectsViewDistance = c.distance;
+    const std::string text = FormatOptionsText(v);
+    EXPECT_NE(text.find(std::string("[EFFECTS_VIEW_DISTANCE] ") + c.written + "\n"), std::string::npos);
+    for (ViewDistanceScan scan : {ViewDistanceScan::Float, ViewDistanceScan::Integer}) {
+      OptionValues back;
+      ParseOptionsText(text, back, scan);
+      EXPECT_EQ(FormatOptionsText(back), text);
+    }
+  }
+}
+
+// A file larger than the reader takes is not read at all, rather than read in part.
+TEST_F(OptionsFile, AFileLargerThanTheReaderTakesLeavesTheDefaults) {
+  std::string text = "[DITHER] 1 [SPECULAR] 1 ";
+  text.resize(kMaxOptionsFileBytes, ' ');
+  fs_.AddFile("/game/options.inf", text);
   OptionValues v;
-  v.effectsViewDistance = 90.6f;
-  EXPECT_NE(FormatOptionsText(v).find("[EFFECTS_VIEW_DISTANCE] 91\n"), std::string::npos);
+  ReadOptionsFile("/game", v);
+  EXPECT_EQ(v.ditherOn, 1);
+
+  fs_.AddFile("/game/options.inf", text + " ");
+  OptionValues refused;
+  ReadOptionsFile("/game", refused);
+  EXPECT_EQ(FormatOptionsText(refused), FormatOptionsText(OptionValues{}));
 }
 
 TEST_F(OptionsFile, AFailedWriteKeepsThePreviousFile) {

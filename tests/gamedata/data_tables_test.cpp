@@ -329,6 +329,64 @@ TEST_F(DataTables, ModifierLinesGrowInFileOrderWithTheFirstMatchingText) {
   EXPECT_EQ(ResearchTypes[1].modifiers[0].targetTypeId, -1);
 }
 
+// A list grown line by line keeps every entry intact and in order; past its limit the
+// lines are read and dropped, and what follows them is still read as keys.
+TEST_F(DataTables, ModifierListsStopAtTheirLimit) {
+  ReadEffectTable("[EFFECT] Cost [TITLE] Building cost [TITLE_END]");
+  const int lines = DataTableLimits::kModifiersPerList * 80;
+  std::string research = "[RESEARCH_TYPE] a";
+  std::string character = "[CHARACTER_TITLE] a";
+  for (int i = 0; i < lines; ++i) {
+    research += " [MODIFIER] Cost " + std::to_string(i) + " 1 -1";
+    character += " [SMARTS_MODIFIER] Cost " + std::to_string(i) + " 1 -1";
+  }
+  ReadResearchTypes(research + " [RESEARCH_ID] 9 [RESEARCH_TYPE] b [MODIFIER] Cost 5 0 -1");
+  ReadCharacterTypes(character + " [CHARACTER_ID] 3");
+  ASSERT_EQ(ResearchTypeCount, 2);
+  ASSERT_EQ(ResearchTypes[0].modifierCount, DataTableLimits::kModifiersPerList);
+  for (int i = 0; i < DataTableLimits::kModifiersPerList; ++i) {
+    EXPECT_FLOAT_EQ(ResearchTypes[0].modifiers[i].value, static_cast<float>(i));
+    EXPECT_STREQ(ResearchTypes[0].modifiers[i].text, "Building cost ");
+  }
+  EXPECT_EQ(ResearchTypes[0].id, 9);
+  EXPECT_EQ(ResearchTypes[1].modifierCount, 1);
+  ASSERT_EQ(CharacterTypeCount, 1);
+  EXPECT_EQ(CharacterTypes[0].modifierCounts[1], DataTableLimits::kModifiersPerList);
+  EXPECT_FLOAT_EQ(CharacterTypes[0].modifiers[1][DataTableLimits::kModifiersPerList - 1].value,
+                  static_cast<float>(DataTableLimits::kModifiersPerList - 1));
+  EXPECT_EQ(CharacterTypes[0].id, 3);
+}
+
+// A table of more records than its limit is refused whole, as a file that cannot be read.
+TEST_F(DataTables, TablesPastTheirLimitStayEmpty) {
+  const struct {
+    const char* record;
+    std::int32_t limit;
+    void (*read)(std::string_view);
+    const std::int32_t* count;
+  } tables[] = {
+      {"[EFFECT] e", DataTableLimits::kEffects, ReadEffectTable, &EffectCount},
+      {"[PERSONEL_TYPE] p", DataTableLimits::kPersonnelTypes, ReadPersonnelTypes, &PersonnelTypeCount},
+      {"[RESEARCH_TYPE] r", DataTableLimits::kResearchTypes, ReadResearchTypes, &ResearchTypeCount},
+      {"[RESOURCE] r 1 1", DataTableLimits::kResourceTypes, [](std::string_view t) { ReadResourceTypes(t, Goods); },
+       &Goods.resourceCount},
+      {"[TREASURE] k t 1", DataTableLimits::kTreasureTypes, [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       &Goods.treasureCount},
+      {"[WEAPON] w 1 1 1", DataTableLimits::kWeaponTypes, ReadWeaponTypes, &WeaponTypeCount},
+      {"[CHARACTER_TITLE] c", DataTableLimits::kCharacterTypes, ReadCharacterTypes, &CharacterTypeCount},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.record);
+    std::string text;
+    for (std::int32_t i = 0; i < t.limit; ++i) text += std::string(t.record) + "\n";
+    t.read(text + "[END] " + t.record);
+    EXPECT_EQ(*t.count, t.limit);
+    t.read(text + t.record);
+    EXPECT_EQ(*t.count, 0);
+  }
+  ExpectEveryTableEmpty();
+}
+
 TEST_F(DataTables, RecordRulesOfTheFormats) {
   // The word after an effect's name that is not "[TITLE]" is dropped, not read as a key.
   ReadEffectTable("[EFFECT] a [EFFECT] [TITLE] x [TITLE_END] [EFFECT] b [TITLE] y [TITLE_END]");

@@ -77,7 +77,9 @@ TEST_F(D3dxMeshTest, LoadGivesCountsFormatMaterialsAndAdjacency) {
 
 TEST_F(D3dxMeshTest, UnreadableFilesFailWithNothingMade) {
   fs.AddFile("/data/broken.x", "xof 0302txt 0032 Mesh { 3; 0;0;0;");
-  const char* names[] = {"missing.x", "broken.x"};
+  // A mesh without vertices has nothing to draw.
+  fs.AddFile("/data/empty.x", "xof 0302txt 0032 Mesh { 0;; 0;; }");
+  const char* names[] = {"missing.x", "broken.x", "empty.x"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(1);

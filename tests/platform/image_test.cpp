@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/bmp_writer.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -177,32 +178,6 @@ TEST(ImagePng, ColourAndAlphaSurvive) {
   Decode(file.substr(0, file.size() / 2), ImageStatus::Corrupt);
 }
 
-std::string WriteJpeg(unsigned w, unsigned h, int components, const std::vector<std::uint8_t>& samples) {
-  jpeg_compress_struct jpeg{};
-  jpeg_error_mgr errors{};
-  jpeg.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&jpeg);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&jpeg, &buffer, &size);
-  jpeg.image_width = w;
-  jpeg.image_height = h;
-  jpeg.input_components = components;
-  jpeg.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&jpeg);
-  jpeg_set_quality(&jpeg, 95, TRUE);
-  jpeg_start_compress(&jpeg, TRUE);
-  while (jpeg.next_scanline < h) {
-    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + jpeg.next_scanline * w * components);
-    jpeg_write_scanlines(&jpeg, &row, 1);
-  }
-  jpeg_finish_compress(&jpeg);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&jpeg);
-  std::free(buffer);
-  return out;
-}
-
 void ExpectNear(std::uint32_t got, std::uint32_t want, int tolerance) {
   for (int c = 0; c < 4; ++c)
     EXPECT_NEAR(static_cast<int>((got >> (8 * c)) & 0xFF), static_cast<int>((want >> (8 * c)) & 0xFF), tolerance)
@@ -228,6 +203,24 @@ TEST(ImageJpeg, ColourAndGreyFilesDecodeOpaque) {
   const std::string file = WriteJpeg(16, 8, 3, rgb);
   Decode(file.substr(0, 20), ImageStatus::Corrupt);
   Decode(std::string("\xFF\xD8\xFF\x00\x00\x00", 6), ImageStatus::Corrupt);
+}
+
+// Every scan of a JPEG is decoded over the whole picture, and a repeated scan can be a few
+// bytes: a file of more scans than an encoder writes is refused when they begin.
+TEST(ImageJpeg, ProgressiveFilesAreReadUpToTheScanLimit) {
+  std::vector<std::uint8_t> grey(32 * 32);
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i * 5);
+  const std::string progressive = WriteJpeg(32, 32, 1, grey, true);
+  const std::string baseline = WriteJpeg(32, 32, 1, grey);
+  const DecodedImage a = Decode(progressive), b = Decode(baseline);
+  ASSERT_EQ(a.texels.size(), 32u * 32u);
+  ExpectNear(a.At(7, 3), b.At(7, 3), 4);
+
+  int scans = 0;
+  for (std::size_t at = progressive.find("\xFF\xDA"); at != std::string::npos; at = progressive.find("\xFF\xDA", at + 2))
+    ++scans;
+  Decode(RepeatLastScan(progressive, kMaxJpegScans - scans));
+  Decode(RepeatLastScan(progressive, kMaxJpegScans - scans + 1), ImageStatus::TooLarge);
 }
 
 TEST(ImageServices, ColourKeyMakesMatchingTexelsTransparentBlack) {

@@ -101,11 +101,16 @@ void ExpectReferenceModel(const XFileModel& m) {
 }
 
 TEST(XFile, EveryEncodingGivesTheSameModel) {
-  XBinaryWriter floats, doubles(true), packed, dwordStrings;
+  XBinaryWriter floats, doubles(true), packed, dwordStrings, listPerNumber(false, true);
   BinaryModelBody(floats);
   BinaryModelBody(dwordStrings, true);
   BinaryModelBody(doubles);
+  BinaryModelBody(listPerNumber);
   const std::string textBody = std::string(kTextModel).substr(16);
+  // Objects of other templates are read past, with whatever they hold.
+  const std::string withOthers = "xof 0302txt 0032\nHeader { 1; 0; 1; }\n" + textBody.substr(0, textBody.rfind('}')) +
+                                 " SkinWeights { \"x\"; 2; 0, 1; 0.5; {Red} Mesh { 1; 0;0;0;; 0;; } } }\n"
+                                 "AnimationSet { Animation { {Root} AnimationKey { 0; 1; 0; 3; 1,2,3;;; } } }\n";
   const struct {
     const char* name;
     std::string file;
@@ -116,6 +121,9 @@ TEST(XFile, EveryEncodingGivesTheSameModel) {
       {"binary with DWORD string separators", dwordStrings.File()},
       {"compressed text", CompressXBody(textBody, false)},
       {"compressed binary", CompressXBody(BinaryModelBody(packed), true, 50)},
+      {"binary with a list for every number", listPerNumber.File()},
+      {"compressed in blocks of one byte", CompressXBody(textBody, false, 1)},
+      {"with objects of other templates", withOthers},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +198,8 @@ TEST(XFile, BrokenFilesAreRefusedAndLeaveNoModel) {
       {"not a model", "PK\x03\x04 some archive bytes", XFileStatus::BadHeader},
       {"unknown format", "xof 0302abc 0032" + mesh, XFileStatus::BadHeader},
       {"no mesh", "xof 0302txt 0032 Header { 1; 0; 1; }", XFileStatus::NoMesh},
+      {"meshes without vertices", "xof 0302txt 0032 Mesh { 0;; 0;; } Frame { Mesh { 0;; 1; 0;; } }",
+       XFileStatus::NoVertices},
       {"unclosed brace", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;", XFileStatus::BadSyntax},
       {"stray byte", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } @", XFileStatus::BadSyntax},
       {"index past the vertices", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }",
@@ -228,6 +238,56 @@ TEST(XFile, TooManyVerticesForSixteenBitIndicesIsRefused) {
   for (int i = 0; i < 65536; ++i) file += " 0;0;0;,";
   file += "; 1; 3;0,1,2;; }";
   Parse(file, XFileStatus::TooLarge);
+}
+
+// As a mesh of 16-bit indices, a model holds at most 65535 triangles, counted over all
+// its meshes and polygons.
+TEST(XFile, TrianglesPastTheLimitAreRefused) {
+  const auto model = [](const std::string& faces) {
+    return "xof 0302txt 0032 Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; " + faces + " }";
+  };
+  std::string full = "65535;", over = "65535;";
+  for (int i = 0; i < 65535; ++i) full += " 3;0,1,2;,";
+  for (int i = 0; i < 65534; ++i) over += " 3;0,1,2;,";
+  over += " 4;0,1,2,3;,";  // a quad, the last of its faces, makes two triangles
+  EXPECT_EQ(Parse(model(full + ";")).TriangleCount(), 65535u);
+  Parse(model(over + ";"), XFileStatus::TooLarge);
+}
+
+// Of what a file holds the reader keeps only what makes the model, and no more than
+// kMaxKeptBytes of that; the rest is read past however large it is.
+TEST(XFile, WhatIsKeptIsBoundedAndTheRestReadPast) {
+  const std::string mesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+  std::string objects;
+  const std::size_t enough = XFileModel::kMaxKeptBytes / 64;  // more objects than that budget keeps
+  objects.reserve(enough * 4);
+  for (std::size_t i = 0; i < enough; ++i) objects += "F{}";
+  Parse("xof 0302txt 0032 " + mesh + objects, XFileStatus::TooLarge);
+  EXPECT_EQ(Parse("xof 0302txt 0032 " + mesh + " Header {" + objects + "}").vertices.size(), 3u);
+
+  // One list of more numbers than the budget holds: refused where the model would keep
+  // it, read past inside an object of another template.
+  const std::size_t count = XFileModel::kMaxKeptBytes / sizeof(double) + 1;
+  const auto withList = [count](const std::string& holder) {
+    XBinaryWriter w;
+    w.Name("Mesh").Open().Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({1, 3, 0, 1, 2});
+    w.Name(holder).Open().Word(6).Dword(static_cast<std::uint32_t>(count)).Raw(std::string(count * 4, '\0'));
+    return w.Close().Close().File();
+  };
+  Parse(withList("MeshTextureCoords"), XFileStatus::TooLarge);
+  EXPECT_EQ(Parse(withList("VertexDuplicationIndices")).vertices.size(), 3u);
+}
+
+TEST(XFile, AReferenceNamesTheFirstTopLevelObjectOfThatName) {
+  const std::string mesh =
+      "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; {Paint} {Paint} } }";
+  const std::string blue = "Material Paint { 0;0;1;1;; 0; 0;0;0;; 0;0;0;; }\n";
+  const std::string green = "Material Paint { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; }\n";
+  const XFileModel m = Parse("xof 0302txt 0032\n" + blue + green + mesh);
+  ASSERT_EQ(m.materials.size(), 1u);
+  EXPECT_FLOAT_EQ(m.materials[0].diffuse.b, 1.0f);
+  // A first object of that name that is no material makes the reference count for nothing.
+  Parse("xof 0302txt 0032\nHeader Paint { 1; 0; 1; }\n" + blue + mesh, XFileStatus::BadData);
 }
 
 }  // namespace

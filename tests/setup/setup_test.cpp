@@ -151,6 +151,17 @@ TEST_F(Setup, WhatTheSetupWritesTheGameReadsBackUnchanged) {
   EXPECT_EQ(game.cameraLock, 0);
 }
 
+// The game keeps a huge view distance as it is; the setup program reads it as a whole
+// number and writes it back within the 32-bit range, never a wrapped negative one.
+TEST_F(Setup, AHugeViewDistanceIsWrittenBackAtTheEndOfTheRange) {
+  fs_.AddFile("/game/options.inf", "[EFFECTS_VIEW_DISTANCE] 340282346638528859811704183484516925440 [END]");
+  Run([](DialogControls&) { return kDialogOk; });
+  EXPECT_NE(File().find("[EFFECTS_VIEW_DISTANCE] 2147483647\n"), std::string::npos) << File();
+  fs_.AddFile("/game/options.inf", "[EFFECTS_VIEW_DISTANCE] -99999999999 [END]");
+  Run([](DialogControls&) { return kDialogOk; });
+  EXPECT_NE(File().find("[EFFECTS_VIEW_DISTANCE] -2147483648\n"), std::string::npos) << File();
+}
+
 TEST_F(Setup, MissingFileAndOkWritesACompleteFileTheGameCanUse) {
   Run([](DialogControls& c) {
     EXPECT_EQ(c.ListSelection(kIdResolution), 0) << "800 x 600 x 16 is the first entry";

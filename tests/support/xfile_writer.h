@@ -13,20 +13,27 @@
 
 class XBinaryWriter {
  public:
-  explicit XBinaryWriter(bool doubles = false) : doubles_(doubles) {}
+  // With `listPerNumber` every number is written as a list of its own, the longest way
+  // the format allows.
+  explicit XBinaryWriter(bool doubles = false, bool listPerNumber = false)
+      : doubles_(doubles), listPerNumber_(listPerNumber) {}
 
   XBinaryWriter& Name(const std::string& s) { return Word(1).Dword(static_cast<std::uint32_t>(s.size())).Raw(s); }
   XBinaryWriter& String(const std::string& s) {
     return Word(2).Dword(static_cast<std::uint32_t>(s.size())).Raw(s).Word(20);
   }
   XBinaryWriter& Ints(std::initializer_list<std::uint32_t> values) {
-    Word(6).Dword(static_cast<std::uint32_t>(values.size()));
-    for (std::uint32_t v : values) Dword(v);
+    if (!listPerNumber_) Word(6).Dword(static_cast<std::uint32_t>(values.size()));
+    for (std::uint32_t v : values) {
+      if (listPerNumber_) Word(6).Dword(1);
+      Dword(v);
+    }
     return *this;
   }
   XBinaryWriter& Floats(std::initializer_list<double> values) {
-    Word(7).Dword(static_cast<std::uint32_t>(values.size()));
+    if (!listPerNumber_) Word(7).Dword(static_cast<std::uint32_t>(values.size()));
     for (double v : values) {
+      if (listPerNumber_) Word(7).Dword(1);
       if (doubles_) {
         Bytes(&v, 8);
       } else {
@@ -52,6 +59,7 @@ class XBinaryWriter {
     return *this;
   }
   bool doubles_;
+  bool listPerNumber_;
   std::string body_;
 };
 

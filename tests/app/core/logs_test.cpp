@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/core/error_message.h"
 #include "platform/msgbox/recorded_message_boxes.h"
 #include "tests/support/memory_game_folder.h"
@@ -58,6 +60,14 @@ TEST_F(Logs, RootPathAndDebugSwitch) {
     ReadDebugSwitch();
     EXPECT_EQ(DebugMode, c.debug) << (c.contents ? c.contents : "(no file)");
   }
+  // A file longer than the switch reads is not read in part.
+  const std::string padded = "7" + std::string(kMaxDebugFileBytes - 1, ' ');
+  fs.AddFile("debug.txt", padded);
+  ReadDebugSwitch();
+  EXPECT_EQ(DebugMode, 7);
+  fs.AddFile("debug.txt", padded + " ");
+  ReadDebugSwitch();
+  EXPECT_EQ(DebugMode, 0);
 }
 
 TEST(ErrorMessages, EachCodeHasItsTextAndEachKindItsSuffixAndIcon) {

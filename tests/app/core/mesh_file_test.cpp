@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/core/texture_loaders.h"
 #include "tests/support/bmp_writer.h"
@@ -63,9 +64,34 @@ TEST_F(MeshFileTest, LoadKeepsMaterialsAndLoadsTheTexturesThatExist) {
   EXPECT_EQ(mesh.textures, nullptr);
 }
 
+// Texture names come from the model file: one that is a path (which would reach outside
+// the model's folder) is not opened; one named by several materials is loaded once.
+TEST_F(MeshFileTest, TextureNamesArePlainFileNamesLoadedOnceEach) {
+  fs.AddFile("/outside.bmp", Bmp24(2, 2, {0x102030, 0x102030, 0x102030, 0x102030}));
+  fs.AddFile("/data/sub/inner.bmp", Bmp24(2, 2, {0x102030, 0x102030, 0x102030, 0x102030}));
+  std::string model = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;\n MeshMaterialList { 5; 1; 0;;\n";
+  for (const char* name : {"hull.bmp", "../outside.bmp", "sub\\inner.bmp", "hull.bmp", "/outside.bmp"})
+    model += std::string("  Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"") + name + "\"; } }\n";
+  fs.AddFile("/data/named.x", model + " }\n}\n");
+
+  MeshFile mesh;
+  ASSERT_EQ(mesh.Load(device, "named.x"), S_OK);
+  ASSERT_EQ(mesh.materialCount, 5u);
+  EXPECT_NE(mesh.textures[0], nullptr);
+  EXPECT_EQ(mesh.textures[1], nullptr);
+  EXPECT_EQ(mesh.textures[2], nullptr);
+  EXPECT_EQ(mesh.textures[3], mesh.textures[0]);
+  EXPECT_EQ(mesh.textures[4], nullptr);
+  EXPECT_STREQ(mesh.texturePath, "hull.bmp");
+  EXPECT_EQ(Live(gfx::ObjectKind::Texture), 1);
+  mesh.Destroy();
+  EXPECT_EQ(Live(gfx::ObjectKind::Texture), 0);
+}
+
 TEST_F(MeshFileTest, MissingOrBrokenFilesLeaveTheObjectEmpty) {
   fs.AddFile("/data/broken.x", "xof 0302txt 0032 Mesh {");
-  for (const char* name : {"nothing.x", "broken.x"}) {
+  fs.AddFile("/data/empty.x", "xof 0302txt 0032 Mesh { 0;; 0;; }");
+  for (const char* name : {"nothing.x", "broken.x", "empty.x"}) {
     SCOPED_TRACE(name);
     MeshFile mesh;
     EXPECT_TRUE(FAILED(mesh.Load(device, name)));
