@@ -226,8 +226,8 @@ void ZoomCameraOut(CameraMotion& camera, int wheelAbs) {
     StopCameraSlot(camera, kSlotZoomOut);
     return;
   }
-  const float f = static_cast<float>(wheelAbs) * camera.cameraSpeed[kSlotZoomOut] *
-                  camera.cameraHold[kSlotZoomOut] * kZoomScale;
+  const float f =
+      static_cast<float>(wheelAbs) * camera.cameraSpeed[kSlotZoomOut] * camera.cameraHold[kSlotZoomOut] * kZoomScale;
   const float distance = HorizontalDistance();
   camera.cameraDistance = distance;
   const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
@@ -262,8 +262,8 @@ void ZoomCameraIn(CameraMotion& camera, int wheelAbs) {
     StopCameraSlot(camera, kSlotZoomIn);
     return;
   }
-  const float f = static_cast<float>(wheelAbs) * camera.cameraSpeed[kSlotZoomIn] *
-                  camera.cameraHold[kSlotZoomIn] * kZoomScale;
+  const float f =
+      static_cast<float>(wheelAbs) * camera.cameraSpeed[kSlotZoomIn] * camera.cameraHold[kSlotZoomIn] * kZoomScale;
   if (CameraEye.y <= FloorUnderEye(2.0f + 1.4f, 12.0f + 1.4f)) {
     StopCameraSlot(camera, kSlotZoomIn);
     return;

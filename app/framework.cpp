@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/device_dialog.h"
-#include "app/display_devices.h"
-#include "app/intro_music.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
 #include "app/core/sound_manager.h"
 #include "app/core/texture_loaders.h"
+#include "app/device_dialog.h"
+#include "app/display_devices.h"
+#include "app/intro_music.h"
 #include "platform/clock/clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/media/media_window.h"
@@ -24,7 +24,6 @@ float FpsLastTime = 0.0f;
 namespace {
 
 constexpr COLORREF kLoadingTextColour = RGB(100, 100, 255);
-
 
 void DrawWindowText(HWND window, int x, int y, const char* text) {
   HDC dc = GetWindowDC(window);

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/device_framework.h"
 #include "app/core/error_message.h"
+#include "app/device_framework.h"
 #include "platform/base/win_types.h"
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/picture_presenter.h"
@@ -156,7 +156,8 @@ class D3DAppFramework : public DeviceFramework {
   bool closing_ = false;
   PicturePresenter introPicture_;
   std::uint64_t introPictureSerial_ = 0;
-  bool attached_ = false;  // the destroy observer and media hook are installed  // the shutdown sequence has started: a second WM_CLOSE does nothing
+  bool attached_ =
+      false;  // the destroy observer and media hook are installed  // the shutdown sequence has started: a second WM_CLOSE does nothing
 };
 
 // Draws a loading text on the window at x = a tenth of its width, y = a tenth of its height

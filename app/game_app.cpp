@@ -32,7 +32,6 @@ constexpr float kFogEndMargin = 15.0f;
 constexpr float kMaxViewDistance = 100000.0f;
 constexpr DWORD kMaxAnisotropyUsed = 16;
 
-
 DWORD FloatBits(float value) {
   DWORD bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -200,8 +199,8 @@ void GameApp::CreateOverlayBuffers() {
   WORD footprint[36];
   int n = 0;
   for (WORD a = 0; a < 12; a = static_cast<WORD>(a + 4)) {
-    const WORD triangles[12] = {a,     WORD(a + 1), WORD(a + 2), a, WORD(a + 2), WORD(a + 1),
-                                a,     WORD(a + 2), WORD(a + 3), a, WORD(a + 3), WORD(a + 2)};
+    const WORD triangles[12] = {a, WORD(a + 1), WORD(a + 2), a, WORD(a + 2), WORD(a + 1),
+                                a, WORD(a + 2), WORD(a + 3), a, WORD(a + 3), WORD(a + 2)};
     for (WORD index : triangles) footprint[n++] = index;
   }
   ReleaseAndClear(box2IB);
@@ -402,15 +401,10 @@ void GameApp::CreateVertexDeclarations() {
                                   D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
                                   D3DVSD_END()};
   // ... and the tweened building parts: two positions and normals, then the texture pair.
-  const DWORD tweened[] = {D3DVSD_STREAM(0),
-                           D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
-                           D3DVSD_STREAM(1),
-                           D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
-                           D3DVSD_STREAM(2),
-                           D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
-                           D3DVSD_END()};
+  const DWORD tweened[] = {
+      D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),  D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(2), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_END()};
   if (vertexShaders[0] != 0) device->DeleteVertexShader(vertexShaders[0]);
   vertexShaders[0] = 0;
   device->CreateVertexShader(terrainStreams, nullptr, &vertexShaders[0], kVertexShaderUsage);

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "app/camera.h"
-#include "app/game_app.h"
 #include "app/core/game_clock.h"
-#include "app/intro_music.h"
 #include "app/core/options.h"
-#include "app/render_frame.h"
 #include "app/core/root_path.h"
 #include "app/core/sound_manager.h"
+#include "app/game_app.h"
+#include "app/intro_music.h"
+#include "app/render_frame.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -44,7 +44,9 @@ bool GameApp::SoftwareDevice() const { return (behaviorFlags & D3DCREATE_SOFTWAR
 bool GameApp::MixedDevice() const { return (behaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING) != 0; }
 bool GameApp::TerrainOnHardware() const { return !SoftwareDevice() && MixedDevice() && TerrainHw == 1; }
 
-void GameApp::UseTerrainProcessing() { device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TerrainOnHardware() ? FALSE : TRUE); }
+void GameApp::UseTerrainProcessing() {
+  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TerrainOnHardware() ? FALSE : TRUE);
+}
 
 void GameApp::UseObjectProcessing() {
   const bool hardware = !SoftwareDevice() && MixedDevice() && ObjectsHw == 1;
@@ -155,7 +157,8 @@ bool GameApp::SelectTerrainSource() {
   }
   // The software path converts every terrain vertex once (transformed, lit and fogged)
   // and draws all the land lists from the converted buffer.
-  if (terrain.terrainSoftVB == nullptr || terrain.terrainUv2VB == nullptr || terrain.terrainProcessedVB == nullptr) return false;
+  if (terrain.terrainSoftVB == nullptr || terrain.terrainUv2VB == nullptr || terrain.terrainProcessedVB == nullptr)
+    return false;
   UseTerrainProcessing();
   device->SetVertexShader(vertexShaders[0]);
   device->SetStreamSource(0, terrain.terrainSoftVB, kTerrainVertexStride);

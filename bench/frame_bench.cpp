@@ -12,11 +12,11 @@
 #include <map>
 #include <vector>
 
-#include "app/game_app.h"
 #include "app/core/game_clock.h"
 #include "app/core/options.h"
-#include "app/render_frame.h"
 #include "app/core/root_path.h"
+#include "app/game_app.h"
+#include "app/render_frame.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
@@ -120,7 +120,8 @@ std::map<const void*, void*> ObjectsByField(const GameApp& from, const GameApp& 
     pair(from.terrain.landIndexBuffers[k], to.terrain.landIndexBuffers[k]);
     pair(from.terrain.landTextures[k], to.terrain.landTextures[k]);
   }
-  for (int k = 0; k < kAnimatedTextureCount; ++k) pair(from.terrain.animatedTextures[k], to.terrain.animatedTextures[k]);
+  for (int k = 0; k < kAnimatedTextureCount; ++k)
+    pair(from.terrain.animatedTextures[k], to.terrain.animatedTextures[k]);
   for (int k = 0; k < kCausticFrameCount; ++k) pair(from.terrain.causticTextures[k], to.terrain.causticTextures[k]);
   return map;
 }
@@ -166,7 +167,8 @@ void Replay(GameApp& app, const std::vector<ReplayDraw>& draws) {
   device->BeginScene();
   bool processed = false;
   for (const ReplayDraw& d : draws) {
-    for (size_t i = 0; i < std::size(kReplayedRenderStates); ++i) device->SetRenderState(kReplayedRenderStates[i], d.render[i]);
+    for (size_t i = 0; i < std::size(kReplayedRenderStates); ++i)
+      device->SetRenderState(kReplayedRenderStates[i], d.render[i]);
     for (DWORD t = 0; t < 2; ++t)
       for (size_t i = 0; i < std::size(kReplayedStageStates); ++i)
         device->SetTextureStageState(t, kReplayedStageStates[i], d.stage[t][i]);
@@ -251,8 +253,9 @@ void Register() {
       {"WorldFrame/opengl/sw_terrain/replay", true, false, true},
   };
   for (const Variant& v : variants) {
-    benchmark::RegisterBenchmark(v.name, [v](benchmark::State& state) { WorldFrame(state, v.openGl, v.hardware, v.replay); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(v.name, [v](benchmark::State& state) {
+      WorldFrame(state, v.openGl, v.hardware, v.replay);
+    })->Unit(benchmark::kMicrosecond);
   }
 }
 

@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   CheckArray(CharacterTypes, CharacterTypeCount);
   for (std::int32_t i = 0; i < CharacterTypeCount; ++i) {
     CheckField(CharacterTypes[i].title);
-    for (int s = 0; s < kSkillCount; ++s) CheckModifiers(CharacterTypes[i].modifiers[s], CharacterTypes[i].modifierCounts[s]);
+    for (int s = 0; s < kSkillCount; ++s)
+      CheckModifiers(CharacterTypes[i].modifiers[s], CharacterTypes[i].modifierCounts[s]);
   }
 
   FreeDataTables(goods);

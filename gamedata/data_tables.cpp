@@ -246,7 +246,8 @@ void ReadEffectTable(std::string_view text) {
         reader.Next(effect.name, sizeof effect.name);
         std::string word;
         // The word after the name opens the title; any other word is dropped.
-        if (reader.Next(word) && word == "[TITLE]") reader.ReadLongText("[TITLE_END]", effect.text, sizeof effect.text, false);
+        if (reader.Next(word) && word == "[TITLE]")
+          reader.ReadLongText("[TITLE_END]", effect.text, sizeof effect.text, false);
       },
       NoKeys<Modifier>);
 }
@@ -254,11 +255,13 @@ void ReadEffectTable(std::string_view text) {
 void ReadPersonnelTypes(std::string_view text) {
   FreePersonnelTypes();
   ReadTable<PersonnelType>(
-      text, "[PERSONEL_TYPE]", DataTableLimits::kPersonnelTypes, InitialPersonnel, PersonnelTypes, PersonnelTypeCount, [](TokenReader&, PersonnelType&) {},
+      text, "[PERSONEL_TYPE]", DataTableLimits::kPersonnelTypes, InitialPersonnel, PersonnelTypes, PersonnelTypeCount,
+      [](TokenReader&, PersonnelType&) {},
       [](TokenReader&, const std::string& word, PersonnelType& personnel) {
         // Every word but "[BEGIN]" names the record; the last one before the next record stays.
         if (word == "[BEGIN]") return;
-        std::snprintf(personnel.name, sizeof personnel.name, "%s", word.size() < sizeof personnel.name ? word.c_str() : "");
+        std::snprintf(personnel.name, sizeof personnel.name, "%s",
+                      word.size() < sizeof personnel.name ? word.c_str() : "");
       });
 }
 
@@ -366,7 +369,8 @@ void FreeResearchTypes() {
 void FreeCharacterTypes() {
   for (std::int32_t i = 0; i < CharacterTypeCount; ++i) {
     CharacterType& character = CharacterTypes[i];
-    for (int skill = 0; skill < kSkillCount; ++skill) FreeArray(character.modifiers[skill], character.modifierCounts[skill]);
+    for (int skill = 0; skill < kSkillCount; ++skill)
+      FreeArray(character.modifiers[skill], character.modifierCounts[skill]);
     FreeText(character.description);
   }
   FreeArray(CharacterTypes, CharacterTypeCount);

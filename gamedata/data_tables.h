@@ -105,7 +105,7 @@ extern std::int32_t CharacterTypeCount;
 // initial values and fills them in a second pass that never goes past that count. A word
 // too long for its field is skipped (the field is left empty); long texts and
 // descriptions are cut to their fields. Without memory a table stays empty (null, 0).
-constexpr int kDescriptionSize = 1024;      // a description holds at most 1023 characters
+constexpr int kDescriptionSize = 1024;        // a description holds at most 1023 characters
 constexpr int kRequiredBuildingsLimit = 100;  // numbers of a list, its terminator included
 
 // The most records each table takes, far past what the game's panels show: a file with
@@ -126,7 +126,7 @@ struct DataTableLimits {
 };
 void ReadEffectTable(std::string_view text);
 void ReadPersonnelTypes(std::string_view text);
-void ReadResearchTypes(std::string_view text);  // modifier texts from the effect table
+void ReadResearchTypes(std::string_view text);                          // modifier texts from the effect table
 void ReadResourceTypes(std::string_view text, ResourceTables& tables);  // into tables.resources
 void ReadTreasureTypes(std::string_view text, ResourceTables& tables);  // into tables.treasures
 void ReadWeaponTypes(std::string_view text);

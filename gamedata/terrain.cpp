@@ -64,7 +64,8 @@ struct StrokeShape {
   int rowCount;
 };
 
-constexpr StrokeRow kRidgeRows[] = {{-5, 5, 1u << 0, 1, 1}, {-5, 4, (1u << 0) | (1u << 3), 2, 2}, {-4, 5, 1u << 3, 1, 1}};
+constexpr StrokeRow kRidgeRows[] = {
+    {-5, 5, 1u << 0, 1, 1}, {-5, 4, (1u << 0) | (1u << 3), 2, 2}, {-4, 5, 1u << 3, 1, 1}};
 constexpr StrokeRow kValleyRows[] = {{-2, 2, 1u << 0, 1, 0}, {-2, 2, 1u << 3, 1, 0}};
 constexpr StrokeShape kRidge{1, 3, 5, kRidgeRows, 3};
 constexpr StrokeShape kValley{-1, 2, 3, kValleyRows, 2};

@@ -10,11 +10,13 @@ const char* ErrorMessageText(HRESULT code) {
       return "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is "
              "correctly installed on your\nsystem.  Also make sure that this program\nwas compiled with header "
              "files that match\nthe installed DirectX DLLs.";
-    case 0x82000003u: return "Could not find any compatible Direct3D\ndevices.";
+    case 0x82000003u:
+      return "Could not find any compatible Direct3D\ndevices.";
     case 0x82000004u:
       return "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
              "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample.";
-    case 0x82000005u: return "No hardware-accelerated Direct3D devices\nwere found.";
+    case 0x82000005u:
+      return "No hardware-accelerated Direct3D devices\nwere found.";
     case 0x82000006u:
       return "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator.";
     case 0x82000007u:
@@ -29,11 +31,16 @@ const char* ErrorMessageText(HRESULT code) {
              "available devices and modes.";
     case 0x8200000Au:
       return "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
-    case 0x8200000Bu: return "Could not load required media.";
-    case 0x8200000Cu: return "Could not reset the Direct3D device.";
-    case 0x8007000Eu: return "Not enough memory.";
-    case 0x8876017Cu: return "Not enough video memory.";
-    default: return "Generic application error. Enable\ndebug output for detailed information.";
+    case 0x8200000Bu:
+      return "Could not load required media.";
+    case 0x8200000Cu:
+      return "Could not reset the Direct3D device.";
+    case 0x8007000Eu:
+      return "Not enough memory.";
+    case 0x8876017Cu:
+      return "Not enough video memory.";
+    default:
+      return "Generic application error. Enable\ndebug output for detailed information.";
   }
 }
 

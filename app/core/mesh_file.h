@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/core/d3d_helpers.h"
-#include "platform/gfx/d3d8.h"
 #include "platform/d3dx/d3dx8mesh.h"
+#include "platform/gfx/d3d8.h"
 
 // The game's mesh vertex: position, normal, one texture-coordinate pair (32 bytes).
 constexpr DWORD kMeshVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;

@@ -446,11 +446,13 @@ void SoundManager::Update() {
   }
   oneShotCount = loopingCount = soundCount = 0;
   // The next sound is taken before the current one may be deleted.
-  for (Sound* s = head, *following = nullptr; s; s = following) {
+  for (Sound *s = head, *following = nullptr; s; s = following) {
     following = s->next;
     ++soundCount;
-    if (s->loop) ++loopingCount;
-    else ++oneShotCount;
+    if (s->loop)
+      ++loopingCount;
+    else
+      ++oneShotCount;
     const bool playing = s->IsPlaying() != 0;
     if (!playing && !s->loop) {
       if ((!s->is3d && s->length >= 3.0f) || std::fabs(GameClock - s->startTime) >= 20000.0f) Delete(s);
@@ -478,7 +480,7 @@ void SoundManager::SetPositionById(int soundId, float x, float y, float z) {
 }
 
 void SoundManager::StopById(int soundId) {
-  for (Sound* s = head, *following = nullptr; s; s = following) {
+  for (Sound *s = head, *following = nullptr; s; s = following) {
     following = s->next;
     if (s->id != soundId) continue;
     if (!s->is3d && s->length >= 3.0f) {

@@ -22,9 +22,9 @@ namespace {
 
 // The arrow: 'X' black, '.' white, anything else transparent.
 const char* const kArrow[] = {
-    "X",           "XX",          "X.X",         "X..X",        "X...X",       "X....X",      "X.....X",
-    "X......X",    "X.......X",   "X........X",  "X.........X", "X......XXXXX", "X...X..X",    "X..XX..X",
-    "X.X  X..X",   "XX   X..X",   "X     X..X",  "      X..X",  "       XX",
+    "X",         "XX",        "X.X",        "X..X",        "X...X",        "X....X",   "X.....X",
+    "X......X",  "X.......X", "X........X", "X.........X", "X......XXXXX", "X...X..X", "X..XX..X",
+    "X.X  X..X", "XX   X..X", "X     X..X", "      X..X",  "       XX",
 };
 
 CursorIcon MakeArrow() {
@@ -90,15 +90,16 @@ HRESULT SetDeviceCursorFromIcon(IDirect3DDevice8* device, CursorHandle cursor) {
   if (imageHeight <= 0) return E_FAIL;
 
   IDirect3DSurface8* surface = nullptr;
-  HRESULT hr = device->CreateImageSurface(static_cast<UINT>(width), static_cast<UINT>(imageHeight), D3DFMT_A8R8G8B8,
-                                          &surface);
+  HRESULT hr =
+      device->CreateImageSurface(static_cast<UINT>(width), static_cast<UINT>(imageHeight), D3DFMT_A8R8G8B8, &surface);
   if (FAILED(hr)) return hr;
   D3DLOCKED_RECT locked{};
   hr = surface->LockRect(&locked, nullptr, 0);
   if (SUCCEEDED(hr)) {
     // Both bitmaps are bottom row first; the surface is filled top row first.
     for (int y = 0; y < imageHeight; ++y) {
-      auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch);
+      auto* row =
+          reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch);
       const DWORD* andRow = &mask[static_cast<std::size_t>(maskHeight - 1 - y) * width];
       const DWORD* imageRow = monochrome ? &mask[static_cast<std::size_t>(maskHeight - 1 - (y + imageHeight)) * width]
                                          : &image[static_cast<std::size_t>(imageHeight - 1 - y) * width];

@@ -45,7 +45,8 @@ HRESULT WaveFile::ReadFormat() {
   if (mmioDescend(mmio, &chunk, &riffChunk, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return fail();
   if (chunk.cksize < kPcmFormatBytes) return fail();
   BYTE head[kPcmFormatBytes];
-  if (mmioRead(mmio, reinterpret_cast<char*>(head), kPcmFormatBytes) != static_cast<LONG>(kPcmFormatBytes)) return fail();
+  if (mmioRead(mmio, reinterpret_cast<char*>(head), kPcmFormatBytes) != static_cast<LONG>(kPcmFormatBytes))
+    return fail();
   WORD tag = 0;
   std::memcpy(&tag, head, sizeof tag);
   WORD extra = 0;

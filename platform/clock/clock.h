@@ -28,4 +28,3 @@ class ClockSource {
 
 // Installs a clock for both calls above; nullptr goes back to the real one.
 void SetClockSource(ClockSource* source);
-

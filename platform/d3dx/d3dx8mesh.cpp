@@ -9,8 +9,8 @@
 
 #include "platform/d3dx/d3dx8_file_bytes.h"
 #include "platform/d3dx/d3dx8math.h"
-#include "platform/gfx/device_core.h"
 #include "platform/d3dx/xfile.h"
+#include "platform/gfx/device_core.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ struct FvfOffsets {
 // each other from the first.
 FvfOffsets OffsetsOf(DWORD fvf) {
   const gfx::VertexLayout layout = gfx::LayoutFromFvf(fvf);
-  auto at = [&](gfx::Input input) {
-    return layout[input].present ? static_cast<int>(layout[input].offset) : -1;
-  };
+  auto at = [&](gfx::Input input) { return layout[input].present ? static_cast<int>(layout[input].offset) : -1; };
   FvfOffsets o;
   o.position = at(gfx::Input::Position);
   o.normal = at(gfx::Input::Normal);
@@ -42,8 +40,8 @@ FvfOffsets OffsetsOf(DWORD fvf) {
 
 // Formats a mesh can hold: a position of three floats and only the components above.
 bool MeshFormatSupported(DWORD fvf) {
-  constexpr DWORD known = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE |
-                          D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+  constexpr DWORD known =
+      D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
   return (fvf & ~known) == 0 && (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ &&
          ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) <= 8;
 }
@@ -78,9 +76,13 @@ class Buffer final : public Counted<ID3DXBuffer> {
 class Mesh final : public Counted<ID3DXMesh> {
  public:
   Mesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, IDirect3DDevice8* device)
-      : options_(options), fvf_(fvf), layout_(OffsetsOf(fvf)), device_(device),
+      : options_(options),
+        fvf_(fvf),
+        layout_(OffsetsOf(fvf)),
+        device_(device),
         vertices_(static_cast<std::size_t>(vertices) * layout_.stride, 0),
-        indices_(static_cast<std::size_t>(faces) * 3, 0), attributes_(faces, 0) {
+        indices_(static_cast<std::size_t>(faces) * 3, 0),
+        attributes_(faces, 0) {
     if (device_) device_->AddRef();
   }
 
@@ -132,8 +134,8 @@ class Mesh final : public Counted<ID3DXMesh> {
     device_->SetIndices(deviceIndices_, 0);
     for (const D3DXATTRIBUTERANGE& r : Ranges()) {
       if (r.AttribId != attribId || r.FaceCount == 0) continue;
-      const HRESULT drawn = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, r.VertexStart, r.VertexCount,
-                                                          r.FaceStart * 3, r.FaceCount);
+      const HRESULT drawn =
+          device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, r.VertexStart, r.VertexCount, r.FaceStart * 3, r.FaceCount);
       if (FAILED(drawn)) return drawn;
     }
     return D3D_OK;
@@ -159,7 +161,8 @@ class Mesh final : public Counted<ID3DXMesh> {
       part(layout_.specular, to.specular, 4);
       if (to.diffuse >= 0) {
         const DWORD white = 0xFFFFFFFFu;
-        std::memcpy(dst + to.diffuse, layout_.diffuse >= 0 ? src + layout_.diffuse : reinterpret_cast<const BYTE*>(&white), 4);
+        std::memcpy(dst + to.diffuse,
+                    layout_.diffuse >= 0 ? src + layout_.diffuse : reinterpret_cast<const BYTE*>(&white), 4);
       }
       for (unsigned t = 0; t < std::min(layout_.texCount, to.texCount); ++t)
         part(layout_.tex + static_cast<int>(8 * t), to.tex + static_cast<int>(8 * t), 8);
@@ -222,15 +225,16 @@ class Mesh final : public Counted<ID3DXMesh> {
   // any writing lock.
   HRESULT UploadBuffers() {
     if (!deviceVertices_) {
-      const HRESULT hr = device_->CreateVertexBuffer(static_cast<UINT>(vertices_.size()), D3DUSAGE_WRITEONLY, fvf_,
-                                                     PoolFor(D3DXMESH_VB_SYSTEMMEM, D3DXMESH_VB_MANAGED), &deviceVertices_);
+      const HRESULT hr =
+          device_->CreateVertexBuffer(static_cast<UINT>(vertices_.size()), D3DUSAGE_WRITEONLY, fvf_,
+                                      PoolFor(D3DXMESH_VB_SYSTEMMEM, D3DXMESH_VB_MANAGED), &deviceVertices_);
       if (FAILED(hr)) return hr;
       vertexDirty_ = true;
     }
     if (!deviceIndices_) {
-      const HRESULT hr = device_->CreateIndexBuffer(static_cast<UINT>(indices_.size() * 2), D3DUSAGE_WRITEONLY,
-                                                    D3DFMT_INDEX16, PoolFor(D3DXMESH_IB_SYSTEMMEM, D3DXMESH_IB_MANAGED),
-                                                    &deviceIndices_);
+      const HRESULT hr =
+          device_->CreateIndexBuffer(static_cast<UINT>(indices_.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                     PoolFor(D3DXMESH_IB_SYSTEMMEM, D3DXMESH_IB_MANAGED), &deviceIndices_);
       if (FAILED(hr)) return hr;
       indexDirty_ = true;
     }
@@ -328,18 +332,18 @@ HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer) {
   return D3D_OK;
 }
 
-HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWORD fvf,
-                          IDirect3DDevice8* device, ID3DXMesh** mesh) {
+HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWORD fvf, IDirect3DDevice8* device,
+                          ID3DXMesh** mesh) {
   if (!mesh) return D3DERR_INVALIDCALL;
   *mesh = nullptr;
-  if ((options & D3DXMESH_32BIT) || !MeshFormatSupported(fvf) || vertexCount > XFileModel::kMaxVertices) return D3DERR_INVALIDCALL;
+  if ((options & D3DXMESH_32BIT) || !MeshFormatSupported(fvf) || vertexCount > XFileModel::kMaxVertices)
+    return D3DERR_INVALIDCALL;
   *mesh = new Mesh(faceCount, vertexCount, options, fvf, device);
   return D3D_OK;
 }
 
-HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8* device,
-                          ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* numMaterials,
-                          ID3DXMesh** mesh) {
+HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8* device, ID3DXBuffer** adjacency,
+                          ID3DXBuffer** materials, DWORD* numMaterials, ID3DXMesh** mesh) {
   if (!fileName || !mesh) return D3DERR_INVALIDCALL;
   *mesh = nullptr;
   if (adjacency) *adjacency = nullptr;
@@ -353,8 +357,8 @@ HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8*
   if (!read || ParseXFile(bytes.data(), bytes.size(), model) != XFileStatus::Ok) return D3DXERR_INVALIDDATA;
 
   const DWORD fvf = D3DFVF_XYZ | (model.hasNormals ? D3DFVF_NORMAL : 0) | (model.hasTextureCoords ? D3DFVF_TEX1 : 0);
-  Mesh* loaded = new Mesh(static_cast<DWORD>(model.TriangleCount()), static_cast<DWORD>(model.vertices.size()),
-                          options, fvf, device);
+  Mesh* loaded = new Mesh(static_cast<DWORD>(model.TriangleCount()), static_cast<DWORD>(model.vertices.size()), options,
+                          fvf, device);
   const FvfOffsets& o = loaded->Layout();
   for (std::size_t i = 0; i < model.vertices.size(); ++i) {
     BYTE* v = loaded->VertexBytes().data() + i * o.stride;

@@ -72,8 +72,8 @@ class ID3DXMesh : public IUnknownCounted {
 };
 
 // An empty mesh of faceCount faces and vertexCount vertices.
-HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWORD fvf,
-                          IDirect3DDevice8* device, ID3DXMesh** mesh);
+HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWORD fvf, IDirect3DDevice8* device,
+                          ID3DXMesh** mesh);
 
 // Loads every mesh of a ".x" file into one mesh (see xfile.h for how): vertex format
 // position, plus normal and one texture-coordinate pair when the file has them. The
@@ -82,9 +82,8 @@ HRESULT D3DXCreateMeshFVF(DWORD faceCount, DWORD vertexCount, DWORD options, DWO
 // across an open edge). D3DXERR_INVALIDDATA when the file cannot be read or is not a
 // usable model (one without vertices, past the reader's limits, or malformed);
 // D3DERR_INVALIDCALL for missing pointers or 32-bit indices.
-HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8* device,
-                          ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* numMaterials,
-                          ID3DXMesh** mesh);
+HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8* device, ID3DXBuffer** adjacency,
+                          ID3DXBuffer** materials, DWORD* numMaterials, ID3DXMesh** mesh);
 
 // Vertex normals as the normalised sum of the unit normals of the faces using each
 // vertex (clockwise faces face the viewer, as the device culls them). The mesh's format

@@ -14,11 +14,18 @@ namespace {
 bool FilterOf(DWORD value, DWORD fallback, MipFilter& out) {
   switch ((value == D3DX_DEFAULT ? fallback : value) & 0xFF) {
     case D3DX_FILTER_NONE:
-    case D3DX_FILTER_POINT: out = MipFilter::Point; return true;
+    case D3DX_FILTER_POINT:
+      out = MipFilter::Point;
+      return true;
     case D3DX_FILTER_LINEAR:
-    case D3DX_FILTER_BOX: out = MipFilter::Box; return true;
-    case D3DX_FILTER_TRIANGLE: out = MipFilter::Triangle; return true;
-    default: return false;
+    case D3DX_FILTER_BOX:
+      out = MipFilter::Box;
+      return true;
+    case D3DX_FILTER_TRIANGLE:
+      out = MipFilter::Triangle;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -31,8 +38,10 @@ unsigned TexelBytes(D3DFORMAT format) {
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4: return gfx::FormatBytes(format);
-    default: return 0;
+    case D3DFMT_X4R4G4B4:
+      return gfx::FormatBytes(format);
+    default:
+      return 0;
   }
 }
 
@@ -40,13 +49,20 @@ unsigned TexelBytes(D3DFORMAT format) {
 std::uint32_t Pack(std::uint32_t argb, D3DFORMAT format) {
   const std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   switch (format) {
-    case D3DFMT_X8R8G8B8: return argb | 0xFF000000u;
-    case D3DFMT_R5G6B5: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-    case D3DFMT_X1R5G5B5: return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    case D3DFMT_A1R5G5B5: return (a >= 128 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    case D3DFMT_A4R4G4B4: return (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
-    case D3DFMT_X4R4G4B4: return 0xF000u | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
-    default: return argb;
+    case D3DFMT_X8R8G8B8:
+      return argb | 0xFF000000u;
+    case D3DFMT_R5G6B5:
+      return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    case D3DFMT_X1R5G5B5:
+      return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case D3DFMT_A1R5G5B5:
+      return (a >= 128 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case D3DFMT_A4R4G4B4:
+      return (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    case D3DFMT_X4R4G4B4:
+      return 0xF000u | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    default:
+      return argb;
   }
 }
 

@@ -19,7 +19,15 @@ using xfile::TokenKind;
 
 // The templates a model is made of; every other object is read past.
 enum class ObjectType : std::uint8_t {
-  Other, Reference, Frame, FrameTransformMatrix, Mesh, MeshNormals, MeshTextureCoords, MeshMaterialList, Material,
+  Other,
+  Reference,
+  Frame,
+  FrameTransformMatrix,
+  Mesh,
+  MeshNormals,
+  MeshTextureCoords,
+  MeshMaterialList,
+  Material,
   TextureFilename,
 };
 
@@ -504,13 +512,20 @@ class ModelBuilder {
 
 const char* XFileStatusText(XFileStatus status) {
   switch (status) {
-    case XFileStatus::Ok: return "ok";
-    case XFileStatus::BadHeader: return "not a model file";
-    case XFileStatus::BadSyntax: return "malformed model file";
-    case XFileStatus::BadData: return "inconsistent mesh data";
-    case XFileStatus::TooLarge: return "larger than a model may be";
-    case XFileStatus::NoMesh: return "no mesh in the file";
-    case XFileStatus::NoVertices: return "no vertices in the meshes";
+    case XFileStatus::Ok:
+      return "ok";
+    case XFileStatus::BadHeader:
+      return "not a model file";
+    case XFileStatus::BadSyntax:
+      return "malformed model file";
+    case XFileStatus::BadData:
+      return "inconsistent mesh data";
+    case XFileStatus::TooLarge:
+      return "larger than a model may be";
+    case XFileStatus::NoMesh:
+      return "no mesh in the file";
+    case XFileStatus::NoVertices:
+      return "no vertices in the meshes";
   }
   return "?";
 }

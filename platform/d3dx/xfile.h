@@ -47,8 +47,8 @@ struct XFileModel {
   static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
   std::vector<XFileVertex> vertices;
-  std::vector<std::uint16_t> indices;       // three per triangle
-  std::vector<std::uint32_t> attributes;    // material index per triangle (0 without materials)
+  std::vector<std::uint16_t> indices;     // three per triangle
+  std::vector<std::uint32_t> attributes;  // material index per triangle (0 without materials)
   std::vector<XFileMaterial> materials;
   bool hasNormals = false;
   bool hasTextureCoords = false;

@@ -42,8 +42,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, Header& header) {
   return true;
 }
 
-bool Decompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
-                std::size_t limit) {
+bool Decompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out, std::size_t limit) {
   // A DWORD with the unpacked size of the whole file (header included), then blocks of
   // WORD unpacked size, WORD packed size, and that many bytes: "CK" and one deflate
   // stream. Each block may refer back into the previous 32 KB of output, so one inflater
@@ -172,8 +171,17 @@ namespace {
 
 // Token values of the binary form.
 enum BinaryToken : std::uint16_t {
-  kName = 1, kString = 2, kInteger = 3, kGuid = 5, kIntegerList = 6, kFloatList = 7,
-  kOpenBrace = 10, kCloseBrace = 11, kComma = 19, kSemicolon = 20, kTemplate = 31,
+  kName = 1,
+  kString = 2,
+  kInteger = 3,
+  kGuid = 5,
+  kIntegerList = 6,
+  kFloatList = 7,
+  kOpenBrace = 10,
+  kCloseBrace = 11,
+  kComma = 19,
+  kSemicolon = 20,
+  kTemplate = 31,
 };
 
 }  // namespace

@@ -41,8 +41,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, Header& header);
 
 // Unpacks the MSZIP blocks that follow the header of a compressed file. False when the
 // blocks are malformed or would unpack to more than `limit` bytes.
-bool Decompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
-                std::size_t limit);
+bool Decompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out, std::size_t limit);
 
 // Reads the body (after the header) one token at a time; nothing is kept behind it.
 class Lexer {

@@ -18,16 +18,16 @@ enum class ControlKind {
   GroupBox,       // a frame with an optional title
   Label,
   CheckBox,
-  RadioButton,    // one of the dialog's radio buttons; checking one clears the others
-  Slider,         // horizontal, ticks on both sides
+  RadioButton,  // one of the dialog's radio buttons; checking one clears the others
+  Slider,       // horizontal, ticks on both sides
   ReadOnlyEdit,
-  DropDownList,   // a non-editable drop-down list
+  DropDownList,  // a non-editable drop-down list
 };
 
 struct ControlTemplate {
   int id;  // -1 for controls that are never addressed
   ControlKind kind;
-  std::string text;  // caption; for a drop-down list its initial items, separated by '\n'
+  std::string text;         // caption; for a drop-down list its initial items, separated by '\n'
   int x, y, width, height;  // dialog units
   bool visible = true;
 };
@@ -107,4 +107,3 @@ enum class DialogClose { OkButton, EscapeKey, CloseButton };
 // Test hook of the Qt backend: when the next dialog is shown, `actions` runs on its live
 // controls, then each way of closing in turn while the dialog is still open.
 void QueueQtDialogActions(std::function<void(DialogControls&)> actions, std::vector<DialogClose> closes);
-

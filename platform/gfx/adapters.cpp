@@ -26,9 +26,7 @@ AdapterSource* ActiveSource() {
   return nullptr;
 }
 
-bool IsDisplayFormat(D3DFORMAT f) {
-  return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
-}
+bool IsDisplayFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5; }
 
 bool IsDepthFormatOfGl(D3DFORMAT f) {
   // The GL backend's depth buffers: 16, 24 or 32 depth bits, 8 stencil bits with 24.
@@ -37,21 +35,33 @@ bool IsDepthFormatOfGl(D3DFORMAT f) {
 
 D3DFORMAT FormatOfSdl(Uint32 format) {
   switch (format) {
-    case SDL_PIXELFORMAT_RGB24: return D3DFMT_R8G8B8;
-    case SDL_PIXELFORMAT_ARGB8888: return D3DFMT_A8R8G8B8;
-    case SDL_PIXELFORMAT_RGB888: return D3DFMT_X8R8G8B8;
-    case SDL_PIXELFORMAT_RGB565: return D3DFMT_R5G6B5;
-    case SDL_PIXELFORMAT_RGB555: return D3DFMT_X1R5G5B5;
-    case SDL_PIXELFORMAT_ARGB1555: return D3DFMT_A1R5G5B5;
-    default: break;
+    case SDL_PIXELFORMAT_RGB24:
+      return D3DFMT_R8G8B8;
+    case SDL_PIXELFORMAT_ARGB8888:
+      return D3DFMT_A8R8G8B8;
+    case SDL_PIXELFORMAT_RGB888:
+      return D3DFMT_X8R8G8B8;
+    case SDL_PIXELFORMAT_RGB565:
+      return D3DFMT_R5G6B5;
+    case SDL_PIXELFORMAT_RGB555:
+      return D3DFMT_X1R5G5B5;
+    case SDL_PIXELFORMAT_ARGB1555:
+      return D3DFMT_A1R5G5B5;
+    default:
+      break;
   }
   // Other layouts of the same depth are shown as the matching format.
   switch (SDL_BITSPERPIXEL(format)) {
-    case 32: return D3DFMT_X8R8G8B8;
-    case 24: return D3DFMT_R8G8B8;
-    case 16: return D3DFMT_R5G6B5;
-    case 15: return D3DFMT_X1R5G5B5;
-    default: return D3DFMT_UNKNOWN;
+    case 32:
+      return D3DFMT_X8R8G8B8;
+    case 24:
+      return D3DFMT_R8G8B8;
+    case 16:
+      return D3DFMT_R5G6B5;
+    case 15:
+      return D3DFMT_X1R5G5B5;
+    default:
+      return D3DFMT_UNKNOWN;
   }
 }
 
@@ -148,8 +158,8 @@ class SdlAdapterSource final : public AdapterSource {
       return resourceType == D3DRTYPE_SURFACE && IsDepthFormatOfGl(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     return IsTextureFormatOfGl(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                 D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override {
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                 D3DFORMAT depthStencilFormat) override {
     if (adapter >= AdapterCount()) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
     bool ok = IsDisplayFormat(adapterFormat) && IsDepthFormatOfGl(depthStencilFormat) &&
@@ -174,8 +184,10 @@ class SdlAdapterSource final : public AdapterSource {
       // variable is read when the driver makes its screen for the context.
       setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     } else if (type == D3DDEVTYPE_HAL) {
-      if (original != nullptr) setenv("LIBGL_ALWAYS_SOFTWARE", original, 1);
-      else unsetenv("LIBGL_ALWAYS_SOFTWARE");
+      if (original != nullptr)
+        setenv("LIBGL_ALWAYS_SOFTWARE", original, 1);
+      else
+        unsetenv("LIBGL_ALWAYS_SOFTWARE");
     } else {
       return D3DERR_NOTAVAILABLE;
     }
@@ -220,13 +232,21 @@ int FormatBitsPerPixel(D3DFORMAT format) {
 
 DepthStencilBits DepthStencilFormatBits(D3DFORMAT format) {
   switch (format) {
-    case D3DFMT_D16: case D3DFMT_D16_LOCKABLE: return {16, 0};
-    case D3DFMT_D15S1: return {15, 1};
-    case D3DFMT_D24X8: return {24, 0};
-    case D3DFMT_D24S8: return {24, 8};
-    case D3DFMT_D24X4S4: return {24, 4};
-    case D3DFMT_D32: return {32, 0};
-    default: return {0, 0};
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+      return {16, 0};
+    case D3DFMT_D15S1:
+      return {15, 1};
+    case D3DFMT_D24X8:
+      return {24, 0};
+    case D3DFMT_D24S8:
+      return {24, 8};
+    case D3DFMT_D24X4S4:
+      return {24, 4};
+    case D3DFMT_D32:
+      return {32, 0};
+    default:
+      return {0, 0};
   }
 }
 
@@ -277,8 +297,8 @@ HRESULT IDirect3D8::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFOR
   return IsDepthFormatOfGl(depthStencilFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT IDirect3D8::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
-                                               BOOL windowed, D3DMULTISAMPLE_TYPE samples) {
+HRESULT IDirect3D8::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
+                                               D3DMULTISAMPLE_TYPE samples) {
   if (AdapterSource* s = ActiveSource()) return s->CheckMultiSample(adapter, type, surfaceFormat, windowed, samples);
   if (adapter != 0) return D3DERR_INVALIDCALL;
   return samples == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;

@@ -54,8 +54,8 @@ HRESULT ScriptedAdapters::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORM
   return std::find(f.begin(), f.end(), displayFormat) != f.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT ScriptedAdapters::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage,
-                                            D3DRESOURCETYPE, D3DFORMAT checkFormat) {
+HRESULT ScriptedAdapters::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
+                                            D3DFORMAT checkFormat) {
   const Device* d = Find(adapter, type);
   if (d == nullptr) return D3DERR_NOTAVAILABLE;
   if (usage & D3DUSAGE_DEPTHSTENCIL) {

@@ -42,8 +42,8 @@ class ScriptedAdapters final : public AdapterSource {
                           BOOL windowed) override;
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                             D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                 D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override;
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                 D3DFORMAT depthStencilFormat) override;
   HRESULT CheckMultiSample(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
                            D3DMULTISAMPLE_TYPE samples) override;
   HRESULT BeforeCreate(UINT adapter, D3DDEVTYPE type) override;

@@ -1,7 +1,7 @@
 #include "platform/image/image.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 bool ImageSizeAllowed(std::uint64_t width, std::uint64_t height) {
@@ -23,10 +23,17 @@ ImageStatus DecodeImage(const void* data, std::size_t size, DecodedImage& image)
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   ImageStatus status = ImageStatus::UnknownFormat;
   switch (DetectImageFormat(data, size)) {
-    case ImageFileFormat::Bmp: status = DecodeBmp(bytes, size, image); break;
-    case ImageFileFormat::Png: status = DecodePng(bytes, size, image); break;
-    case ImageFileFormat::Jpeg: status = DecodeJpeg(bytes, size, image); break;
-    case ImageFileFormat::Unknown: break;
+    case ImageFileFormat::Bmp:
+      status = DecodeBmp(bytes, size, image);
+      break;
+    case ImageFileFormat::Png:
+      status = DecodePng(bytes, size, image);
+      break;
+    case ImageFileFormat::Jpeg:
+      status = DecodeJpeg(bytes, size, image);
+      break;
+    case ImageFileFormat::Unknown:
+      break;
   }
   if (status != ImageStatus::Ok) image = DecodedImage();
   return status;
@@ -93,7 +100,8 @@ std::vector<Taps> AxisTaps(unsigned source, unsigned dest, MipFilter filter) {
     } else {
       const double radius = std::max(1.0, scale);
       double total = 0;
-      for (long s = static_cast<long>(std::floor(centre - radius)); s <= static_cast<long>(std::ceil(centre + radius)); ++s) {
+      for (long s = static_cast<long>(std::floor(centre - radius)); s <= static_cast<long>(std::ceil(centre + radius));
+           ++s) {
         const double w = 1.0 - std::fabs(s + 0.5 - centre) / radius;
         if (w <= 0) continue;
         t.index.push_back(Mirror(s, source));

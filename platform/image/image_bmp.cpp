@@ -182,7 +182,8 @@ bool DecodeRle(const std::uint8_t* p, std::size_t size, const Layout& layout, De
     } else {
       const std::size_t bytes = four ? (value + 1) / 2 : value;
       if (size - pos < bytes) return false;
-      for (unsigned i = 0; i < value; ++i) put(four ? ((i % 2) ? p[pos + i / 2] & 0xF : p[pos + i / 2] >> 4) : p[pos + i]);
+      for (unsigned i = 0; i < value; ++i)
+        put(four ? ((i % 2) ? p[pos + i / 2] & 0xF : p[pos + i / 2] >> 4) : p[pos + i]);
       pos += bytes + (bytes % 2);
     }
     if (row >= layout.height) return true;

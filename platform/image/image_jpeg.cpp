@@ -16,9 +16,7 @@ struct ErrorManager {
   bool tooManyScans;
 };
 
-[[noreturn]] void OnFatalError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+[[noreturn]] void OnFatalError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}  // warnings of damaged files are not printed
 
 // Called as the decompressor takes in the scans of a file of several, row by row.
@@ -31,8 +29,8 @@ void OnProgress(j_common_ptr info) {
 
 // Reads the decompressor's header, then its scan lines into `image` (sized by the
 // caller-provided callback once the dimensions are known). Returns the status.
-ImageStatus Run(jpeg_decompress_struct& jpeg, ErrorManager& errors, const std::uint8_t* data,
-                std::size_t size, DecodedImage& image, std::vector<unsigned char>& row) {
+ImageStatus Run(jpeg_decompress_struct& jpeg, ErrorManager& errors, const std::uint8_t* data, std::size_t size,
+                DecodedImage& image, std::vector<unsigned char>& row) {
   if (setjmp(errors.jump)) return errors.tooManyScans ? ImageStatus::TooLarge : ImageStatus::Corrupt;
   jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&jpeg, TRUE) != JPEG_HEADER_OK) return ImageStatus::Corrupt;

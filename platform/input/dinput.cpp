@@ -43,9 +43,8 @@ class Device final : public IDirectInputDevice8A {
     if (acquired_) return DIERR_ACQUIRED;
     if (!format) return DIERR_INVALIDPARAM;
     const DWORD size = format->dwDataSize;
-    const bool fits = kind_ == InputDevice::Mouse
-                          ? (size == sizeof(DIMOUSESTATE) || size == sizeof(DIMOUSESTATE2))
-                          : size == 256;
+    const bool fits =
+        kind_ == InputDevice::Mouse ? (size == sizeof(DIMOUSESTATE) || size == sizeof(DIMOUSESTATE2)) : size == 256;
     if (!fits) return DIERR_INVALIDPARAM;
     dataSize_ = size;
     return DI_OK;
@@ -162,8 +161,7 @@ const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), 0, 0, sizeof(DIMOUSESTAT
 const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIDATAFORMAT), 0, 0, sizeof(DIMOUSESTATE2), 0, nullptr};
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 0, 0, 256, 0, nullptr};
 
-HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, void** out,
-                           IUnknown* outer) {
+HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, void** out, IUnknown* outer) {
   if (!out) return DIERR_INVALIDPARAM;
   *out = nullptr;
   if (outer) return DIERR_NOAGGREGATION;

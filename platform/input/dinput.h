@@ -5,7 +5,6 @@
 // (sdl_input.cpp); the scripted twin plays one state per poll (scripted_input.h).
 #pragma once
 
-
 #include "platform/base/win_types.h"
 #include "platform/input/dik_codes.h"
 #include "platform/window/window.h"
@@ -19,14 +18,14 @@ inline constexpr GUID IID_IDirectInput8A{0xB81E0103u, 0x0001, 0x0001, {0x42, 0x5
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
 constexpr HRESULT DI_OK = 0;
-constexpr HRESULT DI_NOEFFECT = 1;  // S_FALSE
-constexpr HRESULT DIERR_UNSUPPORTED = MakeStatus(0x80004001u);     // E_NOTIMPL
-constexpr HRESULT DIERR_NOINTERFACE = MakeStatus(0x80004002u);     // E_NOINTERFACE
-constexpr HRESULT DIERR_GENERIC = MakeStatus(0x80004005u);         // E_FAIL
-constexpr HRESULT DIERR_OTHERAPPHASPRIO = MakeStatus(0x80070005u); // E_ACCESSDENIED
+constexpr HRESULT DI_NOEFFECT = 1;                                  // S_FALSE
+constexpr HRESULT DIERR_UNSUPPORTED = MakeStatus(0x80004001u);      // E_NOTIMPL
+constexpr HRESULT DIERR_NOINTERFACE = MakeStatus(0x80004002u);      // E_NOINTERFACE
+constexpr HRESULT DIERR_GENERIC = MakeStatus(0x80004005u);          // E_FAIL
+constexpr HRESULT DIERR_OTHERAPPHASPRIO = MakeStatus(0x80070005u);  // E_ACCESSDENIED
 constexpr HRESULT DIERR_NOTACQUIRED = MakeStatus(0x8007000Cu);
 constexpr HRESULT DIERR_INPUTLOST = MakeStatus(0x8007001Eu);
-constexpr HRESULT DIERR_INVALIDPARAM = MakeStatus(0x80070057u);    // E_INVALIDARG
+constexpr HRESULT DIERR_INVALIDPARAM = MakeStatus(0x80070057u);  // E_INVALIDARG
 constexpr HRESULT DIERR_DEVICENOTREG = MakeStatus(0x80040154u);
 constexpr HRESULT DIERR_ACQUIRED = MakeStatus(0x800700AAu);
 
@@ -45,8 +44,8 @@ struct DIDATAFORMAT {
   DWORD dwNumObjs;
   const void* rgodf;
 };
-extern const DIDATAFORMAT c_dfDIMouse;   // 3 axes, 4 buttons: 16 bytes
-extern const DIDATAFORMAT c_dfDIMouse2;  // 3 axes, 8 buttons: 20 bytes
+extern const DIDATAFORMAT c_dfDIMouse;     // 3 axes, 4 buttons: 16 bytes
+extern const DIDATAFORMAT c_dfDIMouse2;    // 3 axes, 8 buttons: 20 bytes
 extern const DIDATAFORMAT c_dfDIKeyboard;  // 256 key bytes
 
 // Movement since the previous read, in mickeys (x right, y down) and wheel units (120 a notch,
@@ -94,8 +93,7 @@ using IDirectInput8 = IDirectInput8A;
 using LPDIRECTINPUT8 = IDirectInput8A*;
 
 // Creates the DirectInput object (interface IID_IDirectInput8A, version 0x0800).
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId, void** out,
-                           IUnknown* outer);
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId, void** out, IUnknown* outer);
 
 // ---- Backends ---------------------------------------------------------------------------------
 
@@ -118,4 +116,3 @@ class InputBackend {
 // Installs a backend; nullptr goes back to the real one (SDL).
 void SetInputBackend(InputBackend* backend);
 InputBackend& SdlInput();
-

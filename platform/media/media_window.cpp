@@ -52,8 +52,10 @@ DWORD PositionNow(const MediaWindow& w) {
 void Post(HWND window, const MediaWindow& w, LONG mode) {
   if (!(w.style & MCIWNDF_NOTIFYMODE) || !w.parent) return;
   const PostedMessage message{w.parent, MCIWNDM_NOTIFYMODE, reinterpret_cast<std::uintptr_t>(window), mode};
-  if (g_hook) g_hook(message, g_hookContext);
-  else Queue().push_back(message);
+  if (g_hook)
+    g_hook(message, g_hookContext);
+  else
+    Queue().push_back(message);
 }
 
 // Stops playing at the current position; the parent hears of it once.
@@ -65,8 +67,7 @@ void EnterStopped(HWND window, MediaWindow& w) {
 }
 
 void ApplyZoom(MediaWindow& w) {
-  if (w.source && w.info.width > 0)
-    w.source->SetPictureSize(w.info.width * w.zoom / 100, w.info.height * w.zoom / 100);
+  if (w.source && w.info.width > 0) w.source->SetPictureSize(w.info.width * w.zoom / 100, w.info.height * w.zoom / 100);
 }
 
 // The window with an open file, or null with the error to answer.
@@ -223,8 +224,10 @@ LONG MCIWndGetMode(HWND window, char* text, UINT textSize) {
   MediaWindow* w = Find(window);
   const LONG mode = w ? w->mode : MCI_MODE_NOT_READY;
   if (text && textSize) {
-    const char* name = mode == MCI_MODE_PLAY ? "playing" : mode == MCI_MODE_PAUSE ? "paused"
-                       : mode == MCI_MODE_STOP ? "stopped" : "not ready";
+    const char* name = mode == MCI_MODE_PLAY    ? "playing"
+                       : mode == MCI_MODE_PAUSE ? "paused"
+                       : mode == MCI_MODE_STOP  ? "stopped"
+                                                : "not ready";
     std::snprintf(text, textSize, "%s", name);
   }
   return mode;

@@ -123,4 +123,3 @@ class MediaBackend {
 MediaBackend& FfmpegMedia();
 // Installs the backend new files are opened with; nullptr goes back to FFmpeg.
 void SetMediaBackend(MediaBackend* backend);
-

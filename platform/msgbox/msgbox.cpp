@@ -13,7 +13,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 
 int DefaultAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_YESNO: return IDYES;
-    default: return IDOK;
+    case MB_YESNO:
+      return IDYES;
+    default:
+      return IDOK;
   }
 }

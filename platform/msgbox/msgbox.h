@@ -35,4 +35,3 @@ class MessageBoxBackend {
 // Installs a backend; nullptr goes back to the real one.
 void SetMessageBoxBackend(MessageBoxBackend* backend);
 MessageBoxBackend& SdlMessageBoxes();
-

@@ -4,7 +4,6 @@
 // (scripted_random.h).
 #pragma once
 
-
 namespace platform {
 
 constexpr int kRandMax = 32767;

@@ -30,7 +30,7 @@ class HeadlessWindows final : public WindowBackend {
 
   POINT cursor{0, 0};
   bool cursorVisible = true;
-  bool refuseCreation = false;  // Create fails, as when no display can be opened
+  bool refuseCreation = false;      // Create fails, as when no display can be opened
   std::vector<std::string> titles;  // of the windows created
 
  private:

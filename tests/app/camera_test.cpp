@@ -53,10 +53,14 @@ class CameraTest : public ::testing::Test {
   // Every motion that needs a map and stays put inside a building, on this fixture's
   // camera and input.
   std::vector<std::function<void()>> Motions() {
-    return {[this] { ZoomCameraIn(camera, wheelAbs); }, [this] { ZoomCameraOut(camera, wheelAbs); },
-            [this] { OrbitCameraLeft(camera); },         [this] { OrbitCameraRight(camera); },
-            [this] { MoveCameraForward(camera); },       [this] { MoveCameraBack(camera); },
-            [this] { MoveCameraLeft(camera); },          [this] { MoveCameraRight(camera); },
+    return {[this] { ZoomCameraIn(camera, wheelAbs); },
+            [this] { ZoomCameraOut(camera, wheelAbs); },
+            [this] { OrbitCameraLeft(camera); },
+            [this] { OrbitCameraRight(camera); },
+            [this] { MoveCameraForward(camera); },
+            [this] { MoveCameraBack(camera); },
+            [this] { MoveCameraLeft(camera); },
+            [this] { MoveCameraRight(camera); },
             [this] { LowerCamera(camera); }};
   }
   bool SlotStopped(int slot) const { return camera.cameraSpeed[slot] == 0.0f && camera.cameraHold[slot] == 0.0f; }

@@ -20,8 +20,8 @@ class PictureWatchingApp : public GameApp {
     if (++updates == 1) {
       picturesAtFirstFrame = PersonnelTypeCount == 1 && PersonnelTypes[0].picture && ResearchTypeCount == 1 &&
                              ResearchTypes[0].picture && CharacterTypeCount == 1 && CharacterTypes[0].portrait;
-      everyTableLoaded = EffectCount == 1 && WeaponTypeCount == 1 && Economy.resourceCount == 1 &&
-                         Economy.treasureCount == 1;
+      everyTableLoaded =
+          EffectCount == 1 && WeaponTypeCount == 1 && Economy.resourceCount == 1 && Economy.treasureCount == 1;
     }
     if (updates == 2) QuitRequested = 1;
     return S_OK;

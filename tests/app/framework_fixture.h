@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/framework.h"
-#include "app/intro_music.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
+#include "app/framework.h"
+#include "app/intro_music.h"
 #include "platform/audio/dsound.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/gdi/gdi.h"

@@ -2,9 +2,9 @@
 // looping music, and the failures that lead to the title screen or to silence.
 #include <gtest/gtest.h>
 
-#include "app/intro_music.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
+#include "app/intro_music.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/media/recorded_media.h"
 #include "platform/window/window_handles.h"

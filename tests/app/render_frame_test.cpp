@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/camera.h"
-#include "app/game_app.h"
 #include "app/core/game_clock.h"
 #include "app/core/root_path.h"
+#include "app/game_app.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/sample_terrain.h"
 #include "tests/support/scripted_adapters_fixture.h"
@@ -58,8 +58,8 @@ class RenderFrameTest : public HeadlessAppTest {
     adapters.adapters = {TypicalAdapter("Card", mixedDevice)};
     StartLogs();
     ASSERT_EQ(app.Startup(nullptr), S_OK);
-    ASSERT_EQ(app.behaviorFlags, DWORD(mixedDevice ? D3DCREATE_MIXED_VERTEXPROCESSING
-                                                   : D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    ASSERT_EQ(app.behaviorFlags,
+              DWORD(mixedDevice ? D3DCREATE_MIXED_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     sample::MakeTextures(app.terrain, app.device);
     sample::MakeBuffers(app.terrain, app.device, kMap);
     InMainMenu = 0;

@@ -37,16 +37,16 @@ class DataTables : public MemoryGameFolder {
     fs.AddFile(path, bytes);
   }
   static void ExpectEveryTableEmpty() {
-  EXPECT_EQ(EffectTable, nullptr);
-  EXPECT_EQ(PersonnelTypes, nullptr);
-  EXPECT_EQ(ResearchTypes, nullptr);
-  EXPECT_EQ(WeaponTypes, nullptr);
-  EXPECT_EQ(CharacterTypes, nullptr);
-  EXPECT_EQ(Goods.resources, nullptr);
-  EXPECT_EQ(Goods.treasures, nullptr);
-  EXPECT_EQ(EffectCount + PersonnelTypeCount + ResearchTypeCount + WeaponTypeCount + CharacterTypeCount +
-                Goods.resourceCount + Goods.treasureCount,
-            0);
+    EXPECT_EQ(EffectTable, nullptr);
+    EXPECT_EQ(PersonnelTypes, nullptr);
+    EXPECT_EQ(ResearchTypes, nullptr);
+    EXPECT_EQ(WeaponTypes, nullptr);
+    EXPECT_EQ(CharacterTypes, nullptr);
+    EXPECT_EQ(Goods.resources, nullptr);
+    EXPECT_EQ(Goods.treasures, nullptr);
+    EXPECT_EQ(EffectCount + PersonnelTypeCount + ResearchTypeCount + WeaponTypeCount + CharacterTypeCount +
+                  Goods.resourceCount + Goods.treasureCount,
+              0);
   }
   std::vector<int> RequiredBuildings(const ResearchType& r) {
     return std::vector<int>(r.requiredBuildings, r.requiredBuildings + r.requiredBuildingCount);
@@ -185,8 +185,10 @@ TEST_F(DataTables, SecondPassNeverOutgrowsTheFirstCount) {
       {"[EFFECT] a [TITLE] [END] [TITLE_END] [EFFECT] b", ReadEffectTable, &EffectCount, 1},
       {"[RESEARCH_TYPE] [END] [RESEARCH_TYPE] b [MODIFIER] Cost 1 0 -1", ReadResearchTypes, &ResearchTypeCount, 1},
       {"[RESEARCH_TYPE] a [MODIFIER] [END] 1 0 -1 [RESEARCH_TYPE] b", ReadResearchTypes, &ResearchTypeCount, 1},
-      {"[RESOURCE] [END] 1 2 [RESOURCE] b 1 2", [](std::string_view t) { ReadResourceTypes(t, Goods); }, &Goods.resourceCount, 1},
-      {"[TREASURE] k [END] 5 [TREASURE] b c 1", [](std::string_view t) { ReadTreasureTypes(t, Goods); }, &Goods.treasureCount, 1},
+      {"[RESOURCE] [END] 1 2 [RESOURCE] b 1 2", [](std::string_view t) { ReadResourceTypes(t, Goods); },
+       &Goods.resourceCount, 1},
+      {"[TREASURE] k [END] 5 [TREASURE] b c 1", [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       &Goods.treasureCount, 1},
       {"[WEAPON] [END] 1 2 3 [WEAPON] b 1 2 3 [WEAPON] c", ReadWeaponTypes, &WeaponTypeCount, 1},
       {"[CHARACTER_TITLE] [END] [CHARACTER_TITLE] b [CHARM_MODIFIER] Cost 1 0 -1", ReadCharacterTypes,
        &CharacterTypeCount, 1},
@@ -213,10 +215,13 @@ TEST_F(DataTables, NoWordOverrunsItsField) {
       {"[PERSONEL_TYPE] [BEGIN] ", 127, ReadPersonnelTypes, [] { return PersonnelTypes[0].name; }},
       {"[RESEARCH_TYPE] ", 63, ReadResearchTypes, [] { return ResearchTypes[0].name; }},
       {"[RESEARCH_TYPE] a [MODIFIER] ", 66, ReadResearchTypes, [] { return ResearchTypes[0].modifiers[0].name; }},
-      {"[RESOURCE] ", 63, [](std::string_view t) { ReadResourceTypes(t, Goods); }, [] { return Goods.resources[0].name; }},
-      {"[TREASURE] key ", 63, [](std::string_view t) { ReadTreasureTypes(t, Goods); }, [] { return Goods.treasures[0].name; }},
+      {"[RESOURCE] ", 63, [](std::string_view t) { ReadResourceTypes(t, Goods); },
+       [] { return Goods.resources[0].name; }},
+      {"[TREASURE] key ", 63, [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       [] { return Goods.treasures[0].name; }},
       // The key goes into a map cell's 32-character treasure field.
-      {"[TREASURE] ", kTreasureKeySize - 1, [](std::string_view t) { ReadTreasureTypes(t, Goods); }, [] { return Goods.treasures[0].key; }},
+      {"[TREASURE] ", kTreasureKeySize - 1, [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       [] { return Goods.treasures[0].key; }},
       {"[WEAPON] ", 127, ReadWeaponTypes, [] { return WeaponTypes[0].name; }},
       {"[CHARACTER_TITLE] ", 127, ReadCharacterTypes, [] { return CharacterTypes[0].title; }},
   };
@@ -281,12 +286,9 @@ TEST_F(DataTables, RequiredBuildingLists) {
     if (i < kRequiredBuildingsLimit - 1) firstNinetyNine.push_back(i);
   }
   const Case cases[] = {
-      {"-1", {}, 9},
-      {"4 0 7 -3", {4, 0, 7}, 9},
-      {"5 -1 6", {5}, 9},
-      {hundredFifty + "-1", firstNinetyNine, 9},
+      {"-1", {}, 9},        {"4 0 7 -3", {4, 0, 7}, 9}, {"5 -1 6", {5}, 9}, {hundredFifty + "-1", firstNinetyNine, 9},
       {"3 abc -1", {3}, 9},  // a word that is no number ends the list and is skipped
-      {"2 8", {2, 8}, 9},     // the key after the numbers ends it too
+      {"2 8", {2, 8}, 9},    // the key after the numbers ends it too
   };
   for (const Case& c : cases) {
     ReadResearchTypes("[RESEARCH_TYPE] a [REQUIRED_BUILDINGS] " + c.list + " [RESEARCH_ID] 9");
@@ -456,8 +458,9 @@ TEST_F(DataTables, AllocationFailureLeavesEmptyTables) {
   // The table and two modifiers succeed; the third modifier and the list fail: the list
   // stays empty and the first two modifiers are kept.
   allowed = 3;
-  ReadResearchTypes("[RESEARCH_TYPE] a [MODIFIER] x 1 0 -1 [MODIFIER] y 2 0 -1 [MODIFIER] z 3 0 -1 "
-                    "[REQUIRED_BUILDINGS] 4 -1 [RESEARCH_ID] 6");
+  ReadResearchTypes(
+      "[RESEARCH_TYPE] a [MODIFIER] x 1 0 -1 [MODIFIER] y 2 0 -1 [MODIFIER] z 3 0 -1 "
+      "[REQUIRED_BUILDINGS] 4 -1 [RESEARCH_ID] 6");
   ASSERT_EQ(ResearchTypeCount, 1);
   ASSERT_EQ(ResearchTypes[0].modifierCount, 2);
   EXPECT_STREQ(ResearchTypes[0].modifiers[1].name, "y");
@@ -476,7 +479,8 @@ class DataTablePictures : public D3dxDeviceTest {
 
 TEST_F(DataTablePictures, LoadedByNameAndIdAndReleased) {
   const std::string bmp = MakeBmp(BmpSpec{}, std::string(2 * 12, '\x40'));
-  for (const char* name : {"Engineers.bmp", "x_r3_p.bmp", "character_pic_2.bmp"}) fs.AddFile(std::string("/data/") + name, bmp);
+  for (const char* name : {"Engineers.bmp", "x_r3_p.bmp", "character_pic_2.bmp"})
+    fs.AddFile(std::string("/data/") + name, bmp);
   fs.AddFile("/sub.bmp", bmp);
   ReadPersonnelTypes("[PERSONEL_TYPE] Engineers [PERSONEL_TYPE] Guards [PERSONEL_TYPE] ../sub");
   ReadResearchTypes("[RESEARCH_TYPE] a [RESEARCH_ID] 3 [RESEARCH_TYPE] b [RESEARCH_ID] 4");
@@ -503,9 +507,17 @@ TEST_F(DataTablePictures, LoadedByNameAndIdAndReleased) {
 // The demo content from content/data, stored as the content builder stores it.
 TEST_F(DataTables, DemoContentLoads) {
   const std::string content = BRINEMOOR_CONTENT_DATA;
-  const char* files[] = {"effects.inf", "personel_type.inf", "research_type.inf", "resource_type.txt",
-                         "treasure_type.inf", "weapons.inf", "characters.inf", "other_graphics/chr_1.txt",
-                         "other_graphics/chr_2.txt", "building_desc/Engineers.txt", "building_desc/Scientists.txt",
+  const char* files[] = {"effects.inf",
+                         "personel_type.inf",
+                         "research_type.inf",
+                         "resource_type.txt",
+                         "treasure_type.inf",
+                         "weapons.inf",
+                         "characters.inf",
+                         "other_graphics/chr_1.txt",
+                         "other_graphics/chr_2.txt",
+                         "building_desc/Engineers.txt",
+                         "building_desc/Scientists.txt",
                          "building_desc/Guards.txt"};
   std::vector<std::string> paths(std::begin(files), std::end(files));
   for (int id = 1; id <= 5; ++id) paths.push_back("other_graphics/x_r" + std::to_string(id) + "_p.txt");

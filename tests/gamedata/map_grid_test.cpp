@@ -210,7 +210,7 @@ TEST_F(MapGridTest, CellLightsSwitchOnlyAtOrAboveTheFirstMapLight) {
   MapCells[3][3].light = new D3DLIGHT8{};
   MapCells[3][3].MAP_INDEX_SVJETLA = 12;
   MapCells[3][4].light = new D3DLIGHT8{};
-  MapCells[3][4].MAP_INDEX_SVJETLA = 9;  // a scene light's index: never a cell's to switch
+  MapCells[3][4].MAP_INDEX_SVJETLA = 9;   // a scene light's index: never a cell's to switch
   MapCells[3][5].MAP_INDEX_SVJETLA = 13;  // no light record
   EnableCellLights(device, 1);
   BOOL on = FALSE;
@@ -340,28 +340,52 @@ TEST_F(MapGridTest, TexturesComeFromTheLandFolderWithThePrefixes) {
 TEST_F(MapGridTest, CheckpointLinesOfANewMapAndOfFreeingIt) {
   MapSize = 11;
   NewMap();
-  std::vector<std::string> expected = {"pm1", "pm2", "pm3", "pm4", "pm5", "pm6", "pm7", "pm8", "pm9", "pm10",
-                                       "pm11", "pm12", "pm13", "pm14", "pm15", "pm16"};
+  std::vector<std::string> expected = {"pm1", "pm2",  "pm3",  "pm4",  "pm5",  "pm6",  "pm7",  "pm8",
+                                       "pm9", "pm10", "pm11", "pm12", "pm13", "pm14", "pm15", "pm16"};
   for (int k = 0; k < 17; ++k) expected.insert(expected.end(), {"nib1", "nib2"});
   expected.insert(expected.end(), {"nib3", "nib4", "nib5", "nib6", "pm17", "land graphics - OK"});
   EXPECT_EQ(LaunchLines(), expected);
 
   StartLogs();
   FreeMap(terrain, device);
-  const std::vector<std::string> freeing = {"om1", "om2", "om3", "om7", "om8", "om9", "om10",
+  const std::vector<std::string> freeing = {"om1", "om2", "om3",  "om7",  "om8",  "om9",  "om10",
                                             "om5", "om4", "om11", "om12", "om13", "om14", "om15"};
   EXPECT_EQ(LaunchLines(), freeing);
 }
 
 TEST_F(MapGridTest, SaveFormatsListEverySavedFieldInFieldOrder) {
-  const std::vector<std::string> keys = {
-      "MAP_OBJEKT", "MAP_ID", "MAP_ID_POSTAVLJENIH", "MAP_TIP_POLJA", "MAP_KOLICINA_RESURSA",
-      "MAP_POLJE_NAKOSENO", "MAP_VRIJEME_POSTAVLJANJA", "MAP_FAZA_IZGRADNJE", "MAP_SPOJENO_S", "MAP_SPOJENO_V",
-      "MAP_SPOJENO_K", "MAP_SPOJENO_LJ", "MAP_ID_GRUPE", "MAP_KUT_ANTENA", "MAP_FAZA_ANIMACIJE",
-      "MAP_FAZA_REKLAME", "MAP_VRIJEME_REKLAME", "MAP_FAZA_REKLAME_S", "MAP_VRIJEME_REKLAME_S",
-      "MAP_VRIJEME_TEXTURE_NIGHT", "MAP_TRENUNTNA_TEXTURA_NIGHT", "MAP_ROTIRAN", "MAP_VRIJEME_POMAKA", "MAP_D",
-      "MAP_VIDLJIV", "MAP_WORKING", "MAP_WORKING_ENABLED", "MAP_INDEX_INFO", "MAP_TREASURE",
-      "MAP_TREASURE_VISIBLE", "MAP_DOCKING", "MAP_INDEX_SVJETLA"};
+  const std::vector<std::string> keys = {"MAP_OBJEKT",
+                                         "MAP_ID",
+                                         "MAP_ID_POSTAVLJENIH",
+                                         "MAP_TIP_POLJA",
+                                         "MAP_KOLICINA_RESURSA",
+                                         "MAP_POLJE_NAKOSENO",
+                                         "MAP_VRIJEME_POSTAVLJANJA",
+                                         "MAP_FAZA_IZGRADNJE",
+                                         "MAP_SPOJENO_S",
+                                         "MAP_SPOJENO_V",
+                                         "MAP_SPOJENO_K",
+                                         "MAP_SPOJENO_LJ",
+                                         "MAP_ID_GRUPE",
+                                         "MAP_KUT_ANTENA",
+                                         "MAP_FAZA_ANIMACIJE",
+                                         "MAP_FAZA_REKLAME",
+                                         "MAP_VRIJEME_REKLAME",
+                                         "MAP_FAZA_REKLAME_S",
+                                         "MAP_VRIJEME_REKLAME_S",
+                                         "MAP_VRIJEME_TEXTURE_NIGHT",
+                                         "MAP_TRENUNTNA_TEXTURA_NIGHT",
+                                         "MAP_ROTIRAN",
+                                         "MAP_VRIJEME_POMAKA",
+                                         "MAP_D",
+                                         "MAP_VIDLJIV",
+                                         "MAP_WORKING",
+                                         "MAP_WORKING_ENABLED",
+                                         "MAP_INDEX_INFO",
+                                         "MAP_TREASURE",
+                                         "MAP_TREASURE_VISIBLE",
+                                         "MAP_DOCKING",
+                                         "MAP_INDEX_SVJETLA"};
   ASSERT_EQ(kMapCellSaveFormatCount, static_cast<int>(keys.size()));
   std::map<std::string, std::string> formats;
   for (int i = 0; i < kMapCellSaveFormatCount; ++i) {

@@ -325,9 +325,8 @@ class ModeChangeHost final : public GameDataHost {
 
 // Every device object of the terrain, as the device objects' release before a new device.
 void ReleaseDeviceObjects(TerrainMesh& terrain) {
-  for (IDirect3DVertexBuffer8** buffer :
-       {&terrain.terrainVB, &terrain.terrainSoftVB, &terrain.terrainUv2VB, &terrain.terrainProcessedVB,
-        &terrain.environmentVB})
+  for (IDirect3DVertexBuffer8** buffer : {&terrain.terrainVB, &terrain.terrainSoftVB, &terrain.terrainUv2VB,
+                                          &terrain.terrainProcessedVB, &terrain.environmentVB})
     ReleaseAndClear(*buffer);
   ReleaseAndClear(terrain.environmentIB);
   ReleaseAndClear(terrain.gridLineIB);

@@ -171,7 +171,7 @@ inline void MakeBuffers(TerrainMesh& terrain, IDirect3DDevice8* device, int n) {
   // The apron: six floor strips around the map, each quad drawn from both sides; then the
   // water quad above the map, facing down.
   const float e = kCellSize * n, m = 60.0f;
-  const float strips[6][4] = {{-m, -m, 0, e + m}, {e, -m, e + m, e + m}, {0, -m, e, 0},
+  const float strips[6][4] = {{-m, -m, 0, e + m}, {e, -m, e + m, e + m},         {0, -m, e, 0},
                               {0, e, e, e + m},   {-m, e + m, e + m, e + 2 * m}, {-m, -2 * m, e + m, -m}};
   std::vector<float> environment;
   std::vector<WORD> environmentIndices;
@@ -197,7 +197,8 @@ inline void MakeBuffers(TerrainMesh& terrain, IDirect3DDevice8* device, int n) {
   terrain.environmentVertexCount = 28;
   terrain.environmentIndexCount = static_cast<std::int32_t>(environmentIndices.size());
   const UINT envBytes = static_cast<UINT>(environment.size() * sizeof(float));
-  device->CreateVertexBuffer(envBytes, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, D3DPOOL_MANAGED, &terrain.environmentVB);
+  device->CreateVertexBuffer(envBytes, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, D3DPOOL_MANAGED,
+                             &terrain.environmentVB);
   Fill(terrain.environmentVB, environment.data(), envBytes);
   const UINT envIndexBytes = static_cast<UINT>(environmentIndices.size() * sizeof(WORD));
   device->CreateIndexBuffer(envIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &terrain.environmentIB);

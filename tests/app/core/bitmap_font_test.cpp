@@ -157,9 +157,14 @@ TEST_F(BitmapFontTest, QuadsFollowTheGlyphsAndANewlineGoesBackOneSpaceHeightLowe
   struct Expect {
     float x, y, u, vv;
   } expected[] = {
-      {9.5f, 19.5f + ah, a[0], a[3]}, {9.5f, 19.5f, a[0], a[1]}, {9.5f + aw, 19.5f + ah, a[2], a[3]},
-      {9.5f + aw, 19.5f, a[2], a[1]}, {9.5f + aw, 19.5f + ah, a[2], a[3]}, {9.5f, 19.5f, a[0], a[1]},
-      {9.5f, lineY - 0.5f + (b[3] - b[1]) * H, b[0], b[3]}, {9.5f, lineY - 0.5f, b[0], b[1]},
+      {9.5f, 19.5f + ah, a[0], a[3]},
+      {9.5f, 19.5f, a[0], a[1]},
+      {9.5f + aw, 19.5f + ah, a[2], a[3]},
+      {9.5f + aw, 19.5f, a[2], a[1]},
+      {9.5f + aw, 19.5f + ah, a[2], a[3]},
+      {9.5f, 19.5f, a[0], a[1]},
+      {9.5f, lineY - 0.5f + (b[3] - b[1]) * H, b[0], b[3]},
+      {9.5f, lineY - 0.5f, b[0], b[1]},
   };
   for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_FLOAT_EQ(v[i].x, expected[i].x) << i;
@@ -186,7 +191,9 @@ TEST_F(BitmapFontTest, FlushesAfterEveryFiftyGlyphsAndSkipsControlAndHighCharact
       {std::string(50, 'x'), {100}},
       {std::string(51, 'x'), {100, 2}},
       {std::string(101, ' '), {100, 100, 2}},
-      {"a\tb\x01\xC8\xFF" "c\n\n", {6}},
+      {"a\tb\x01\xC8\xFF"
+       "c\n\n",
+       {6}},
   };
   device->BeginScene();
   for (const Case& c : cases) {

@@ -80,8 +80,8 @@ TEST(ErrorMessages, EachCodeHasItsTextAndEachKindItsSuffixAndIcon) {
     const char* end;
     UINT icon;
   } cases[] = {
-      {0x82000001u, 1, "Could not initialize Direct3D. You may\n", "installed DirectX DLLs.\n\nThis sample will now exit.",
-       MB_ICONHAND},
+      {0x82000001u, 1, "Could not initialize Direct3D. You may\n",
+       "installed DirectX DLLs.\n\nThis sample will now exit.", MB_ICONHAND},
       {0x82000002u, 1, "Generic application error.", "\n\nThis sample will now exit.", MB_ICONHAND},
       {0x82000003u, 0, "Could not find any compatible Direct3D\ndevices.", "devices.", MB_ICONEXCLAMATION},
       {0x82000004u, 1, "This sample cannot run in a desktop\n", "re-run this\nsample.\n\nThis sample will now exit.",
@@ -93,8 +93,9 @@ TEST(ErrorMessages, EachCodeHasItsTextAndEachKindItsSuffixAndIcon) {
        "available devices and modes.", MB_ICONEXCLAMATION},
       {0x82000008u, 0, "Your Direct3D hardware accelerator cannot\nrender into a window with the current\n",
        "available devices and modes.", MB_ICONEXCLAMATION},
-      {0x82000009u, 0, "This sample requires functionality that is\nnot available on your Direct3D hardware\n"
-                       "accelerator with the current desktop display\n",
+      {0x82000009u, 0,
+       "This sample requires functionality that is\nnot available on your Direct3D hardware\n"
+       "accelerator with the current desktop display\n",
        "available devices and modes.", MB_ICONEXCLAMATION},
       {0x8200000Au, 0, "A D3D object has a non-zero reference\n", "cleaned up).", MB_ICONEXCLAMATION},
       {0x8200000Bu, 7, "Could not load required media.", "media.", MB_ICONEXCLAMATION},

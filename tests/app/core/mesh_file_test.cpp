@@ -69,7 +69,8 @@ TEST_F(MeshFileTest, LoadKeepsMaterialsAndLoadsTheTexturesThatExist) {
 TEST_F(MeshFileTest, TextureNamesArePlainFileNamesLoadedOnceEach) {
   fs.AddFile("/outside.bmp", Bmp24(2, 2, {0x102030, 0x102030, 0x102030, 0x102030}));
   fs.AddFile("/data/sub/inner.bmp", Bmp24(2, 2, {0x102030, 0x102030, 0x102030, 0x102030}));
-  std::string model = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;\n MeshMaterialList { 5; 1; 0;;\n";
+  std::string model =
+      "xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;\n MeshMaterialList { 5; 1; 0;;\n";
   for (const char* name : {"hull.bmp", "../outside.bmp", "sub\\inner.bmp", "hull.bmp", "/outside.bmp"})
     model += std::string("  Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"") + name + "\"; } }\n";
   fs.AddFile("/data/named.x", model + " }\n}\n");
@@ -167,10 +168,12 @@ TEST_F(MeshFileTest, TheArrowBecomesAThirtyTwoSquareDeviceCursor) {
   ASSERT_EQ(image.height, 32u);
   EXPECT_EQ(Core().CursorHotSpotX(), 0u);
   EXPECT_EQ(Core().CursorHotSpotY(), 0u);
-  auto at = [&](int x, int y) { return gfx::ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4); };
-  EXPECT_EQ(at(0, 0), 0xFF000000u);   // the black tip
-  EXPECT_EQ(at(1, 2), 0xFFFFFFFFu);   // white inside
-  EXPECT_EQ(at(2, 2), 0xFF000000u);   // black outline
+  auto at = [&](int x, int y) {
+    return gfx::ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4);
+  };
+  EXPECT_EQ(at(0, 0), 0xFF000000u);    // the black tip
+  EXPECT_EQ(at(1, 2), 0xFFFFFFFFu);    // white inside
+  EXPECT_EQ(at(2, 2), 0xFF000000u);    // black outline
   EXPECT_EQ(at(20, 20), 0x00000000u);  // transparent where the AND mask is set
   EXPECT_EQ(at(3, 1), 0x00000000u);
   EXPECT_EQ(Live(gfx::ObjectKind::Surface), surfaces);  // released; the device keeps a copy
@@ -187,7 +190,9 @@ TEST_F(MeshFileTest, ColourCursorsTakeTheirColourBitmap) {
   ASSERT_EQ(SetDeviceCursorFromIcon(device, &icon), S_OK);
   const gfx::SurfaceData& image = Core().CursorImage();
   ASSERT_EQ(image.height, 2u);
-  auto at = [&](int x, int y) { return gfx::ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4); };
+  auto at = [&](int x, int y) {
+    return gfx::ReadTexelArgb(image.format, image.bytes.data() + y * image.Pitch() + x * 4);
+  };
   EXPECT_EQ(at(0, 0), 0xFF112233u);
   EXPECT_EQ(at(1, 0), 0x00000000u);
   EXPECT_EQ(at(1, 1), 0xFFAABBCCu);

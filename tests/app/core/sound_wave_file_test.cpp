@@ -47,7 +47,7 @@ struct Fixture {
   const char* label;
   std::string bytes;
   HRESULT open;
-  DWORD size;      // data size when the open succeeds
+  DWORD size;  // data size when the open succeeds
   WORD channels;
   WORD bits;
   WORD extra;
