@@ -7,15 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/d3d_helpers.h"
-#include "app/framework.h"
-#include "app/game_app.h"
+#include "app/core/d3d_helpers.h"
+#include "app/core/game_state.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
-
-D3DXVECTOR3 CameraEye;
-D3DXVECTOR3 CameraTarget;
-float CameraHeading = 0.0f;
 
 namespace {
 
@@ -84,24 +79,31 @@ bool GroundAndBuildingHeight(float x, float z, float* ground, float* building) {
   return true;
 }
 
-void GameApp::StopCameraSlot(int slot) {
-  cameraSpeed[slot] = 0.0f;
-  cameraHold[slot] = 0.0f;
+void StopCameraSlot(CameraMotion& camera, int slot) {
+  camera.cameraSpeed[slot] = 0.0f;
+  camera.cameraHold[slot] = 0.0f;
 }
 
-float GameApp::CameraStep(int slot) const { return cameraSpeed[slot] * cameraHold[slot] * cameraFrameFactor; }
-
-void GameApp::StartRaisingCamera(int failedSlot) {
-  StopCameraSlot(failedSlot);
-  if (cameraSpeed[kSlotRaise] < 1.0f) cameraSpeed[kSlotRaise] += speedStep;
-  cameraHold[kSlotRaise] = 1.0f;
-  cameraHoldAny = 1.0f;
-  RaiseCamera();
+float CameraStep(const CameraMotion& camera, int slot) {
+  return camera.cameraSpeed[slot] * camera.cameraHold[slot] * camera.cameraFrameFactor;
 }
 
-bool GameApp::CameraMayMove() const { return !InsideBuildingMode && MapExists(); }
+void StartRaisingCamera(CameraMotion& camera, int failedSlot) {
+  StopCameraSlot(camera, failedSlot);
+  if (camera.cameraSpeed[kSlotRaise] < 1.0f) camera.cameraSpeed[kSlotRaise] += camera.speedStep;
+  camera.cameraHold[kSlotRaise] = 1.0f;
+  camera.cameraHoldAny = 1.0f;
+  RaiseCamera(camera);
+}
 
-void GameApp::UpdateCamera(int mode) {
+namespace {
+
+// Whether the motions may run now: a map, not inside a building.
+bool CameraMayMove() { return !InsideBuildingMode && MapExists(); }
+
+}  // namespace
+
+void UpdateCamera(CameraMotion& camera, int mode) {
   if (!MapExists()) return;
   D3DXVECTOR3 d = CameraTarget - CameraEye;
   D3DXVec3Normalize(&d, &d);
@@ -126,17 +128,17 @@ void GameApp::UpdateCamera(int mode) {
   } else {
     CameraTarget = CameraEye + d * 0.1f;
   }
-  cameraDistance = HorizontalDistance();
+  camera.cameraDistance = HorizontalDistance();
 }
 
-void GameApp::RotateCamera() {
-  UpdateCamera(0);
+void RotateCamera(CameraMotion& camera, int mouseDx, int mouseDy) {
+  UpdateCamera(camera, 0);
   float s = 0.0f, c = 0.0f;
   SinCos(&CameraHeading, &s, &c);
   if (mouseDx != 0) {
     CameraHeading -= 0.01f * static_cast<float>(mouseDx);
-    CameraTarget.z = CameraEye.z + c * cameraDistance;
-    CameraTarget.x = CameraEye.x - s * cameraDistance;
+    CameraTarget.z = CameraEye.z + c * camera.cameraDistance;
+    CameraTarget.x = CameraEye.x - s * camera.cameraDistance;
   }
   if (mouseDy == 0) return;
   if (CameraTarget.y > CameraEye.y + 0.95f && mouseDy < 0) return;
@@ -149,57 +151,58 @@ void GameApp::RotateCamera() {
   D3DXVECTOR3 turned = view;
   TransformPoint(&turned, &view, &rotation);
   CameraTarget = CameraEye + turned;
-  UpdateCamera(1);
+  UpdateCamera(camera, 1);
 }
 
-void GameApp::RaiseCamera() {
+void RaiseCamera(CameraMotion& camera) {
   if (InsideBuildingMode) return;
   if (CameraEye.y >= kRaiseCeiling) {
-    StopCameraSlot(kSlotRaise);
+    StopCameraSlot(camera, kSlotRaise);
     return;
   }
-  UpdateCamera(1);
-  CameraEye.y += 0.5f * CameraStep(kSlotRaise);
-  UpdateCamera(0);
+  UpdateCamera(camera, 1);
+  CameraEye.y += 0.5f * CameraStep(camera, kSlotRaise);
+  UpdateCamera(camera, 0);
 }
 
-void GameApp::LowerCamera() {
+void LowerCamera(CameraMotion& camera) {
   if (!CameraMayMove()) return;
-  UpdateCamera(1);
+  UpdateCamera(camera, 1);
   const float floor = FloorUnderEye(2.4f, 15.0f);
   if (CameraEye.y > floor) {
-    CameraEye.y -= 0.5f * CameraStep(kSlotLower);
-    UpdateCamera(0);
+    CameraEye.y -= 0.5f * CameraStep(camera, kSlotLower);
+    UpdateCamera(camera, 0);
   } else {
-    StopCameraSlot(kSlotLower);
+    StopCameraSlot(camera, kSlotLower);
   }
 }
 
-void GameApp::OrbitCamera(int slot, float direction) {
+namespace {
+
+// One orbit step of the slot: +1 left, -1 right.
+void OrbitCamera(CameraMotion& camera, int slot, float direction) {
   if (!CameraMayMove()) return;
-  UpdateCamera(1);
-  const float turn = direction * CameraStep(slot) * kOrbitAngleStep;
+  UpdateCamera(camera, 1);
+  const float turn = direction * CameraStep(camera, slot) * kOrbitAngleStep;
   CameraHeading += turn;
-  cameraDistance = HorizontalDistance();
-  auto placeEye = [this] {
-    CameraEye.x = CameraTarget.x + std::sin(CameraHeading) * cameraDistance;
-    CameraEye.z = CameraTarget.z - std::cos(CameraHeading) * cameraDistance;
+  camera.cameraDistance = HorizontalDistance();
+  auto placeEye = [&camera] {
+    CameraEye.x = CameraTarget.x + std::sin(CameraHeading) * camera.cameraDistance;
+    CameraEye.z = CameraTarget.z - std::cos(CameraHeading) * camera.cameraDistance;
   };
   placeEye();
   if (CameraEye.y <= FloorUnderEye(0.0f, 3.0f)) {
     CameraHeading -= turn;
     placeEye();
-    StartRaisingCamera(slot);
+    StartRaisingCamera(camera, slot);
   }
-  UpdateCamera(0);
+  UpdateCamera(camera, 0);
 }
 
-void GameApp::OrbitCameraLeft() { OrbitCamera(kSlotOrbitLeft, 1.0f); }
-void GameApp::OrbitCameraRight() { OrbitCamera(kSlotOrbitRight, -1.0f); }
-
-void GameApp::MoveCamera(int slot, float sign, bool sideways) {
+// One horizontal move of the slot, forward (sideways false) or to the right, times sign.
+void MoveCamera(CameraMotion& camera, int slot, float sign, bool sideways) {
   if (!CameraMayMove()) return;
-  const float step = sign * CameraStep(slot);
+  const float step = sign * CameraStep(camera, slot);
   const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
   // Forward follows (-sin, cos), right follows (cos, sin); back and left are their negatives.
   const float dx = (sideways ? c : -s) * step;
@@ -221,24 +224,30 @@ void GameApp::MoveCamera(int slot, float sign, bool sideways) {
     CameraTarget.x -= dx;
     CameraEye.z -= dz;
     CameraTarget.z -= dz;
-    StartRaisingCamera(slot);
+    StartRaisingCamera(camera, slot);
   }
 }
 
-void GameApp::MoveCameraForward() { MoveCamera(kSlotMoveForward, 1.0f, false); }
-void GameApp::MoveCameraBack() { MoveCamera(kSlotMoveBack, -1.0f, false); }
-void GameApp::MoveCameraLeft() { MoveCamera(kSlotMoveLeft, -1.0f, true); }
-void GameApp::MoveCameraRight() { MoveCamera(kSlotMoveRight, 1.0f, true); }
+}  // namespace
 
-void GameApp::ZoomCameraOut() {
+void OrbitCameraLeft(CameraMotion& camera) { OrbitCamera(camera, kSlotOrbitLeft, 1.0f); }
+void OrbitCameraRight(CameraMotion& camera) { OrbitCamera(camera, kSlotOrbitRight, -1.0f); }
+
+void MoveCameraForward(CameraMotion& camera) { MoveCamera(camera, kSlotMoveForward, 1.0f, false); }
+void MoveCameraBack(CameraMotion& camera) { MoveCamera(camera, kSlotMoveBack, -1.0f, false); }
+void MoveCameraLeft(CameraMotion& camera) { MoveCamera(camera, kSlotMoveLeft, -1.0f, true); }
+void MoveCameraRight(CameraMotion& camera) { MoveCamera(camera, kSlotMoveRight, 1.0f, true); }
+
+void ZoomCameraOut(CameraMotion& camera, int wheelAbs) {
   if (!CameraMayMove() || !TargetNearMap()) return;
   if (CameraEye.y >= kZoomOutStartCeiling) {
-    StopCameraSlot(kSlotZoomOut);
+    StopCameraSlot(camera, kSlotZoomOut);
     return;
   }
-  const float f = static_cast<float>(wheelAbs) * cameraSpeed[kSlotZoomOut] * cameraHold[kSlotZoomOut] * kZoomScale;
+  const float f =
+      static_cast<float>(wheelAbs) * camera.cameraSpeed[kSlotZoomOut] * camera.cameraHold[kSlotZoomOut] * kZoomScale;
   const float distance = HorizontalDistance();
-  cameraDistance = distance;
+  camera.cameraDistance = distance;
   const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
   float dx = s * f, dz = c * f, dy = 0.0f;
   if (distance < kMinZoomDistance) {
@@ -256,29 +265,30 @@ void GameApp::ZoomCameraOut() {
       distance > kZoomOutMaxDistance) {
     CameraEye -= move;
     CameraTarget -= move;
-    StopCameraSlot(kSlotZoomOut);
+    StopCameraSlot(camera, kSlotZoomOut);
   }
-  cameraDistance = HorizontalDistance();
+  camera.cameraDistance = HorizontalDistance();
 }
 
-void GameApp::ZoomCameraIn() {
+void ZoomCameraIn(CameraMotion& camera, int wheelAbs) {
   if (!CameraMayMove() || !TargetNearMap()) return;
   // The distance is measured before it is tested, so that a stale value never lets a
   // vertical view through to the slope below.
   const float distance = HorizontalDistance();
-  cameraDistance = distance;
+  camera.cameraDistance = distance;
   if (CameraEye.y <= CameraTarget.y + 0.1f || distance < kMinZoomDistance) {
-    StopCameraSlot(kSlotZoomIn);
+    StopCameraSlot(camera, kSlotZoomIn);
     return;
   }
-  const float f = static_cast<float>(wheelAbs) * cameraSpeed[kSlotZoomIn] * cameraHold[kSlotZoomIn] * kZoomScale;
+  const float f =
+      static_cast<float>(wheelAbs) * camera.cameraSpeed[kSlotZoomIn] * camera.cameraHold[kSlotZoomIn] * kZoomScale;
   if (CameraEye.y <= FloorUnderEye(2.0f + 1.4f, 12.0f + 1.4f)) {
-    StopCameraSlot(kSlotZoomIn);
+    StopCameraSlot(camera, kSlotZoomIn);
     return;
   }
   const float s = std::sin(CameraHeading), c = std::cos(CameraHeading);
   const D3DXVECTOR3 move(-s * f, -(CameraEye.y - CameraTarget.y) / distance * f, c * f);
   CameraEye += move;
   CameraTarget += move;
-  cameraDistance = HorizontalDistance();
+  camera.cameraDistance = HorizontalDistance();
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/d3d_helpers.h"
-#include "platform/gfx/d3dx8math.h"
+#include "app/core/d3d_helpers.h"
+#include "platform/d3dx/d3dx8math.h"
 
 namespace {
 

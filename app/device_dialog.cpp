@@ -6,9 +6,7 @@
 namespace {
 
 // The dialog labels 20, 21 and 22 as 32 bits and every other format as 16.
-long DialogBits(D3DFORMAT f) {
-  return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 ? 32 : 16;
-}
+long DialogBits(D3DFORMAT f) { return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 ? 32 : 16; }
 
 }  // namespace
 
@@ -44,8 +42,7 @@ const DialogTemplate& DeviceDialogTemplate() {
 void DeviceDialog::OnInit(DialogControls& controls) {
   const AdapterInfo& adapter = list_.CurrentAdapter();
   const DeviceInfo& device = list_.CurrentDevice();
-  choice_ = {list_.currentAdapter, adapter.currentDevice, device.currentMode, device.windowed,
-             device.multiSampleType};
+  choice_ = {list_.currentAdapter, adapter.currentDevice, device.currentMode, device.windowed, device.multiSampleType};
   opening_ = choice_;
   stored_ = false;
   Refill(controls);
@@ -114,7 +111,8 @@ bool DeviceDialog::OnOk(DialogControls& controls) {
 
 void DeviceDialog::Refill(DialogControls& controls) {
   controls.ListReset(kIdAdapterCombo);
-  for (DWORD a = 0; a < list_.adapterCount; ++a) controls.ListAdd(kIdAdapterCombo, list_.adapters[a].identifier.Description);
+  for (DWORD a = 0; a < list_.adapterCount; ++a)
+    controls.ListAdd(kIdAdapterCombo, list_.adapters[a].identifier.Description);
   controls.ListSetSelection(kIdAdapterCombo, int(choice_.adapter));
 
   const AdapterInfo& adapter = list_.adapters[choice_.adapter];

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "app/core/error_message.h"
+#include "app/core/logs.h"
 #include "app/display_devices.h"
-#include "app/error_message.h"
-#include "app/logs.h"
 #include "platform/gfx/adapters.h"
 
 HRESULT DeviceSlots::ShowError(HRESULT code, int kind) { return ShowErrorMessage(code, kind); }
@@ -75,10 +75,9 @@ HRESULT Initialize3DEnvironment(DeviceFramework& fw, DeviceSlots& slots) {
 
   // The list keeps only adapters with a usable device, so its index may differ from the
   // Direct3D ordinal; the caps record the ordinal they were read for.
-  HRESULT hr = fw.direct3D != nullptr
-                   ? fw.direct3D->CreateDevice(device.caps.AdapterOrdinal, device.deviceType, fw.focusWindow,
-                                               mode.behaviorFlags, &pp, &fw.device)
-                   : E_FAIL;
+  HRESULT hr = fw.direct3D != nullptr ? fw.direct3D->CreateDevice(device.caps.AdapterOrdinal, device.deviceType,
+                                                                  fw.focusWindow, mode.behaviorFlags, &pp, &fw.device)
+                                      : E_FAIL;
   ExitLog("D3DDevice created");
   if (SUCCEEDED(hr) && fw.device != nullptr) {
     if (fw.windowed) slots.RestoreWindowPlacement();

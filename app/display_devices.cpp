@@ -1,6 +1,6 @@
 #include "app/display_devices.h"
 
-#include "app/error_message.h"
+#include "app/core/error_message.h"
 
 HRESULT GameAcceptDevice(const D3DCAPS8&, DWORD behaviorFlags, D3DFORMAT) {
   return (behaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) ? E_FAIL : S_OK;

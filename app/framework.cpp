@@ -3,39 +3,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
+#include "app/core/sound_manager.h"
+#include "app/core/texture_loaders.h"
 #include "app/device_dialog.h"
 #include "app/display_devices.h"
 #include "app/intro_music.h"
-#include "app/logs.h"
-#include "app/options.h"
-#include "app/root_path.h"
-#include "app/sound_manager.h"
-#include "app/texture_loaders.h"
 #include "platform/clock/clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"
 
-void LaunchLine(const char* text) {
-  if (LogEnabled) AppendLogLine(text, 1);
-}
-void ExitLine(const char* text) {
-  if (LogEnabled) AppendLogLine(text, 0);
-}
-void ExitLineRaw(const char* text) {
-  if (LogEnabled) AppendExitLogRaw(text);
-}
-
 D3DAppFramework* ActiveApp = nullptr;
 std::int32_t PauseCount = 0;
 std::int32_t FpsFrameCount = 0;
 float FpsLastTime = 0.0f;
-SoundManager* GameSoundManager = nullptr;
 
 namespace {
 
 constexpr COLORREF kLoadingTextColour = RGB(100, 100, 255);
-
 
 void DrawWindowText(HWND window, int x, int y, const char* text) {
   HDC dc = GetWindowDC(window);

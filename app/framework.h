@@ -14,22 +14,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/core/error_message.h"
 #include "app/device_framework.h"
-#include "app/error_message.h"
 #include "platform/base/win_types.h"
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/picture_presenter.h"
 #include "platform/input/dinput.h"
 #include "platform/window/window.h"
 
-class SoundManager;
 class D3DAppFramework;
-
-// Checkpoint lines while logging is on: a line of "launch.log", a line of "exit.log", and
-// text appended to "exit.log" as it is (its own line break included).
-void LaunchLine(const char* text);
-void ExitLine(const char* text);
-void ExitLineRaw(const char* text);
 
 // The one application object; the window procedure reaches it through this.
 extern D3DAppFramework* ActiveApp;
@@ -38,12 +31,8 @@ extern std::int32_t PauseCount;
 // Frames counted since the last frames-per-second update, and the time of that update (ms).
 extern std::int32_t FpsFrameCount;
 extern float FpsLastTime;
-// The one sound manager, created by start-up and deleted when the window is destroyed.
-extern SoundManager* GameSoundManager;
 // The time (GameClock, ms) at which ReadTypedChar last returned a character.
 extern float LastTypedTime;
-// The first-person view from a building: the cursor is pinned to the top right corner.
-extern std::int32_t InsideBuildingMode;
 
 // Window commands handled by the message procedure.
 constexpr WORD kCommandChangeDevice = 40002;
@@ -167,7 +156,8 @@ class D3DAppFramework : public DeviceFramework {
   bool closing_ = false;
   PicturePresenter introPicture_;
   std::uint64_t introPictureSerial_ = 0;
-  bool attached_ = false;  // the destroy observer and media hook are installed  // the shutdown sequence has started: a second WM_CLOSE does nothing
+  bool attached_ =
+      false;  // the destroy observer and media hook are installed  // the shutdown sequence has started: a second WM_CLOSE does nothing
 };
 
 // Draws a loading text on the window at x = a tenth of its width, y = a tenth of its height

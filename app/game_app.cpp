@@ -5,26 +5,24 @@
 #include <cstring>
 #include <new>
 
-#include "app/camera.h"
-#include "app/d3d_helpers.h"
+#include "app/core/d3d_helpers.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
+#include "app/core/sound_manager.h"
+#include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/options.h"
 #include "app/pending_frame.h"
-#include "app/root_path.h"
-#include "app/sound_manager.h"
-#include "app/texture_loaders.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "gamedata/data_tables.h"
+#include "gamedata/game_data_host.h"
+#include "gamedata/light_indices.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
-#include "world/lights.h"
-
-D3DMATERIAL8 WorldMaterial{};
-D3DCOLOR FogColour = 0;
 
 namespace {
 
@@ -38,7 +36,6 @@ constexpr float kNearPlane = 1.0f;
 constexpr float kFogEndMargin = 15.0f;
 constexpr float kMaxViewDistance = 100000.0f;
 constexpr DWORD kMaxAnisotropyUsed = 16;
-
 
 DWORD FloatBits(float value) {
   DWORD bits;
@@ -82,25 +79,46 @@ float UsableViewDistance(float wanted) {
   return wanted > kMaxViewDistance ? kMaxViewDistance : wanted;
 }
 
-GameApp::GameApp() {
+// What the game data ask of the game object: the framework's state, pause and display-mode
+// change, and its device.
+class GameApp::DataHost final : public GameDataHost {
+ public:
+  explicit DataHost(GameApp& app) : app_(app) {}
+  bool FramesRun() override { return app_.active && app_.ready; }
+  void SetPaused(bool pause) override { app_.SetPaused(pause ? TRUE : FALSE); }
+  HRESULT ChangeDisplayMode() override {
+    const HRESULT status = app_.ChangeDisplayMode();
+    // The change has shown its box with the exit suffix: the game closes when the frame
+    // that asked for it is over.
+    if (FAILED(status)) PostMessageA(app_.window, WM_CLOSE, 0, 0);
+    return status;
+  }
+  DeviceTarget Target() override { return app_.MapTarget(); }
+
+ private:
+  GameApp& app_;
+};
+
+GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
+  SetGameDataHost(dataHost_.get());
   windowTitle = "Game";
   useDepthBuffer = 1;
   font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
   smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
-  // Added with the particles: the application's particle system (6, 1, -1, origin).
+  // The application's particle system (6, 1, -1, origin) is made here.
 
   EffectsViewDistance = 100.0f;
   MapSize = 61;
   FirstLightIndex = 10;
   NextLightIndex = 10;
-  landTextureCount = kLandTextureCount;
-  causticFrameCount = kCausticFrameCount;
+  terrain.landTextureCount = kLandTextureCount;
+  terrain.causticFrameCount = kCausticFrameCount;
   fogStart = 15.0f;
   fogEnd = EffectsViewDistance - 7.0f;
   fogDensity = 0.023f;
   huntingModel = new (std::nothrow) BuildingType;
   if (huntingModel != nullptr) InitialBuildingType(*huntingModel);
-  vertexCount = (MapSize + 1) * (MapSize + 1);
+  terrain.vertexCount = (MapSize + 1) * (MapSize + 1);
 
   const float size = static_cast<float>(MapSize);
   CameraEye = D3DXVECTOR3(1.5f * size, 25.0f, 0.9f * size);
@@ -109,8 +127,8 @@ GameApp::GameApp() {
   at = CameraTarget;
   up = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
   CameraHeading = 0.0f;
-  cameraDistance = std::hypot(at.x - eye.x, at.z - eye.z);
-  cameraFrameFactor = 0.1f;
+  camera.cameraDistance = std::hypot(at.x - eye.x, at.z - eye.z);
+  camera.cameraFrameFactor = 0.1f;
 
   active = 1;
   ready = 1;
@@ -134,17 +152,16 @@ GameApp::GameApp() {
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
   SetColonyUpcalls(ColonyUpcalls{[] { ReleaseGameMenuTextures(1); }, [this] { RestoreParticleTextures(device); }});
-  // Added with the profiles and the dock editor: the player profile "Player" and the
-  // editor's slots.
+  // The player profile "Player" and the dock editor's slots are made here.
 }
 
 GameApp::~GameApp() {
+  if (ActiveGameDataHost() == dataHost_.get()) SetGameDataHost(nullptr);
   // A run that ended before FinalCleanup (a failed start) frees what is left here.
   delete font;
   delete smallFont;
   font = smallFont = nullptr;
-  for (TerrainIndexList& indexList : terrainIndexLists) delete[] indexList.indices;
-  delete[] terrainVertices;
+  FreeTerrainArrays(terrain);
   FreeMapGrid();
   FreeBuildingTypes();
   GameEvents.Clear();
@@ -182,13 +199,14 @@ HRESULT GameApp::OneTimeSceneInit() {
   LaunchLine("Data types loaded - OK");
   LoadBuildingTypes();
   LaunchLine("buildings.inf loaded - OK");
-  // Added with the menus: LoadMenus.
+  // The menus are read here (LoadMenus).
   LaunchLine("Menus loaded OK");
-  // Added with the terrain objects: LoadTypes and LinkVariantTypes.
+  // The terrain-object types are read and their variants linked here (LoadTypes,
+  // LinkVariantTypes).
   LaunchLine("Terrain Objects File loaded OK");
-  // Added with the particles: Generate on the application's particle system.
+  // The application's particle system makes its vertices here (Generate).
   LaunchLine("Particle Vertices Generated - OK");
-  // Added with the scripts and missions, each from RootPath: "advisors.txt",
+  // The scripts and missions are read here, each from RootPath: "advisors.txt",
   // "special_comments.txt", "special_requests.txt", "missions.txt", "sandbox.txt".
   EnterRootFolder();
   LaunchLine("Messages Loaded - OK");
@@ -224,8 +242,8 @@ void GameApp::CreateOverlayBuffers() {
   WORD footprint[36];
   int n = 0;
   for (WORD a = 0; a < 12; a = static_cast<WORD>(a + 4)) {
-    const WORD triangles[12] = {a,     WORD(a + 1), WORD(a + 2), a, WORD(a + 2), WORD(a + 1),
-                                a,     WORD(a + 2), WORD(a + 3), a, WORD(a + 3), WORD(a + 2)};
+    const WORD triangles[12] = {a, WORD(a + 1), WORD(a + 2), a, WORD(a + 2), WORD(a + 1),
+                                a, WORD(a + 2), WORD(a + 3), a, WORD(a + 3), WORD(a + 2)};
     for (WORD index : triangles) footprint[n++] = index;
   }
   ReleaseAndClear(box2IB);
@@ -270,11 +288,11 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // Added with the effects, menus and particles: BuildSpriteQuads, CreateUiQuadBuffer and
-  // the particle system's CreateVertexBuffer.
+  // The effect sprites', the menus' and the particles' buffers are made here
+  // (BuildSpriteQuads, CreateUiQuadBuffer, the particle system's CreateVertexBuffer).
   LaunchLine("Buffers created - OK");
 
-  // Added with the menus: in "menu_graphics", ReloadTextures of every menu with the
+  // Every menu's textures are loaded here from "menu_graphics" (ReloadTextures), with the
   // progress text "Loading menus: %.0f %%     ".
 
   EnterGameFolder("other_graphics");
@@ -283,13 +301,13 @@ HRESULT GameApp::InitDeviceObjects() {
   if (cursorTexture != nullptr) cursorTexture->SetPriority(2);
   LaunchLine("Other graphics - OK");
 
-  // Added with the building graphics: ReloadBuildingGraphics (its failure returns
-  // kAppErrMediaNotFound) and LoadConstructionAndToolModels.
+  // The building graphics are loaded here (ReloadBuildingGraphics, whose failure returns
+  // kAppErrMediaNotFound, and LoadConstructionAndToolModels).
   LaunchLine("Building loaded - OK");
 
   EnterGameFolder("scene_graphics");
-  // Added with the terrain objects and particles: SetDevice, the "spark" textures,
-  // LoadAllTypeModels and RestoreEmitterTextures.
+  // The terrain objects and particles get the device and their graphics here (SetDevice,
+  // the "spark" textures, LoadAllTypeModels, RestoreEmitterTextures).
   LaunchLine("Terrain Objects loaded - OK");
   LaunchLine("Terrain Objects Particles loaded - OK");
   // A log line puts the current directory back to RootPath: enter the folder again.
@@ -298,13 +316,13 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // Added with the menus, messages and missions: the screen size handed to each.
+  // The menus, messages and missions are given the screen size here.
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
-  // Added with the messages and missions: their RestoreDeviceObjects.
+  // The messages' and missions' device objects are made here (RestoreDeviceObjects).
   LoadDataTablePictures(device);
-  ReleaseTextures(levelPictures, kLevelPictureCount);
+  ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
     char name[32];
     std::snprintf(name, sizeof name, "level_%d.bmp", level);
@@ -419,26 +437,21 @@ void GameApp::SetLights() {
 
 void GameApp::CreateVertexDeclarations() {
   // Fixed-function vertex processing with a stream layout: the terrain's two streams ...
-  const DWORD terrain[] = {D3DVSD_STREAM(0),
-                           D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
-                           D3DVSD_STREAM(1),
-                           D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
-                           D3DVSD_END()};
+  const DWORD terrainStreams[] = {D3DVSD_STREAM(0),
+                                  D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                                  D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                                  D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                                  D3DVSD_STREAM(1),
+                                  D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
+                                  D3DVSD_END()};
   // ... and the tweened building parts: two positions and normals, then the texture pair.
-  const DWORD tweened[] = {D3DVSD_STREAM(0),
-                           D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
-                           D3DVSD_STREAM(1),
-                           D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3),
-                           D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
-                           D3DVSD_STREAM(2),
-                           D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
-                           D3DVSD_END()};
+  const DWORD tweened[] = {
+      D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),  D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(2), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_END()};
   if (vertexShaders[0] != 0) device->DeleteVertexShader(vertexShaders[0]);
   vertexShaders[0] = 0;
-  device->CreateVertexShader(terrain, nullptr, &vertexShaders[0], kVertexShaderUsage);
+  device->CreateVertexShader(terrainStreams, nullptr, &vertexShaders[0], kVertexShaderUsage);
   LaunchLine("1. VertexShader OK");
   if (vertexShaders[1] != 0) device->DeleteVertexShader(vertexShaders[1]);
   vertexShaders[1] = 0;
@@ -509,7 +522,7 @@ HRESULT GameApp::RestoreDeviceObjects() {
 
   SetLights();
   CreateVertexDeclarations();
-  // Added with the menus, messages and missions: the screen size handed to each again.
+  // The menus, messages and missions are given the screen size again here.
   LaunchLine("Exiting RestoreDeviceObjects");
   return S_OK;
 }
@@ -527,29 +540,25 @@ HRESULT GameApp::InvalidateDeviceObjects() {
   return S_OK;
 }
 
-void GameApp::ReleaseTextures(IDirect3DTexture8** textures, int count) {
-  for (int i = 0; i < count; ++i) ReleaseAndClear(textures[i]);
-}
-
 HRESULT GameApp::DeleteDeviceObjects() {
-  // Added with the menus: SaveMenus.
+  // The menus are saved here (SaveMenus).
   ExitLine("Entering DeleteDeviceObjects");
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
   ExitLine("fonts deleted");
-  // Added with the particles: their DeleteDeviceObjects.
+  // The particles' device objects are released here (DeleteDeviceObjects).
   ExitLine("particles deleted");
-  // Added with the terrain objects: their DeleteDeviceObjects.
+  // The terrain objects' device objects are released here (DeleteDeviceObjects).
   ExitLine("terrain objects deleted");
-  // Added with the messages and missions: their DeleteDeviceObjects.
+  // The messages' and missions' device objects are released here (DeleteDeviceObjects).
   ExitLine("messages deleted");
-  ReleaseTextures(landTextures, kLandTextureCount);
-  for (IDirect3DIndexBuffer8*& buffer : landIndexBuffers) ReleaseAndClear(buffer);
-  ReleaseTextures(animatedTextures, kAnimatedTextureCount);
+  ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
+  ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
+  ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   ExitLine("land textures deleted");
-  // Added with the menus: ReleaseUiTextures.
+  // The menus' textures are released here (ReleaseUiTextures).
   ExitLine("menus deleted");
-  ReleaseTextures(causticTextures, kCausticFrameCount);
+  ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
   ExitLine("cst. textures deleted");
   for (IDirect3DTexture8*& frame : explosionTextures) ReleaseAndClear(frame);
   explosionTextures.clear();
@@ -558,13 +567,13 @@ HRESULT GameApp::DeleteDeviceObjects() {
   airExplosionTextures.clear();
   ExitLine("te1. textures deleted");
 
-  ReleaseAndClear(terrainSoftVB);
+  ReleaseAndClear(terrain.terrainSoftVB);
   ExitLine("CP1");
-  ReleaseAndClear(terrainVB);
+  ReleaseAndClear(terrain.terrainVB);
   ExitLine("CP2");
-  ReleaseAndClear(terrainProcessedVB);
+  ReleaseAndClear(terrain.terrainProcessedVB);
   ExitLine("CP3");
-  ReleaseAndClear(terrainUv2VB);
+  ReleaseAndClear(terrain.terrainUv2VB);
   ExitLine("CP4");
   ReleaseAndClear(cursorQuadVB);
   ExitLine("CP5");
@@ -576,20 +585,20 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("CP8");
   ReleaseAndClear(box2IB);
   ExitLine("CP9");
-  ReleaseAndClear(environmentVB);
+  ReleaseAndClear(terrain.environmentVB);
   ExitLine("CP10");
-  ReleaseAndClear(environmentIB);
+  ReleaseAndClear(terrain.environmentIB);
   ExitLine("CP11");
-  ReleaseAndClear(gridLineIB);
+  ReleaseAndClear(terrain.gridLineIB);
   ExitLine("CP12");
   ReleaseAndClear(cursorTexture);
   ExitLine("ptr deleted");
-  // Added with the building graphics: the construction, tool and hunting models, then
-  // every building type's textures and buffers.
+  // The construction, tool and hunting models, then every building type's textures and
+  // buffers are released here.
   ExitLine("c/d/m deleted");
   ExitLine("buildings deleted");
   ReleaseDataTablePictures();
-  ReleaseTextures(levelPictures, kLevelPictureCount);
+  ReleaseAndClearAll(levelPictures, kLevelPictureCount);
 
   WriteOptions(ScreenSize{screenWidth, screenHeight, screenBpp});
   if (device != nullptr) device->ResourceManagerDiscardBytes(0);
@@ -598,7 +607,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
 }
 
 HRESULT GameApp::FinalCleanup() {
-  // Added with the menus: SaveMenus.
+  // The menus are saved here (SaveMenus).
   EnterRootFolder();
   ExitLine("Entering FinalCleanup\n");
   ExitLineRaw("Save menu OK\n");
@@ -613,19 +622,13 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Cons deleted OK\n");
   explosionTextures.clear();
   airExplosionTextures.clear();
-  for (TerrainIndexList& indexList : terrainIndexLists) {
-    delete[] indexList.indices;
-    indexList = {nullptr, 0};
-  }
-  delete[] terrainVertices;
-  terrainVertices = nullptr;
-  // Added with the menus: FreeUiTextureCache and every Menu.
+  FreeTerrainArrays(terrain);
+  // The menus and their texture cache are freed here (FreeUiTextureCache, every Menu).
   ExitLineRaw("Menus deleted OK\n");
-  // Added with the particles: FinalCleanup of the application's particle system.
+  // The application's particle system is freed here (its FinalCleanup).
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // Added with the disasters, terrain objects, messages and profiles: the frees behind
-  // each of these lines.
+  // The disasters, terrain objects, messages and profiles are freed at their lines below.
   FreePersonnelTypes();
   ExitLineRaw("Colony personel deleted OK\n");
   FreeResearchTypes();
@@ -637,7 +640,7 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Messages deleted OK\n");
   GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");
-  FreeResourceTables();
+  FreeResourceTables(Economy);
   ExitLineRaw("Colony resources deleted OK\n");
   FreeMapGrid();
   ExitLineRaw("Map deleted OK\n");
@@ -647,3 +650,55 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Final cleanup OK \n");
   return S_OK;
 }
+
+// ---- Operations of the game data, the map and the terrain: over `terrain`, the device
+// and the economy's tables ----
+
+void GameApp::LoadDataTypes() { ::LoadDataTypes(Economy); }
+
+void GameApp::CreateRandomMap() {
+  ::CreateRandomMap(terrain, MapTarget(), Economy);
+  // The fog and the perspective of the new map, the same as after a device reset, with the
+  // fog colour of the current mission.
+  if (device != nullptr && MapExists()) {
+    ComputeProjection();
+    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+    SetFog();
+  }
+}
+
+void GameApp::FreeMap() { ::FreeMap(terrain, device); }
+void GameApp::ClearMap() { ::ClearMap(); }
+void GameApp::ClearMapCell(int row, int column) { ::ClearMapCell(row, column); }
+void GameApp::ResetMapCell(int row, int column) { ::ResetMapCell(row, column); }
+void GameApp::EnableCellLights(int on) { ::EnableCellLights(device, on); }
+void GameApp::EnableLight(int index, int on) { ::EnableLight(device, index, on); }
+
+void GameApp::GenerateRandomTerrain(int a, int b) { ::GenerateRandomTerrain(terrain, a, b, Economy); }
+void GameApp::ScatterResourcesAndTreasure() { ::ScatterResourcesAndTreasure(terrain, Economy); }
+void GameApp::BuildTerrainVertices() { ::BuildTerrainVertices(terrain); }
+void GameApp::FillTerrainVertexBuffers() { ::FillTerrainVertexBuffers(terrain); }
+void GameApp::UpdateCellLevels() { ::UpdateCellLevels(terrain); }
+void GameApp::ComputeTerrainNormals() { ::ComputeTerrainNormals(terrain); }
+float GameApp::GetMaxCornerHeight(int row, int column) const { return ::GetMaxCornerHeight(terrain, row, column); }
+float GameApp::GetMinCornerHeight(int row, int column) const { return ::GetMinCornerHeight(terrain, row, column); }
+void GameApp::BuildTerrainIndexLists() { ::BuildTerrainIndexLists(terrain); }
+void GameApp::CreateTerrainIndexBuffers() { ::CreateTerrainIndexBuffers(terrain, MapTarget()); }
+void GameApp::ReloadTerrainAfterModeChange() { ::ReloadTerrainAfterModeChange(terrain); }
+void GameApp::CreateTerrainVertexBuffers() { ::CreateTerrainVertexBuffers(terrain, MapTarget()); }
+void GameApp::LoadLandTextures() { ::LoadLandTextures(terrain, device); }
+
+// ---- Camera operations: over `camera`, with this frame's mouse and wheel input ----
+
+void GameApp::UpdateCamera(int mode) { ::UpdateCamera(camera, mode); }
+void GameApp::RotateCamera() { ::RotateCamera(camera, mouseDx, mouseDy); }
+void GameApp::RaiseCamera() { ::RaiseCamera(camera); }
+void GameApp::LowerCamera() { ::LowerCamera(camera); }
+void GameApp::OrbitCameraLeft() { ::OrbitCameraLeft(camera); }
+void GameApp::OrbitCameraRight() { ::OrbitCameraRight(camera); }
+void GameApp::MoveCameraForward() { ::MoveCameraForward(camera); }
+void GameApp::MoveCameraBack() { ::MoveCameraBack(camera); }
+void GameApp::MoveCameraLeft() { ::MoveCameraLeft(camera); }
+void GameApp::MoveCameraRight() { ::MoveCameraRight(camera); }
+void GameApp::ZoomCameraIn() { ::ZoomCameraIn(camera, wheelAbs); }
+void GameApp::ZoomCameraOut() { ::ZoomCameraOut(camera, wheelAbs); }

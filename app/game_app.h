@@ -3,34 +3,29 @@
 // device-dependent objects around every device creation, reset and display-mode change,
 // and free everything at exit. Each operation writes its checkpoint lines to the logs.
 //
-// The game data of the later systems (data tables, menus, map, terrain objects,
-// particles, scripts, missions, disasters, profiles) is called at the places marked
-// "Added with ..." below, once those systems exist.
+// The subsystems' state is held here as the records they own (the terrain of the map, the
+// camera's motion, ...); the operations the game knows by GameApp's name (the map's, the
+// terrain's, the camera's) are thin calls into the subsystem that owns the state. The
+// game data reach up to the game object only through the host it installs
+// (gamedata/game_data_host.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "app/bitmap_font.h"
+#include "app/camera.h"
+#include "app/core/bitmap_font.h"
+#include "app/core/drawing_state.h"
+#include "app/core/game_state.h"
 #include "app/framework.h"
-#include "app/game_state.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
+#include "gamedata/map_life_cycle.h"
 #include "gamedata/terrain.h"
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8math.h"
 
-// The scene material, set by RestoreDeviceObjects.
-extern D3DMATERIAL8 WorldMaterial;
-// The fog colour; black until a mission sets it.
-extern D3DCOLOR FogColour;
-
-// The pools GameApp.bufferPool holds, by index: system memory, managed, system, system.
-constexpr int kBufferPoolCount = 4;
-constexpr int kLandTextureCount = 17;
-constexpr int kCausticFrameCount = 32;
-constexpr int kAnimatedTextureCount = 13;
 constexpr int kLevelPictureCount = 10;
-constexpr int kCameraAxisCount = 10;
 
 // The cursor quad's vertex: transformed position, two colours and one texture pair.
 struct CursorVertex {
@@ -69,17 +64,19 @@ class GameApp : public D3DAppFramework {
   DWORD FontHeight() const { return fontHeight_; }
   DWORD SmallFontHeight() const { return smallFontHeight_; }
 
-  // ---- Game data (gamedata/data_tables.cpp) ----
+  // ---- Game data (gamedata/data_tables.h): the tables, the resources and treasures into
+  // the economy ----
   void LoadDataTypes();
 
-  // ---- Building types (gamedata/building_types) and the colony (colony/) ----
+  // ---- Building types (gamedata/building_types.h) and the colony (colony/) ----
   void LoadBuildingTypes();
   std::int32_t FindBuildingTypeById(std::int32_t id) const;
   std::int32_t IsBuildingTypeAvailable(std::int32_t typeIndex) const;
   void NewColony();
   void UpdateColonyClock();
 
-  // ---- Map grid (gamedata/map_grid.cpp) ----
+  // ---- Map grid (gamedata/map_grid.h) over `terrain` and the device ----
+  // CreateRandomMap also sets the fog and the perspective of the new map.
   void CreateRandomMap();
   void FreeMap();
   void ClearMap();
@@ -88,7 +85,7 @@ class GameApp : public D3DAppFramework {
   void EnableCellLights(int on);
   void EnableLight(int index, int on);
 
-  // ---- Terrain mesh (gamedata/terrain.cpp) ----
+  // ---- Terrain mesh (gamedata/terrain.h) over `terrain` ----
   void GenerateRandomTerrain(int a, int b);
   void ScatterResourcesAndTreasure();
   void BuildTerrainVertices();
@@ -100,14 +97,12 @@ class GameApp : public D3DAppFramework {
   void BuildTerrainIndexLists();
   void CreateTerrainIndexBuffers();
   void ReloadTerrainAfterModeChange();
-  // Creates the terrain vertex buffers and the environment vertex buffer for the current
-  // map size (the part CreateRandomMap and the mode-change reload share).
   void CreateTerrainVertexBuffers();
-  // Loads the land, water-surface and caustic textures of "land_graphics" with the
-  // current prefixes.
   void LoadLandTextures();
+  // The device and pools the map's objects are made with.
+  DeviceTarget MapTarget() const { return DeviceTarget{device, bufferPool}; }
 
-  // ---- Camera (app/camera.cpp) ----
+  // ---- Camera (app/camera.h) over `camera`, with the mouse and wheel input ----
   void UpdateCamera(int mode);
   void RotateCamera();
   void RaiseCamera();
@@ -120,12 +115,6 @@ class GameApp : public D3DAppFramework {
   void MoveCameraRight();
   void ZoomCameraIn();
   void ZoomCameraOut();
-  // To stop a motion slot: its speed and hold to 0.
-  void StopCameraSlot(int slot);
-  // A slot's step this frame: speed x hold x the frame factor.
-  float CameraStep(int slot) const;
-  // The motion of `failedSlot` ran into the ground: stop it and raise the camera instead.
-  void StartRaisingCamera(int failedSlot);
 
   // ---- Frame drawing (app/render_frame.cpp) ----
   // The vertex-processing rule: the kind of device, the terrain on the hardware path
@@ -174,34 +163,18 @@ class GameApp : public D3DAppFramework {
   BitmapFont* font = nullptr;
   BitmapFont* smallFont = nullptr;
   D3DXMATRIX worldMatrix{}, viewMatrix{}, projectionMatrix{};
-  float cameraDistance = 0.0f;
   float pickPointX = 0.0f, pickPointZ = 0.0f;
-  std::int32_t randomMapParams[2] = {1, 0};
-  float cameraFrameFactor = 0.1f;
   float fogStart = 15.0f, fogEnd = 0.0f, fogDensity = 0.023f;
-  std::int32_t currentLandTexture = 0;
-  std::int32_t terrainCornerMode = 0;
   // Model holders of the construction sites, the terrain tools and treasure hunting.
   BuildingType* constructionModels[3] = {};
   BuildingType* toolModels[3] = {};
   BuildingType* huntingModel = nullptr;
 
-  // Terrain buffers and textures, made and drawn by the map, released here.
-  IDirect3DTexture8* landTextures[kLandTextureCount] = {};
-  IDirect3DTexture8* causticTextures[kCausticFrameCount] = {};
-  IDirect3DVertexBuffer8* terrainSoftVB = nullptr;
-  IDirect3DVertexBuffer8* terrainVB = nullptr;
-  IDirect3DVertexBuffer8* terrainProcessedVB = nullptr;
-  IDirect3DVertexBuffer8* terrainUv2VB = nullptr;
-  IDirect3DIndexBuffer8* landIndexBuffers[kLandTextureCount] = {};
-  IDirect3DVertexBuffer8* environmentVB = nullptr;
-  IDirect3DIndexBuffer8* environmentIB = nullptr;
-  IDirect3DIndexBuffer8* gridLineIB = nullptr;
-  std::int32_t vertexCount = 0;
-  TerrainVertex* terrainVertices = nullptr;
-  TerrainIndexList terrainIndexLists[kLandTextureCount] = {};
-  std::int32_t environmentVertexCount = 28;
-  std::int32_t environmentIndexCount = 78;
+  // The terrain of the map: made and drawn by the map, its device objects released here
+  // with the others.
+  TerrainMesh terrain;
+  // The camera's motion slots.
+  CameraMotion camera;
 
   DWORD vertexShaders[2] = {};
   IDirect3DVertexBuffer8* boxVB = nullptr;
@@ -211,7 +184,6 @@ class GameApp : public D3DAppFramework {
   std::vector<IDirect3DTexture8*> explosionTextures;
   std::vector<IDirect3DTexture8*> airExplosionTextures;
   IDirect3DTexture8* cursorTexture = nullptr;
-  IDirect3DTexture8* animatedTextures[kAnimatedTextureCount] = {};
   IDirect3DVertexBuffer8* cursorQuadVB = nullptr;
   // The ten level pictures of the profile screen.
   IDirect3DTexture8* levelPictures[kLevelPictureCount] = {};
@@ -219,12 +191,6 @@ class GameApp : public D3DAppFramework {
   D3DXVECTOR3 eye{}, at{}, up{0.0f, 1.0f, 0.0f};
   D3DLIGHT8 light0{}, light1{};
   D3DMATERIAL8 material{}, darkMaterial{};
-  std::int32_t landTextureCount = kLandTextureCount;
-  std::int32_t causticFrameCount = kCausticFrameCount;
-  float cameraSpeed[kCameraAxisCount] = {};
-  float speedStep = 0.02f;
-  float cameraHold[kCameraAxisCount] = {};
-  float cameraHoldAny = 0.0f;
   float tickCounter = 0.0f;
   D3DPOOL bufferPool[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SYSTEMMEM};
 
@@ -258,13 +224,10 @@ class GameApp : public D3DAppFramework {
   IDirect3DTexture8* CurrentCausticFrame() const;
   void StepCausticFrame();
   bool SelectTerrainSource();
-  // The camera motions (app/camera.cpp): whether they may run now (a map, not inside a
-  // building), one orbit step (+1 left, -1 right) and one horizontal move.
-  bool CameraMayMove() const;
-  void OrbitCamera(int slot, float direction);
-  void MoveCamera(int slot, float sign, bool sideways);
-  void ReleaseTextures(IDirect3DTexture8** textures, int count);
 
+  // The game object as the game data's host.
+  class DataHost;
+  std::unique_ptr<DataHost> dataHost_;
   bool firstDeviceCreation_ = true;
   DWORD fontHeight_ = 10;
   DWORD smallFontHeight_ = 9;

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/game_clock.h"
+#include "app/core/game_state.h"
 #include "app/framework.h"
-#include "app/game_clock.h"
 #include "platform/msgbox/msgbox.h"
 
 float LastTypedTime = 0.0f;
-std::int32_t InsideBuildingMode = 0;
 
 namespace {
 
@@ -31,11 +31,11 @@ struct TypedKey {
 // Tested in the order of the rows of a keyboard with Z in the top row; each key gives the
 // character of its own name.
 constexpr TypedKey kTypedKeys[] = {
-    {DIK_Q, 'q'}, {DIK_W, 'w'}, {DIK_E, 'e'}, {DIK_R, 'r'}, {DIK_T, 't'}, {DIK_Z, 'z'}, {DIK_U, 'u'},
-    {DIK_I, 'i'}, {DIK_O, 'o'}, {DIK_P, 'p'}, {DIK_A, 'a'}, {DIK_S, 's'}, {DIK_D, 'd'}, {DIK_F, 'f'},
-    {DIK_G, 'g'}, {DIK_H, 'h'}, {DIK_J, 'j'}, {DIK_K, 'k'}, {DIK_L, 'l'}, {DIK_Y, 'y'}, {DIK_X, 'x'},
-    {DIK_C, 'c'}, {DIK_V, 'v'}, {DIK_B, 'b'}, {DIK_N, 'n'}, {DIK_M, 'm'}, {DIK_1, '1'}, {DIK_2, '2'},
-    {DIK_3, '3'}, {DIK_4, '4'}, {DIK_5, '5'}, {DIK_6, '6'}, {DIK_7, '7'}, {DIK_8, '8'}, {DIK_9, '9'},
+    {DIK_Q, 'q'}, {DIK_W, 'w'},     {DIK_E, 'e'},         {DIK_R, 'r'}, {DIK_T, 't'}, {DIK_Z, 'z'}, {DIK_U, 'u'},
+    {DIK_I, 'i'}, {DIK_O, 'o'},     {DIK_P, 'p'},         {DIK_A, 'a'}, {DIK_S, 's'}, {DIK_D, 'd'}, {DIK_F, 'f'},
+    {DIK_G, 'g'}, {DIK_H, 'h'},     {DIK_J, 'j'},         {DIK_K, 'k'}, {DIK_L, 'l'}, {DIK_Y, 'y'}, {DIK_X, 'x'},
+    {DIK_C, 'c'}, {DIK_V, 'v'},     {DIK_B, 'b'},         {DIK_N, 'n'}, {DIK_M, 'm'}, {DIK_1, '1'}, {DIK_2, '2'},
+    {DIK_3, '3'}, {DIK_4, '4'},     {DIK_5, '5'},         {DIK_6, '6'}, {DIK_7, '7'}, {DIK_8, '8'}, {DIK_9, '9'},
     {DIK_0, '0'}, {DIK_SPACE, ' '}, {DIK_UNDERLINE, '_'},
 };
 

@@ -1,8 +1,8 @@
 #include "app/intro_music.h"
 
-#include "app/logs.h"
-#include "app/options.h"
-#include "app/root_path.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"
 

@@ -4,12 +4,13 @@
 #include <cstdio>
 
 #include "app/camera.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
+#include "app/core/sound_manager.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/options.h"
 #include "app/pending_frame.h"
-#include "app/root_path.h"
-#include "app/sound_manager.h"
 #include "colony/colony_state.h"
 #include "colony/leader_skills.h"
 #include "colony/pending.h"
@@ -115,7 +116,7 @@ void GameApp::NewRandomMap() {
   at = CameraTarget;
   up = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
   CameraHeading = 0.0f;
-  cameraDistance = std::hypot(CameraTarget.x - CameraEye.x, CameraTarget.z - CameraEye.z);
+  camera.cameraDistance = std::hypot(CameraTarget.x - CameraEye.x, CameraTarget.z - CameraEye.z);
   D3DXMatrixIdentity(&worldMatrix);
   D3DXMatrixLookAtLH(&viewMatrix, &CameraEye, &CameraTarget, &up);
   ComputeProjection();

@@ -1,6 +1,6 @@
 #include "app/pending_frame.h"
 
-#include "app/pending_step.h"
+#include "app/core/pending_step.h"
 
 bool WalkMenus(GameApp&) {
   PendingStep("Menu::HandleInput");

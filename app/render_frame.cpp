@@ -2,18 +2,18 @@
 // the current map in its fixed pass order (water surface, buildings, terrain, grid, floor
 // apron, terrain objects, building parts, effects, overlays, particles, menus, head
 // message, cursor, debug overlay), with the render states each pass expects from the one
-// before. The passes of the later systems are called at the places marked "Added with".
+// before. The comments name what each of the other subsystems' passes draws at its place.
 #include <cmath>
 #include <cstdio>
 
 #include "app/camera.h"
+#include "app/core/game_clock.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
+#include "app/core/sound_manager.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
 #include "app/intro_music.h"
-#include "app/options.h"
 #include "app/render_frame.h"
-#include "app/root_path.h"
-#include "app/sound_manager.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -21,7 +21,6 @@ std::int32_t CausticFrame = 0;
 float CausticFrameTime = 0.0f;
 float TitleStartTime = 0.0f;
 bool TitleStartTaken = false;
-std::int32_t DrawnPrimitiveCount = 0;
 
 namespace {
 
@@ -45,7 +44,9 @@ bool GameApp::SoftwareDevice() const { return (behaviorFlags & D3DCREATE_SOFTWAR
 bool GameApp::MixedDevice() const { return (behaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING) != 0; }
 bool GameApp::TerrainOnHardware() const { return !SoftwareDevice() && MixedDevice() && TerrainHw == 1; }
 
-void GameApp::UseTerrainProcessing() { device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TerrainOnHardware() ? FALSE : TRUE); }
+void GameApp::UseTerrainProcessing() {
+  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TerrainOnHardware() ? FALSE : TRUE);
+}
 
 void GameApp::UseObjectProcessing() {
   const bool hardware = !SoftwareDevice() && MixedDevice() && ObjectsHw == 1;
@@ -75,8 +76,8 @@ void GameApp::ClearTextures() {
 }
 
 IDirect3DTexture8* GameApp::CurrentCausticFrame() const {
-  if (causticFrameCount <= 0 || CausticFrame < 0 || CausticFrame >= kCausticFrameCount) return nullptr;
-  return causticTextures[CausticFrame];
+  if (terrain.causticFrameCount <= 0 || CausticFrame < 0 || CausticFrame >= kCausticFrameCount) return nullptr;
+  return terrain.causticTextures[CausticFrame];
 }
 
 HRESULT GameApp::RenderFrame() {
@@ -108,36 +109,37 @@ void GameApp::RenderMenuScreens() {
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
       return;
     }
-    // Added with the menus: every menu named "_title" gets link depth 0 and state 1 (shown)
-    // and is drawn with Menu::Draw (device, font, smallFont); nothing else, no cursor.
+    // The title menus are drawn here: every menu named "_title" gets link depth 0 and
+    // state 1 (shown) and is drawn with Menu::Draw (device, font, smallFont); nothing
+    // else, no cursor.
     return;
   }
-  // Added with the menus: the walk of `menus` in list order: "_title" gets state 0 and link
-  // depth 0 and is not drawn; a menu whose name begins with "_" or is "options" or
-  // "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
-  // Added with the overlays: RenderMouseCursor.
+  // The main-menu screens are drawn here, walking `menus` in list order: "_title" gets
+  // state 0 and link depth 0 and is not drawn; a menu whose name begins with "_" or is
+  // "options" or "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
+  // Then the mouse cursor (RenderMouseCursor).
 }
 
 void GameApp::StepCausticFrame() {
-  if (causticFrameCount <= 0) return;
+  if (terrain.causticFrameCount <= 0) return;
   if (Elapsed(CausticFrameTime, kCausticFrameMs)) {
-    CausticFrame = (CausticFrame + 1) % causticFrameCount;
+    CausticFrame = (CausticFrame + 1) % terrain.causticFrameCount;
     CausticFrameTime = GameClock;
   }
   device->SetTexture(1, CurrentCausticFrame());
 }
 
 void GameApp::DrawWaterSurface() {
-  if (causticFrameCount <= 0 || TopViewActive) return;
+  if (terrain.causticFrameCount <= 0 || TopViewActive) return;
   UseTerrainProcessing();
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   device->SetVertexShader(kTerrainVertexFormat);
-  device->SetTexture(0, animatedTextures[AnimationFrame]);
+  device->SetTexture(0, terrain.animatedTextures[AnimationFrame]);
   device->SetTexture(1, CurrentCausticFrame());
-  if (environmentIB != nullptr && environmentVB != nullptr) {
-    device->SetIndices(environmentIB, 0);
-    device->SetStreamSource(0, environmentVB, kTerrainVertexStride);
+  if (terrain.environmentIB != nullptr && terrain.environmentVB != nullptr) {
+    device->SetIndices(terrain.environmentIB, 0);
+    device->SetStreamSource(0, terrain.environmentVB, kTerrainVertexStride);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSurfaceFirstVertex, kSurfaceVertexCount, kSurfaceFirstIndex,
                                  kSurfaceTriangles);
   }
@@ -147,27 +149,28 @@ void GameApp::DrawWaterSurface() {
 
 bool GameApp::SelectTerrainSource() {
   if (TerrainOnHardware()) {
-    if (terrainVB == nullptr) return false;
+    if (terrain.terrainVB == nullptr) return false;
     UseTerrainProcessing();
     device->SetVertexShader(kTerrainVertexFormat);
-    device->SetStreamSource(0, terrainVB, kTerrainVertexStride);
+    device->SetStreamSource(0, terrain.terrainVB, kTerrainVertexStride);
     return true;
   }
   // The software path converts every terrain vertex once (transformed, lit and fogged)
   // and draws all the land lists from the converted buffer.
-  if (terrainSoftVB == nullptr || terrainUv2VB == nullptr || terrainProcessedVB == nullptr) return false;
+  if (terrain.terrainSoftVB == nullptr || terrain.terrainUv2VB == nullptr || terrain.terrainProcessedVB == nullptr)
+    return false;
   UseTerrainProcessing();
   device->SetVertexShader(vertexShaders[0]);
-  device->SetStreamSource(0, terrainSoftVB, kTerrainVertexStride);
-  device->SetStreamSource(1, terrainUv2VB, kTerrainUv2Stride);
-  device->ProcessVertices(0, 0, static_cast<UINT>(vertexCount), terrainProcessedVB, 0);
+  device->SetStreamSource(0, terrain.terrainSoftVB, kTerrainVertexStride);
+  device->SetStreamSource(1, terrain.terrainUv2VB, kTerrainUv2Stride);
+  device->ProcessVertices(0, 0, static_cast<UINT>(terrain.vertexCount), terrain.terrainProcessedVB, 0);
   device->SetVertexShader(kProcessedTerrainVertexFormat);
-  device->SetStreamSource(0, terrainProcessedVB, kProcessedTerrainStride);
+  device->SetStreamSource(0, terrain.terrainProcessedVB, kProcessedTerrainStride);
   return true;
 }
 
 void GameApp::DrawTerrain() {
-  if (CausticsOn && Daylight && causticFrameCount > 0) {
+  if (CausticsOn && Daylight && terrain.causticFrameCount > 0) {
     device->SetTexture(1, CurrentCausticFrame());
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     if (TerrainOnHardware()) {
@@ -177,30 +180,30 @@ void GameApp::DrawTerrain() {
     }
   }
   if (!SelectTerrainSource()) return;
-  const int lists = landTextureCount < kLandTextureCount ? landTextureCount : kLandTextureCount;
+  const int lists = terrain.landTextureCount < kLandTextureCount ? terrain.landTextureCount : kLandTextureCount;
   for (int k = 0; k < lists; ++k) {
-    const TerrainIndexList& indexList = terrainIndexLists[k];
-    if (indexList.count <= 0 || landIndexBuffers[k] == nullptr) continue;
-    device->SetTexture(0, landTextures[k]);
-    device->SetIndices(landIndexBuffers[k], 0);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertexCount), 0,
+    const TerrainIndexList& indexList = terrain.terrainIndexLists[k];
+    if (indexList.count <= 0 || terrain.landIndexBuffers[k] == nullptr) continue;
+    device->SetTexture(0, terrain.landTextures[k]);
+    device->SetIndices(terrain.landIndexBuffers[k], 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(terrain.vertexCount), 0,
                                  static_cast<UINT>(indexList.count / 3));
   }
 }
 
 void GameApp::DrawGridLines() {
   if (!GridOverlayOn) return;
-  IDirect3DVertexBuffer8* vertices = TerrainOnHardware() ? terrainVB : terrainSoftVB;
+  IDirect3DVertexBuffer8* vertices = TerrainOnHardware() ? terrain.terrainVB : terrain.terrainSoftVB;
   device->SetRenderState(D3DRS_AMBIENT, kGridAmbient);
   device->SetVertexShader(kTerrainVertexFormat);
   D3DXMATRIX lift;
   D3DXMatrixTranslation(&lift, 0.0f, kGridLift, 0.0f);
   SetWorldTransform(lift);
   device->SetTexture(0, nullptr);
-  if (gridLineIB != nullptr && vertices != nullptr) {
-    device->SetIndices(gridLineIB, 0);
+  if (terrain.gridLineIB != nullptr && vertices != nullptr) {
+    device->SetIndices(terrain.gridLineIB, 0);
     device->SetStreamSource(0, vertices, kTerrainVertexStride);
-    device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(vertexCount), 0,
+    device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, static_cast<UINT>(terrain.vertexCount), 0,
                                  static_cast<UINT>(2 * MapSize * (MapSize + 1)));
   }
   device->SetRenderState(D3DRS_AMBIENT, kSceneAmbient);
@@ -211,15 +214,15 @@ void GameApp::DrawGridLines() {
 void GameApp::DrawFloorApron() {
   if (TerrainHw == 0) SetCausticScaleTransform();
   device->SetVertexShader(kTerrainVertexFormat);
-  device->SetTexture(0, landTextures[0]);
-  if (environmentIB == nullptr || environmentVB == nullptr || environmentVertexCount <= 4 ||
-      environmentIndexCount / 3 <= 2) {
+  device->SetTexture(0, terrain.landTextures[0]);
+  if (terrain.environmentIB == nullptr || terrain.environmentVB == nullptr || terrain.environmentVertexCount <= 4 ||
+      terrain.environmentIndexCount / 3 <= 2) {
     return;
   }
-  device->SetIndices(environmentIB, 0);
-  device->SetStreamSource(0, environmentVB, kTerrainVertexStride);
-  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(environmentVertexCount - 4), 0,
-                               static_cast<UINT>(environmentIndexCount / 3 - 2));
+  device->SetIndices(terrain.environmentIB, 0);
+  device->SetStreamSource(0, terrain.environmentVB, kTerrainVertexStride);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(terrain.environmentVertexCount - 4), 0,
+                               static_cast<UINT>(terrain.environmentIndexCount / 3 - 2));
 }
 
 void GameApp::RenderWorld() {
@@ -258,8 +261,8 @@ void GameApp::RenderWorld() {
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  // Added with the buildings: for every building type in table order, the life-cycle step
-  // of each of its buildings and the drawing of their body, p and r parts (comparing
+  // The buildings are drawn here: for every building type in table order, the life-cycle
+  // step of each of its buildings and the drawing of their body, p and r parts (comparing
   // `view` with the direction to each building); then DrawBuildingTweenedParts.
   (void)view;
 
@@ -290,41 +293,41 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   }
-  // 14. Added with the terrain objects, unless TopViewActive: TerrainObjectManager::Render
-  // with vertexShaders[1], the view vector CameraTarget - CameraEye and CameraEye.
+  // 14: the terrain objects, unless TopViewActive: TerrainObjectManager::Render with
+  // vertexShaders[1], the view vector CameraTarget - CameraEye and CameraEye.
 
   // 15: the d parts.
   if (causticDay) {
-    if (causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+    if (terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
   } else if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   }
-  // Added with the buildings: DrawBuildingAnimatedParts.
+  // Here DrawBuildingAnimatedParts.
 
   // 16: the t parts.
-  if (causticDay && causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+  if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
   if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTexture(1, nullptr);
   } else {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   }
-  // Added with the buildings: DrawBuildingTransparentParts.
+  // Here DrawBuildingTransparentParts.
 
   // 17: the glowing parts.
   if (night) device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Added with the buildings: DrawBuildingGlowParts.
+  // Here DrawBuildingGlowParts.
 
   // 18: the transparent terrain objects.
-  if (causticDay && causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
+  if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
   UseObjectProcessing();
-  // Added with the terrain objects, unless TopViewActive: TerrainObjectManager::
-  // RenderTransparent with the arguments of step 14.
+  // Here, unless TopViewActive, TerrainObjectManager::RenderTransparent with the arguments
+  // of step 14.
 
   // 19: effect sprites.
   device->SetMaterial(&WorldMaterial);
-  // Added with the effects: GameApp::DrawEffectSprites.
+  // Here GameApp::DrawEffectSprites.
 
   // 20-21: the tool overlays.
   device->SetTexture(0, nullptr);
@@ -334,30 +337,30 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   }
-  // Added with the overlays: by ToolMode, the footprint box of the building under the
-  // cursor, the demolish, raise, lower and hunting tool models with the tile cursor, or
-  // the placement box and the ghost of the building being placed.
+  // Here, by ToolMode, the footprint box of the building under the cursor, the demolish,
+  // raise, lower and hunting tool models with the tile cursor, or the placement box and the
+  // ghost of the building being placed.
 
   // 22: particles.
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Added with the particles: when ParticlesOn or the first system of particleSystems has
-  // a successor, ParticleSystem::BeginRender (device, maximum point size), with
-  // ParticlesOn TerrainObjectManager::RenderEmitters, ParticleSystem::Render of each
-  // system in list order, ParticleSystem::EndRender.
+  // Here, when ParticlesOn or the first system of particleSystems has a successor,
+  // ParticleSystem::BeginRender (device, maximum point size), with ParticlesOn
+  // TerrainObjectManager::RenderEmitters, ParticleSystem::Render of each system in list
+  // order, ParticleSystem::EndRender.
 
   // 23: emitters and effects advance at most once per world step.
   if (EffectsTick) {
     EffectsTick = 0;
-    // Added with the effects: TerrainObjectManager::UpdateEmitters, GameApp::UpdateEffects.
+    // Here TerrainObjectManager::UpdateEmitters and GameApp::UpdateEffects.
   }
 
   // 24-26: menus, head message, cursor.
   ClearTextures();
-  // Added with the menus, unless TopViewActive: Menu::Draw (device, font, smallFont) for
-  // every menu of `menus` in list order.
-  // Added with the messages: MissionList::RenderMessage of the campaign list when it has a
-  // current mission, else MessageList::RenderMessage of the advisors' list.
-  // Added with the overlays: RenderMouseCursor.
+  // Here, unless TopViewActive, Menu::Draw (device, font, smallFont) for every menu of
+  // `menus` in list order.
+  // Then MissionList::RenderMessage of the campaign list when it has a current mission,
+  // else MessageList::RenderMessage of the advisors' list.
+  // Then the mouse cursor (RenderMouseCursor).
   device->SetTexture(0, nullptr);
   UseFrameEndProcessing();
 
@@ -369,7 +372,7 @@ void GameApp::DrawDebugOverlay() {
   if (font == nullptr) return;
   const int height = screenHeight;
   font->DrawText(50.0f, static_cast<float>(height / 2), kDebugTextColour, frameStatsText, 0);
-  // Added with the menus: the loaded user-interface textures (CountLoadedUiTextures).
+  // The loaded user-interface textures, counted by the menus (CountLoadedUiTextures).
   const int uiTextures = 0;
   int sounds = 0, looping = 0, oneShot = 0;
   if (GameSoundManager != nullptr) {
@@ -381,7 +384,7 @@ void GameApp::DrawDebugOverlay() {
   std::snprintf(text, sizeof text, "poligon count = %ld\ntx= %d\nsnd=%d\nlp=%d\nnl=%d",
                 static_cast<long>(DrawnPrimitiveCount), uiTextures, sounds, looping, oneShot);
   font->DrawText(60.0f, static_cast<float>(height / 4), kDebugTextColour, text, 0);
-  // Added with the terrain editor and the dock editor: the treasure type name at
-  // (2, H/2 + 14) while ToolMode is 2 or -2, the docked object's type name at
-  // (200, H/2 + 40) and its dock entry's points at (200, H/2 + 70).
+  // Here the terrain editor's treasure type name at (2, H/2 + 14) while ToolMode is 2 or -2,
+  // and the dock editor's docked object type name at (200, H/2 + 40) with its dock entry's
+  // points at (200, H/2 + 70).
 }

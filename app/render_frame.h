@@ -1,6 +1,7 @@
 // The frame drawing's globals: the water-surface and caustic animation frames with the
-// times of their last steps, the first frame of the title screen, and the primitives drawn
-// this frame (for the debug overlay). GameApp::RenderFrame is in app/render_frame.cpp.
+// times of their last steps and the first frame of the title screen (the primitives drawn
+// this frame are in app/core/drawing_state.h). GameApp::RenderFrame is in
+// app/render_frame.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,6 @@ extern float CausticFrameTime;
 // GameClock of the title screen's first frame, and whether that frame has been drawn.
 extern float TitleStartTime;
 extern bool TitleStartTaken;
-// Primitives drawn this frame; the building and terrain-object passes add theirs.
-extern std::int32_t DrawnPrimitiveCount;
 
 // The title screen gives way to the main menu after this long without a click (ms).
 constexpr float kTitleScreenMs = 9000.0f;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/core/game_state.h"
 #include "app/framework.h"
-#include "app/game_state.h"
 #include "platform/input/dinput.h"
 
 namespace {

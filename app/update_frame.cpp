@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "app/camera.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/sound_manager.h"
 #include "app/daylight.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
 #include "app/intro_music.h"
-#include "app/options.h"
 #include "app/pending_frame.h"
-#include "app/sound_manager.h"
 #include "app/text_entry.h"
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
@@ -117,7 +118,7 @@ void GameApp::RunTimedWorldSteps() {
     TriggerPassTime = GameClock;
     RunTriggerPass();
   }
-  if (UpdateDisasters(terrainVertices) == 1) {
+  if (UpdateDisasters(terrain.terrainVertices) == 1) {
     ComputeTerrainNormals();
     FillTerrainVertexBuffers();
   }
@@ -126,9 +127,9 @@ void GameApp::RunTimedWorldSteps() {
     SelectedBuildingType = -1;
     PlacementRotation = 0;
   }
-  for (float& hold : cameraHold)
-    if (hold > 0.0f) hold -= speedStep;
-  if (cameraHoldAny > 0.0f) cameraHoldAny -= speedStep;
+  for (float& hold : camera.cameraHold)
+    if (hold > 0.0f) hold -= camera.speedStep;
+  if (camera.cameraHoldAny > 0.0f) camera.cameraHoldAny -= camera.speedStep;
 }
 
 void GameApp::RunTriggerPass() {
@@ -187,9 +188,9 @@ void GameApp::ToggleTerrainProcessing() {
   TerrainHw = 1 - TerrainHw;
   const DWORD usage = TerrainHw == 1 ? D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING : D3DUSAGE_WRITEONLY;
   const D3DPOOL pool = TerrainHw == 1 ? bufferPool[1] : bufferPool[0];
-  const int lists = landTextureCount < kLandTextureCount ? landTextureCount : kLandTextureCount;
+  const int lists = terrain.landTextureCount < kLandTextureCount ? terrain.landTextureCount : kLandTextureCount;
   // An empty list (a land texture no cell uses) has no buffer to make again.
-  for (int k = 0; k < lists; ++k) MakeLandIndexBuffer(*this, k, usage, pool, false);
+  for (int k = 0; k < lists; ++k) MakeLandIndexBuffer(terrain, device, k, usage, pool, false);
 }
 
 void GameApp::CycleTextureFilter() {
@@ -249,9 +250,9 @@ void GameApp::RunWorldInput(bool interfaceHasMouse) {
 void GameApp::RunCameraCommands() {
   // The held camera buttons ask for their motion as their keys do.
   auto ask = [this](int slot, float ramp, void (GameApp::*motion)()) {
-    if (cameraSpeed[slot] < 1.0f) cameraSpeed[slot] += ramp * speedStep;
-    cameraHold[slot] = 1.0f;
-    cameraHoldAny = 1.0f;
+    if (camera.cameraSpeed[slot] < 1.0f) camera.cameraSpeed[slot] += ramp * camera.speedStep;
+    camera.cameraHold[slot] = 1.0f;
+    camera.cameraHoldAny = 1.0f;
     (this->*motion)();
   };
   if (GameCommand == Command::ZoomIn) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.h"
-#include "platform/gfx/xfile.h"
+#include "platform/d3dx/xfile.h"
+#include "platform/image/image.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ std::string GridModel(int n) {
     }
   text += "  MeshTextureCoords { " + std::to_string(side * side) + ";\n";
   for (int i = 0; i < side * side; ++i) text += "   0.500000;0.500000;,\n";
-  text += "  }\n MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
-          "TextureFilename { \"grid.bmp\"; } } }\n }\n}\n";
+  text +=
+      "  }\n MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; "
+      "TextureFilename { \"grid.bmp\"; } } }\n }\n}\n";
   return text;
 }
 

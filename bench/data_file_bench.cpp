@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/data_file.h"
-#include "app/root_path.h"
+#include "app/core/data_file.h"
+#include "app/core/root_path.h"
 #include "common/tokens.h"
 #include "platform/files/memory_files.h"
 

@@ -12,11 +12,11 @@
 #include <map>
 #include <vector>
 
+#include "app/core/game_clock.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/options.h"
 #include "app/render_frame.h"
-#include "app/root_path.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
@@ -66,7 +66,7 @@ class FrameScene {
     GameClock = 1234.0f;
     MapSize = kDefaultMapSize;
     app.CreateRandomMap();
-    sample::MakeTextures(app);
+    sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
   }
   ~FrameScene() {
@@ -109,19 +109,20 @@ std::map<const void*, void*> ObjectsByField(const GameApp& from, const GameApp& 
   auto pair = [&map](const auto* a, auto* b) {
     if (a != nullptr) map[a] = b;
   };
-  pair(from.terrainVB, to.terrainVB);
-  pair(from.terrainSoftVB, to.terrainSoftVB);
-  pair(from.terrainUv2VB, to.terrainUv2VB);
-  pair(from.terrainProcessedVB, to.terrainProcessedVB);
-  pair(from.environmentVB, to.environmentVB);
-  pair(from.environmentIB, to.environmentIB);
-  pair(from.gridLineIB, to.gridLineIB);
+  pair(from.terrain.terrainVB, to.terrain.terrainVB);
+  pair(from.terrain.terrainSoftVB, to.terrain.terrainSoftVB);
+  pair(from.terrain.terrainUv2VB, to.terrain.terrainUv2VB);
+  pair(from.terrain.terrainProcessedVB, to.terrain.terrainProcessedVB);
+  pair(from.terrain.environmentVB, to.terrain.environmentVB);
+  pair(from.terrain.environmentIB, to.terrain.environmentIB);
+  pair(from.terrain.gridLineIB, to.terrain.gridLineIB);
   for (int k = 0; k < kLandTextureCount; ++k) {
-    pair(from.landIndexBuffers[k], to.landIndexBuffers[k]);
-    pair(from.landTextures[k], to.landTextures[k]);
+    pair(from.terrain.landIndexBuffers[k], to.terrain.landIndexBuffers[k]);
+    pair(from.terrain.landTextures[k], to.terrain.landTextures[k]);
   }
-  for (int k = 0; k < kAnimatedTextureCount; ++k) pair(from.animatedTextures[k], to.animatedTextures[k]);
-  for (int k = 0; k < kCausticFrameCount; ++k) pair(from.causticTextures[k], to.causticTextures[k]);
+  for (int k = 0; k < kAnimatedTextureCount; ++k)
+    pair(from.terrain.animatedTextures[k], to.terrain.animatedTextures[k]);
+  for (int k = 0; k < kCausticFrameCount; ++k) pair(from.terrain.causticTextures[k], to.terrain.causticTextures[k]);
   return map;
 }
 
@@ -166,7 +167,8 @@ void Replay(GameApp& app, const std::vector<ReplayDraw>& draws) {
   device->BeginScene();
   bool processed = false;
   for (const ReplayDraw& d : draws) {
-    for (size_t i = 0; i < std::size(kReplayedRenderStates); ++i) device->SetRenderState(kReplayedRenderStates[i], d.render[i]);
+    for (size_t i = 0; i < std::size(kReplayedRenderStates); ++i)
+      device->SetRenderState(kReplayedRenderStates[i], d.render[i]);
     for (DWORD t = 0; t < 2; ++t)
       for (size_t i = 0; i < std::size(kReplayedStageStates); ++i)
         device->SetTextureStageState(t, kReplayedStageStates[i], d.stage[t][i]);
@@ -175,9 +177,9 @@ void Replay(GameApp& app, const std::vector<ReplayDraw>& draws) {
     if (d.shader == kProcessedTerrainVertexFormat && !processed) {
       processed = true;
       device->SetVertexShader(app.vertexShaders[0]);
-      device->SetStreamSource(0, app.terrainSoftVB, kTerrainVertexStride);
-      device->SetStreamSource(1, app.terrainUv2VB, kTerrainUv2Stride);
-      device->ProcessVertices(0, 0, UINT(app.vertexCount), app.terrainProcessedVB, 0);
+      device->SetStreamSource(0, app.terrain.terrainSoftVB, kTerrainVertexStride);
+      device->SetStreamSource(1, app.terrain.terrainUv2VB, kTerrainUv2Stride);
+      device->ProcessVertices(0, 0, UINT(app.terrain.vertexCount), app.terrain.terrainProcessedVB, 0);
     }
     device->SetVertexShader(d.shader);
     device->SetStreamSource(0, d.stream, d.stride);
@@ -251,8 +253,9 @@ void Register() {
       {"WorldFrame/opengl/sw_terrain/replay", true, false, true},
   };
   for (const Variant& v : variants) {
-    benchmark::RegisterBenchmark(v.name, [v](benchmark::State& state) { WorldFrame(state, v.openGl, v.hardware, v.replay); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(v.name, [v](benchmark::State& state) {
+      WorldFrame(state, v.openGl, v.hardware, v.replay);
+    })->Unit(benchmark::kMicrosecond);
   }
 }
 

@@ -14,8 +14,8 @@
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
-#include "tests/support/gfx_setup.h"
 #include "platform/gfx/gl_reference_frame.h"
+#include "tests/support/gfx_setup.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ D3DMATRIX Translation(float x, float y, float z) {
 // What changes before draw i.
 struct Step {
   D3DMATRIX world;
-  int texture;       // -1: unchanged
-  int material;      // -1: unchanged
-  int blend;         // -1: unchanged, else 0 or 1
+  int texture;   // -1: unchanged
+  int material;  // -1: unchanged
+  int blend;     // -1: unchanged, else 0 or 1
 };
 
 std::vector<Step> MakeSteps() {
@@ -73,8 +73,8 @@ class Scene {
         WORD a = WORD(y * kGridSide + x), b = WORD(a + 1), c = WORD(a + kGridSide), d = WORD(c + 1);
         for (WORD i : {a, b, c, b, d, c}) indices.push_back(i);
       }
-    device->CreateVertexBuffer(UINT(vertices.size() * sizeof(MeshVertex)), D3DUSAGE_WRITEONLY, 0x112,
-                               D3DPOOL_MANAGED, &vb);
+    device->CreateVertexBuffer(UINT(vertices.size() * sizeof(MeshVertex)), D3DUSAGE_WRITEONLY, 0x112, D3DPOOL_MANAGED,
+                               &vb);
     BYTE* data = nullptr;
     vb->Lock(0, 0, &data, 0);
     std::memcpy(data, vertices.data(), vertices.size() * sizeof(MeshVertex));
@@ -154,9 +154,8 @@ class Scene {
     std::vector<std::vector<DWORD>> texelSets(texels, texels + 3);
     for (const Step& st : steps)
       referenceSteps.push_back({gfx::Multiply(st.world, view), st.texture, st.material, st.blend});
-    return std::make_unique<gfx::GlReferenceFrame>(bytes, indices, texelSets,
-                                                   std::vector<D3DMATERIAL8>(materials, materials + 2), projection,
-                                                   light.Direction);
+    return std::make_unique<gfx::GlReferenceFrame>(
+        bytes, indices, texelSets, std::vector<D3DMATERIAL8>(materials, materials + 2), projection, light.Direction);
   }
 
   bool ok = false;

@@ -5,11 +5,13 @@
 
 #include <cstring>
 
-#include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/root_path.h"
-#include "colony/economy.h"
+#include "app/core/d3d_helpers.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/root_path.h"
+#include "gamedata/data_tables.h"
+#include "gamedata/map_grid.h"
+#include "gamedata/map_life_cycle.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/recording_graphics.h"
 #include "tests/support/gfx_setup.h"
@@ -28,30 +30,28 @@ void BM_CreateRandomMap(benchmark::State& state) {
   ResourceType treasures[2]{};
   std::strcpy(treasures[0].key, "amphora");
   std::strcpy(treasures[1].key, "bell");
-  Economy.resourceCount = 4;
-  Economy.resources = resources;
-  Economy.treasureCount = 2;
-  Economy.treasures = treasures;
-  {
-    GameApp app;
-    D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
-    graphics.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &app.device);
-    MapSize = static_cast<std::int32_t>(state.range(0));
-    GameClock = 1000.0f;
-    for (auto _ : state) {
-      app.CreateRandomMap();
-      benchmark::DoNotOptimize(MapCells);
-      state.PauseTiming();
-      app.FreeMap();
-      state.ResumeTiming();
-    }
-    state.counters["cells"] = static_cast<double>(MapSize) * MapSize;
-    if (app.gridLineIB != nullptr) app.gridLineIB->Release();
-    app.gridLineIB = nullptr;
-    app.device->Release();
-    app.device = nullptr;
+  ResourceTables goods;
+  goods.resourceCount = 4;
+  goods.resources = resources;
+  goods.treasureCount = 2;
+  goods.treasures = treasures;
+  IDirect3DDevice8* device = nullptr;
+  D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
+  graphics.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &device);
+  const D3DPOOL pools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SYSTEMMEM};
+  TerrainMesh terrain;
+  MapSize = static_cast<std::int32_t>(state.range(0));
+  GameClock = 1000.0f;
+  for (auto _ : state) {
+    CreateRandomMap(terrain, DeviceTarget{device, pools}, goods);
+    benchmark::DoNotOptimize(MapCells);
+    state.PauseTiming();
+    FreeMap(terrain, device);
+    state.ResumeTiming();
   }
-  Economy = ColonyEconomy{};
+  state.counters["cells"] = static_cast<double>(MapSize) * MapSize;
+  ReleaseAndClear(terrain.gridLineIB);
+  ReleaseAndClear(device);
   MapSize = kDefaultMapSize;
   LogEnabled = 1;
   SetGraphicsBackend(nullptr);

@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/root_path.h"
-#include "app/wave_file.h"
-#include "colony/economy.h"
+#include "app/core/root_path.h"
+#include "app/core/wave_file.h"
 #include "common/options_file.h"
 #include "common/tokens.h"
 #include "gamedata/data_tables.h"
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
+#include "platform/d3dx/xfile.h"
 #include "platform/files/memory_files.h"
-#include "platform/gfx/image.h"
-#include "platform/gfx/xfile.h"
+#include "platform/image/image.h"
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"
 #include "tests/support/xfile_writer.h"
@@ -131,7 +130,8 @@ BENCHMARK(BM_BmpRleEmpty)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 std::vector<std::uint8_t> Rgb(unsigned side) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side * 3);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i / 3 % side) ^ (i / 3 / side));
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>((i / 3 % side) ^ (i / 3 / side));
   return pixels;
 }
 
@@ -189,7 +189,8 @@ void ReadResearch(benchmark::State& state, const std::string& effects, const std
     ReadResearchTypes(research);
     benchmark::DoNotOptimize(ResearchTypes);
   }
-  FreeDataTables();
+  FreeResearchTypes();
+  FreeEffectTable();
   Bytes(state, research.size());
 }
 
@@ -272,11 +273,15 @@ void ReadWave(benchmark::State& state, const std::string& file) {
 }
 
 // Ten and forty seconds of 16-bit stereo.
-void BM_WaveSamples(benchmark::State& state) { ReadWave(state, WaveBytes(0, static_cast<std::size_t>(state.range(0)) * 88200)); }
+void BM_WaveSamples(benchmark::State& state) {
+  ReadWave(state, WaveBytes(0, static_cast<std::size_t>(state.range(0)) * 88200));
+}
 BENCHMARK(BM_WaveSamples)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 // Empty chunks to walk past before the format and the samples.
-void BM_WaveManyChunks(benchmark::State& state) { ReadWave(state, WaveBytes(static_cast<std::size_t>(state.range(0)), 64)); }
+void BM_WaveManyChunks(benchmark::State& state) {
+  ReadWave(state, WaveBytes(static_cast<std::size_t>(state.range(0)), 64));
+}
 BENCHMARK(BM_WaveManyChunks)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 // ---- media files, opened and played through to their end as the intro is
@@ -314,8 +319,10 @@ BENCHMARK(BM_MediaExtremeSampleRate)->Unit(benchmark::kMillisecond);
 void BM_TextureRecipes(benchmark::State& state) {
   std::string text;
   for (std::int64_t i = 0; i < state.range(0); ++i)
-    text += "[sand" + std::to_string(i) + "]\nfiles sand%d.bmp 1 4\nsize 64\nstyle sand\npalette 102030 405060 708090\n"
-            "frequency 4\noctaves 3\nseed " + std::to_string(i) + "\n";
+    text += "[sand" + std::to_string(i) +
+            "]\nfiles sand%d.bmp 1 4\nsize 64\nstyle sand\npalette 102030 405060 708090\n"
+            "frequency 4\noctaves 3\nseed " +
+            std::to_string(i) + "\n";
   for (auto _ : state) {
     std::vector<std::string> errors;
     benchmark::DoNotOptimize(ParseTextureRecipes(text, errors));

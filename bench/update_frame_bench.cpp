@@ -8,14 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/data_file.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/root_path.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/logs.h"
-#include "app/root_path.h"
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
+#include "common/data_file_codec.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/recording_graphics.h"
 #include "tests/support/gfx_setup.h"

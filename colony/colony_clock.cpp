@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/game_clock.h"
-#include "app/game_state.h"
+#include "app/core/game_clock.h"
+#include "app/core/game_state.h"
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
 #include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
+#include "gamedata/light_indices.h"
+#include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/lights.h"
 #include "world/pending.h"
 
 namespace {
@@ -89,16 +90,16 @@ void RollOverMonth() {
 
 void SetColonyUpcalls(ColonyUpcalls upcalls) { Upcalls() = std::move(upcalls); }
 
-bool IsAcceptedGameSpeed(float millisecondsPerDay) { return std::isfinite(millisecondsPerDay) && millisecondsPerDay > 1.0f; }
+bool IsAcceptedGameSpeed(float millisecondsPerDay) {
+  return std::isfinite(millisecondsPerDay) && millisecondsPerDay > 1.0f;
+}
 
 std::int32_t CalendarMonth(float day) {
-  const long months = std::isfinite(day) ? static_cast<long>(std::clamp(day / kDaysPerMonth, -1.0e9f, 1.0e9f)) : 0;
-  return static_cast<std::int32_t>(months % 12 + 1);
+  return static_cast<std::int32_t>(TruncateToRange<long>(day / kDaysPerMonth) % 12 + 1);
 }
 
-long CalendarYear(float day) {
-  return std::isfinite(day) ? static_cast<long>(std::clamp(day / 360.0f, -1.0e9f, 1.0e9f)) : 0;
-}
+// A day that no calendar reaches (a day from a file, say) gives year 0.
+long CalendarYear(float day) { return std::isfinite(day) ? TruncateToRange<long>(day / 360.0f) : 0; }
 
 float StartDayFromDate(const SYSTEMTIME& date) {
   return (static_cast<float>(date.wMonth) - 1.0f) * kDaysPerMonth + static_cast<float>(date.wYear) * 360.0f;

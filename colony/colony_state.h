@@ -36,10 +36,10 @@ struct ColonyFiguresState {
   float daysFromStart = 0.0f;  // game days since the colony started
   std::int32_t seconds = 0;    // real seconds counted by the clock's one-second timer
   std::int32_t monthsCounter = 0;
-  float gameSpeed = 1500.0f;   // real milliseconds per game day
+  float gameSpeed = 1500.0f;  // real milliseconds per game day
   float morale = 0.0f, attraction = 0.0f, environment = 0.0f;
-  float baseStats[3] = {};     // base morale, attraction, environment
-  float percent[8] = {};       // 1 morale, 2 attraction, 3 environment; the rest only saved
+  float baseStats[3] = {};                    // base morale, attraction, environment
+  float percent[8] = {};                      // 1 morale, 2 attraction, 3 environment; the rest only saved
   std::int32_t balances[kUtilityCount] = {};  // running balances of the working buildings
   // The published balances, copied from `balances` after every activation change.
   std::int32_t people = 0, electricity = 0, water = 0, oxygen = 0;
@@ -47,7 +47,7 @@ struct ColonyFiguresState {
   std::int32_t requirements[kUtilityCount] = {};
   std::int32_t deficits[kUtilityCount] = {};
   float baseFunds = 0.0f;
-  float light = 0.6f;  // light level of the scene (radians of the day cycle)
+  float light = 0.6f;            // light level of the scene (radians of the day cycle)
   std::int32_t idGenerator = 0;  // ids of placed objects, sounds and disasters
   std::int32_t placedIds = 0;    // ids of placed buildings
   std::int32_t networkIds = 0;   // the last utility-network id handed out
@@ -62,12 +62,12 @@ void FreeLoanTable();
 
 // The colony clock's state (all times are GameClock milliseconds).
 struct ColonyClockState {
-  float lastTick = 0.0f;        // the last day step; set when a map starts or loads
-  float speedSeen = 1000.0f;    // the game speed seen last
-  float lastMonthDay = 0.0f;    // ColonyState.day at the last month rollover
-  float secondStamp = 0.0f;     // the one-second timer
-  float resourceStamp = 0.0f;   // the two-minute timer of the resource events
-  float textureStamp = 0.0f;    // the timer that releases hidden menu textures
+  float lastTick = 0.0f;       // the last day step; set when a map starts or loads
+  float speedSeen = 1000.0f;   // the game speed seen last
+  float lastMonthDay = 0.0f;   // ColonyState.day at the last month rollover
+  float secondStamp = 0.0f;    // the one-second timer
+  float resourceStamp = 0.0f;  // the two-minute timer of the resource events
+  float textureStamp = 0.0f;   // the timer that releases hidden menu textures
   bool secondStampSet = false;
   bool resourceStampSet = false;
   bool textureStampSet = false;

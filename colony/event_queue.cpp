@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/pending_step.h"
+#include "app/core/pending_step.h"
 
 EventQueue GameEvents;
 

@@ -18,15 +18,15 @@ struct ScriptNode {
 
 // The event codes: a trigger fires on a posted event of its own code.
 enum TriggerType : std::int32_t {
-  kTriggerTimeFromStart = 1,        // a: seconds
-  kTriggerAfterConstruction = 2,    // a: model name, b: "g%d" of the group
+  kTriggerTimeFromStart = 1,      // a: seconds
+  kTriggerAfterConstruction = 2,  // a: model name, b: "g%d" of the group
   kTriggerRandom = 3,
-  kTriggerResourcePow = 4,          // a: electricity balance
-  kTriggerResourceH2O = 5,          // a: water balance
-  kTriggerResourceO2 = 6,           // a: oxygen balance
-  kTriggerAfterDisaster = 7,        // a: disaster code
-  kTriggerAfterMessage = 8,         // a: message name
-  kTriggerNewBuildingAvailable = 9, // a: model name, or "ALL"
+  kTriggerResourcePow = 4,           // a: electricity balance
+  kTriggerResourceH2O = 5,           // a: water balance
+  kTriggerResourceO2 = 6,            // a: oxygen balance
+  kTriggerAfterDisaster = 7,         // a: disaster code
+  kTriggerAfterMessage = 8,          // a: message name
+  kTriggerNewBuildingAvailable = 9,  // a: model name, or "ALL"
   kTriggerResourcePeople = 10,
   kTriggerDate = 20,                // a: year, b: month
   kTriggerTileClicked = 21,         // a: column, b: row

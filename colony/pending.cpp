@@ -1,6 +1,6 @@
 #include "colony/pending.h"
 
-#include "app/pending_step.h"
+#include "app/core/pending_step.h"
 
 void MonthlyUpdate() { PendingStep("MonthlyUpdate"); }
 void ResetColonyEconomy() { PendingStep("ColonyEconomy::Reset"); }

@@ -12,15 +12,14 @@ int CompareDisplayModes(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
   return 0;
 }
 
-bool ChooseDepthStencilFormat(IDirect3D8& d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                              int minDepthBits, int minStencilBits, D3DFORMAT* format) {
-  static constexpr D3DFORMAT kOrder[] = {D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4,
-                                         D3DFMT_D32};
+bool ChooseDepthStencilFormat(IDirect3D8& d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, int minDepthBits,
+                              int minStencilBits, D3DFORMAT* format) {
+  static constexpr D3DFORMAT kOrder[] = {D3DFMT_D16,   D3DFMT_D15S1,   D3DFMT_D24X8,
+                                         D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
   for (D3DFORMAT candidate : kOrder) {
     const DepthStencilBits bits = DepthStencilFormatBits(candidate);
     if (bits.depth < minDepthBits || bits.stencil < minStencilBits) continue;
-    if (FAILED(d3d.CheckDeviceFormat(adapter, type, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                     candidate)))
+    if (FAILED(d3d.CheckDeviceFormat(adapter, type, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, candidate)))
       continue;
     if (FAILED(d3d.CheckDepthStencilMatch(adapter, type, adapterFormat, adapterFormat, candidate))) continue;
     if (format != nullptr) *format = candidate;
@@ -139,13 +138,11 @@ void ListDisplayDevices(IDirect3D8& d3d, const DeviceListRules& rules, DeviceLis
         continue;
       if (modes.size() >= rules.maxCollectedModes) continue;
       modes.push_back(mode);
-      if (std::find(formats.begin(), formats.end(), mode.Format) == formats.end() &&
-          formats.size() < rules.maxFormats)
+      if (std::find(formats.begin(), formats.end(), mode.Format) == formats.end() && formats.size() < rules.maxFormats)
         formats.push_back(mode.Format);
     }
-    std::stable_sort(modes.begin(), modes.end(), [](const D3DDISPLAYMODE& x, const D3DDISPLAYMODE& y) {
-      return CompareDisplayModes(x, y) < 0;
-    });
+    std::stable_sort(modes.begin(), modes.end(),
+                     [](const D3DDISPLAYMODE& x, const D3DDISPLAYMODE& y) { return CompareDisplayModes(x, y) < 0; });
 
     for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_REF}) {
       if (info.deviceCount >= kMaxDevicesPerAdapter) break;

@@ -60,10 +60,10 @@ struct DeviceListRules {
 // Facts noted while listing, for the warning shown when only the reference device renders
 // windowed.
 struct DeviceListFacts {
-  bool halFormatPassed = false;   // a hardware device type took some format full screen
-  bool halCanWindowed = false;    // the hardware device reports that it renders windowed
+  bool halFormatPassed = false;     // a hardware device type took some format full screen
+  bool halCanWindowed = false;      // the hardware device reports that it renders windowed
   bool halDesktopWindowed = false;  // ... and it took the desktop's format
-  bool halGotMode = false;        // a hardware device got at least one mode
+  bool halGotMode = false;          // a hardware device got at least one mode
 };
 
 // The list as the framework keeps it.
@@ -84,5 +84,5 @@ void ListDisplayDevices(IDirect3D8& d3d, const DeviceListRules& rules, DeviceLis
 
 // The first depth/stencil format with at least the minimum bits that the adapter takes for
 // `adapterFormat` and that matches it as render target; false when there is none.
-bool ChooseDepthStencilFormat(IDirect3D8& d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                              int minDepthBits, int minStencilBits, D3DFORMAT* format);
+bool ChooseDepthStencilFormat(IDirect3D8& d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, int minDepthBits,
+                              int minStencilBits, D3DFORMAT* format);

@@ -70,10 +70,10 @@ std::string FormatOptionsText(const OptionValues& v) {
                 "[SFX_AND_MUSIC] %d %d\n"
                 "[DISABLE_MUSIC_AND_VIDEO] %d %d\n"
                 "[END]\n",
-                v.screenWidth, v.screenHeight, v.screenBpp, v.terrainHw, v.objectsHw, v.causticsOn,
-                v.particlesOn, v.textureFiltering, v.ditherOn, v.specularOn, static_cast<long>(v.musicVolume),
-                static_cast<long>(v.effectsVolume), static_cast<long>(WholeViewDistance(v.effectsViewDistance)), v.cameraLock,
-                v.soundEffectsOn, v.musicOn, v.musicDisabled, v.videoDisabled);
+                v.screenWidth, v.screenHeight, v.screenBpp, v.terrainHw, v.objectsHw, v.causticsOn, v.particlesOn,
+                v.textureFiltering, v.ditherOn, v.specularOn, static_cast<long>(v.musicVolume),
+                static_cast<long>(v.effectsVolume), static_cast<long>(WholeViewDistance(v.effectsViewDistance)),
+                v.cameraLock, v.soundEffectsOn, v.musicOn, v.musicDisabled, v.videoDisabled);
   return text;
 }
 

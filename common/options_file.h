@@ -48,8 +48,7 @@ std::int32_t WholeViewDistance(float distance);
 
 // Reads "options.inf" in `folder` (which becomes the current directory). A file that does
 // not open leaves every value as it was.
-void ReadOptionsFile(const char* folder, OptionValues& values,
-                     ViewDistanceScan viewDistance = ViewDistanceScan::Float);
+void ReadOptionsFile(const char* folder, OptionValues& values, ViewDistanceScan viewDistance = ViewDistanceScan::Float);
 // Writes "options.inf" in `folder` whole. The new text goes to a temporary file that then
 // replaces the old one, so a failed write leaves the previous file intact. False on failure.
 bool WriteOptionsFile(const char* folder, const OptionValues& values);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/data_file.h"
-#include "app/root_path.h"
+#include "app/core/root_path.h"
+#include "common/data_file_codec.h"
 #include "fuzz/table_checks.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/data_file.h"
-#include "app/root_path.h"
+#include "app/core/data_file.h"
+#include "app/core/root_path.h"
 #include "common/tokens.h"
 #include "platform/files/memory_files.h"
 
@@ -29,14 +29,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // Every step consumes at least one token, so the walk ends.
     while (!r.AtEnd()) {
       switch (step++ % 8) {
-        case 0: r.NextUntilEnd(word, sizeof word); break;
-        case 1: r.ScanInt(i) || r.Next(word, sizeof word); break;
-        case 2: r.ScanFloat(f) || r.Next(word, 4); break;
-        case 3: r.ReadLongText("[TXT_END]", longField, sizeof longField, true); break;
-        case 4: i = r.ReadInt(); break;
-        case 5: f = r.ReadFloat(); break;
-        case 6: while (r.NextListItem("-1", word, sizeof word)) {} break;
-        case 7: r.ReadLongText("[TITLE_END]", s, false); break;
+        case 0:
+          r.NextUntilEnd(word, sizeof word);
+          break;
+        case 1:
+          r.ScanInt(i) || r.Next(word, sizeof word);
+          break;
+        case 2:
+          r.ScanFloat(f) || r.Next(word, 4);
+          break;
+        case 3:
+          r.ReadLongText("[TXT_END]", longField, sizeof longField, true);
+          break;
+        case 4:
+          i = r.ReadInt();
+          break;
+        case 5:
+          f = r.ReadFloat();
+          break;
+        case 6:
+          while (r.NextListItem("-1", word, sizeof word)) {
+          }
+          break;
+        case 7:
+          r.ReadLongText("[TITLE_END]", s, false);
+          break;
       }
       if (std::strlen(word) >= sizeof word || std::strlen(longField) >= sizeof longField) __builtin_trap();
     }

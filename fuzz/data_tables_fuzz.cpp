@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "colony/economy.h"
 #include "fuzz/table_checks.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
@@ -36,14 +35,15 @@ void CheckResources(const ResourceType* table, std::int32_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  ResourceTables goods;
   table_checks::ResetAllocations();
   SetTableAllocator(size > 0 && (data[size - 1] & 1) ? table_checks::FailingEveryThird : nullptr);
 
   ReadEffectTable(text);
   ReadPersonnelTypes(text);
   ReadResearchTypes(text);
-  ReadResourceTypes(text);
-  ReadTreasureTypes(text);
+  ReadResourceTypes(text, goods);
+  ReadTreasureTypes(text, goods);
   ReadWeaponTypes(text);
   ReadCharacterTypes(text);
   char* description = CopyDescriptionText(text);
@@ -63,17 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (std::int32_t k = 0; k < r.requiredBuildingCount; ++k)
       if (r.requiredBuildings[k] < 0) __builtin_trap();
   }
-  CheckResources(Economy.resources, Economy.resourceCount);
-  CheckResources(Economy.treasures, Economy.treasureCount);
+  CheckResources(goods.resources, goods.resourceCount);
+  CheckResources(goods.treasures, goods.treasureCount);
   CheckArray(WeaponTypes, WeaponTypeCount);
   for (std::int32_t i = 0; i < WeaponTypeCount; ++i) CheckField(WeaponTypes[i].name);
   CheckArray(CharacterTypes, CharacterTypeCount);
   for (std::int32_t i = 0; i < CharacterTypeCount; ++i) {
     CheckField(CharacterTypes[i].title);
-    for (int s = 0; s < kSkillCount; ++s) CheckModifiers(CharacterTypes[i].modifiers[s], CharacterTypes[i].modifierCounts[s]);
+    for (int s = 0; s < kSkillCount; ++s)
+      CheckModifiers(CharacterTypes[i].modifiers[s], CharacterTypes[i].modifierCounts[s]);
   }
 
-  FreeDataTables();
+  FreeDataTables(goods);
   SetTableAllocator(nullptr);
   return 0;
 }

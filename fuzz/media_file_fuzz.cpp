@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/media/media_window.h"
 #include "platform/window/window_handles.h"
 

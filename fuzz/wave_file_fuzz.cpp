@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/wave_file.h"
+#include "app/core/wave_file.h"
 #include "platform/files/memory_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {

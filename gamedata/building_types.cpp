@@ -1,15 +1,15 @@
 #include "gamedata/building_types.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <vector>
 
-#include "app/data_file.h"
-#include "app/root_path.h"
+#include "app/core/data_file.h"
+#include "app/core/root_path.h"
 #include "common/tokens.h"
 #include "platform/files/files.h"
 #include "platform/msgbox/msgbox.h"
@@ -140,9 +140,11 @@ void ReadModifiers(BuildingFileReader& reader, const EffectTexts& effects, Build
 // no number ends the list there and is read as the next key.
 void ReadPrerequisites(BuildingFileReader& reader, BuildingType& type) {
   std::vector<std::int32_t> values(type.preReqBuildings, type.preReqBuildings + type.preReqBuildingCount);
+  const size_t before = values.size();
   std::int32_t value = 0;
-  while (reader.ScanInt(value) && value != -1) values.push_back(value);
-  StoreNumbers(values, type.preReqBuildings, type.preReqBuildingCount);
+  while (reader.ScanInt(value) && value != -1)
+    if (values.size() < BuildingTypeLimits::kPrerequisites) values.push_back(value);
+  if (values.size() != before) StoreNumbers(values, type.preReqBuildings, type.preReqBuildingCount);
 }
 
 void ReadWeapon(BuildingFileReader& reader, BuildingType& type) {
@@ -293,7 +295,7 @@ void ReadInfoTexts(std::string_view text, BuildingTexts& texts) {
   std::int32_t count = 0;
   std::string word;
   while (reader.Next(word) && word != "[END]")
-    if (word == "[TXT]" && count < INT32_MAX) ++count;
+    if (word == "[TXT]" && ++count > BuildingTypeLimits::kInfoTexts) return;
   if (count == 0) return;
   auto** info = static_cast<char**>(AllocateTableMemory(static_cast<size_t>(count) * sizeof(char*)));
   if (info == nullptr) return;
@@ -308,6 +310,36 @@ void ReadInfoTexts(std::string_view text, BuildingTexts& texts) {
     reader.ReadLongText("[TXT_END]", body, true);
     info[next++] = CopyText(body);
   }
+}
+
+// One type with its lists and texts, each step followed by its shutdown line.
+template <class Line>
+void FreeType(BuildingType* type, Line line) {
+  FreeList(type->placedPositions, type->placedCount);
+  line("polozaj_na_mapi deleted OK\n");
+  // The graphics' texture arrays go with the graphics.
+  line("textura_d deleted OK\n");
+  line("textura_s deleted OK\n");
+  line("textura_night deleted OK\n");
+  FreeList(type->preReqBuildings, type->preReqBuildingCount);
+  line("pre_req_buildings deleted OK\n");
+  FreeList(type->personnelProduced, type->personnelProducedCount);
+  line("personel_produced deleted OK\n");
+  FreeList(type->disastersModifier, type->disastersModifierCount);
+  line("disasters_modifier deleted OK\n");
+  FreeList(type->modifiers, type->modifierCount);
+  line("modifier deleted OK\n");
+  FreeText(type->texts.description);
+  line("desc deleted OK\n");
+  FreeInfoTexts(type->texts);
+  line("n_info_text deleted OK\n");
+  line("info_text deleted OK\n");
+  delete type;
+  line("Deleted\n");
+}
+
+void FreeType(BuildingType* type) {
+  FreeType(type, [](const char*) {});
 }
 
 }  // namespace
@@ -328,11 +360,19 @@ void InitialBuildingType(BuildingType& type) {
 BuildingReadResult ReadBuildingTypes(std::string_view text, const DisasterNames& disasters, HWND owner) {
   BuildingFileReader reader(text, owner);
   const EffectTexts effects;
+  const size_t first = Table().size();
   BuildingType* last = nullptr;
   std::string word;
   while (reader.Next(word)) {
     if (word == "[END]") return BuildingReadResult::kComplete;
     if (word == "[OBJECT_START]") {
+      if (Table().size() - first >= BuildingTypeLimits::kTypes) {
+        // Refused whole: the types of this text go again.
+        for (size_t i = first; i < Table().size(); ++i) FreeType(Table()[i]);
+        Table().resize(first);
+        Publish();
+        return BuildingReadResult::kRefused;
+      }
       auto* type = new (std::nothrow) BuildingType;
       if (type == nullptr) {
         last = nullptr;  // without memory the record's keys are read and dropped
@@ -379,7 +419,9 @@ void LoadBuildingTypes(const DisasterNames& disasters, HWND owner) {
     EnterRootFolder();
     return;
   }
-  if (ReadBuildingTypes(text, disasters, owner) == BuildingReadResult::kComplete) LoadBuildingTexts();
+  const BuildingReadResult read = ReadBuildingTypes(text, disasters, owner);
+  if (read == BuildingReadResult::kRefused) MessageBoxA(nullptr, kMissingFileText, kMissingFileCaption, MB_OK);
+  if (read == BuildingReadResult::kComplete) LoadBuildingTexts();
   EnterRootFolder();
 }
 
@@ -388,31 +430,10 @@ void FreeBuildingTypes(const std::function<void(const char*)>& checkpoint) {
     if (checkpoint) checkpoint(text);
   };
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i) {
-    BuildingType* type = BuildingTypes[i];
     char number[24];
     std::snprintf(number, sizeof number, "%d.\n", static_cast<int>(i));
     line(number);
-    FreeList(type->placedPositions, type->placedCount);
-    line("polozaj_na_mapi deleted OK\n");
-    // The graphics' texture arrays go with the graphics.
-    line("textura_d deleted OK\n");
-    line("textura_s deleted OK\n");
-    line("textura_night deleted OK\n");
-    FreeList(type->preReqBuildings, type->preReqBuildingCount);
-    line("pre_req_buildings deleted OK\n");
-    FreeList(type->personnelProduced, type->personnelProducedCount);
-    line("personel_produced deleted OK\n");
-    FreeList(type->disastersModifier, type->disastersModifierCount);
-    line("disasters_modifier deleted OK\n");
-    FreeList(type->modifiers, type->modifierCount);
-    line("modifier deleted OK\n");
-    FreeText(type->texts.description);
-    line("desc deleted OK\n");
-    FreeInfoTexts(type->texts);
-    line("n_info_text deleted OK\n");
-    line("info_text deleted OK\n");
-    delete type;
-    line("Deleted\n");
+    FreeType(BuildingTypes[i], line);
   }
   Table().clear();
   Table().shrink_to_fit();

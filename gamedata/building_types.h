@@ -12,13 +12,13 @@
 
 #include "gamedata/data_tables.h"
 #include "platform/base/win_types.h"
+#include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
-#include "platform/gfx/d3dx8math.h"
 
-constexpr int kBuildingNameSize = 128;   // name and model stem: 127 characters
-constexpr int kBuildingCodeSize = 64;    // research name, function code, child object: 63
-constexpr int kBuildingTextSize = 2024;  // a description or one info text: 2023 characters
-constexpr int kBuildingWordSize = 256;   // a word of the file: 255 characters
+constexpr int kBuildingNameSize = 128;       // name and model stem: 127 characters
+constexpr int kBuildingCodeSize = 64;        // research name, function code, child object: 63
+constexpr int kBuildingTextSize = 2024;      // a description or one info text: 2023 characters
+constexpr int kBuildingWordSize = 256;       // a word of the file: 255 characters
 constexpr int kBuildingBlockWordSize = 128;  // a word inside a block: 127 characters
 
 // The graphics block at the head of every type, filled when the type's models and
@@ -140,10 +140,20 @@ struct DisasterNames {
   std::function<const char*(std::int32_t index)> nameAt;
 };
 
+// The most the building-type reader takes, far past what the game's panels show: a file
+// with more types is refused whole; an info file with more texts gives none; a list of
+// prerequisite buildings keeps its first numbers and reads the rest past.
+struct BuildingTypeLimits {
+  static constexpr std::int32_t kTypes = 4096;
+  static constexpr std::int32_t kInfoTexts = 1024;
+  static constexpr std::int32_t kPrerequisites = kRequiredBuildingsLimit - 1;
+};
+
 // What ReadBuildingTypes did with the text.
 enum class BuildingReadResult {
   kComplete,  // read up to "[END]"
   kStopped,   // the text ended first and the player chose to stop loading
+  kRefused,   // more types than the reader takes: none of the text's types are kept
 };
 
 // Reads the types of a "buildings.inf" text, appending to the table. When the text ends
@@ -159,8 +169,9 @@ BuildingReadResult ReadBuildingTypes(std::string_view text, const DisasterNames&
 void LoadBuildingTexts();
 
 // LoadBuildingTypes: "buildings.inf" of the game folder read into the table, then the
-// texts. A missing file shows "Error loading objects data!\nCan't find buildings.inf"
-// captioned "Brinemoor" (no owner) and leaves the table empty. Ends at RootPath.
+// texts. A missing file, or one the reader refuses, shows "Error loading objects
+// data!\nCan't find buildings.inf" captioned "Brinemoor" (no owner) and leaves the table
+// empty. Ends at RootPath.
 void LoadBuildingTypes(const DisasterNames& disasters, HWND owner);
 
 // Frees every type with its lists and texts and then the table. `checkpoint`, when given,

@@ -7,10 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/data_file.h"
-#include "app/game_app.h"
-#include "app/texture_loaders.h"
-#include "colony/economy.h"
+#include "app/core/data_file.h"
+#include "app/core/texture_loaders.h"
 #include "common/tokens.h"
 #include "gamedata/map_grid.h"
 #include "platform/files/files.h"
@@ -236,7 +234,8 @@ void ReadEffectTable(std::string_view text) {
         reader.Next(effect.name, sizeof effect.name);
         std::string word;
         // The word after the name opens the title; any other word is dropped.
-        if (reader.Next(word) && word == "[TITLE]") reader.ReadLongText("[TITLE_END]", effect.text, sizeof effect.text, false);
+        if (reader.Next(word) && word == "[TITLE]")
+          reader.ReadLongText("[TITLE_END]", effect.text, sizeof effect.text, false);
       },
       NoKeys<Modifier>);
 }
@@ -244,11 +243,13 @@ void ReadEffectTable(std::string_view text) {
 void ReadPersonnelTypes(std::string_view text) {
   FreePersonnelTypes();
   ReadTable<PersonnelType>(
-      text, "[PERSONEL_TYPE]", DataTableLimits::kPersonnelTypes, InitialPersonnel, PersonnelTypes, PersonnelTypeCount, [](TokenReader&, PersonnelType&) {},
+      text, "[PERSONEL_TYPE]", DataTableLimits::kPersonnelTypes, InitialPersonnel, PersonnelTypes, PersonnelTypeCount,
+      [](TokenReader&, PersonnelType&) {},
       [](TokenReader&, const std::string& word, PersonnelType& personnel) {
         // Every word but "[BEGIN]" names the record; the last one before the next record stays.
         if (word == "[BEGIN]") return;
-        std::snprintf(personnel.name, sizeof personnel.name, "%s", word.size() < sizeof personnel.name ? word.c_str() : "");
+        std::snprintf(personnel.name, sizeof personnel.name, "%s",
+                      word.size() < sizeof personnel.name ? word.c_str() : "");
       });
 }
 
@@ -270,10 +271,10 @@ void ReadResearchTypes(std::string_view text) {
       });
 }
 
-void ReadResourceTypes(std::string_view text) {
-  FreeArray(Economy.resources, Economy.resourceCount);
+void ReadResourceTypes(std::string_view text, ResourceTables& tables) {
+  FreeArray(tables.resources, tables.resourceCount);
   ReadTable<ResourceType>(
-      text, "[RESOURCE]", DataTableLimits::kResourceTypes, InitialResource, Economy.resources, Economy.resourceCount,
+      text, "[RESOURCE]", DataTableLimits::kResourceTypes, InitialResource, tables.resources, tables.resourceCount,
       [](TokenReader& reader, ResourceType& resource) {
         reader.Next(resource.name, sizeof resource.name);
         if (reader.ScanInt(resource.extracted)) ReadPrice(reader, resource);
@@ -281,10 +282,10 @@ void ReadResourceTypes(std::string_view text) {
       NoKeys<ResourceType>);
 }
 
-void ReadTreasureTypes(std::string_view text) {
-  FreeArray(Economy.treasures, Economy.treasureCount);
+void ReadTreasureTypes(std::string_view text, ResourceTables& tables) {
+  FreeArray(tables.treasures, tables.treasureCount);
   ReadTable<ResourceType>(
-      text, "[TREASURE]", DataTableLimits::kTreasureTypes, InitialResource, Economy.treasures, Economy.treasureCount,
+      text, "[TREASURE]", DataTableLimits::kTreasureTypes, InitialResource, tables.treasures, tables.treasureCount,
       [](TokenReader& reader, ResourceType& treasure) {
         // Map generation copies the key into a cell's treasure field: it must fit there.
         reader.Next(treasure.key, kTreasureKeySize);
@@ -356,24 +357,25 @@ void FreeResearchTypes() {
 void FreeCharacterTypes() {
   for (std::int32_t i = 0; i < CharacterTypeCount; ++i) {
     CharacterType& character = CharacterTypes[i];
-    for (int skill = 0; skill < kSkillCount; ++skill) FreeArray(character.modifiers[skill], character.modifierCounts[skill]);
+    for (int skill = 0; skill < kSkillCount; ++skill)
+      FreeArray(character.modifiers[skill], character.modifierCounts[skill]);
     FreeText(character.description);
   }
   FreeArray(CharacterTypes, CharacterTypeCount);
 }
 
-void FreeResourceTables() {
-  FreeArray(Economy.resources, Economy.resourceCount);
-  FreeArray(Economy.treasures, Economy.treasureCount);
+void FreeResourceTables(ResourceTables& tables) {
+  FreeArray(tables.resources, tables.resourceCount);
+  FreeArray(tables.treasures, tables.treasureCount);
 }
 
-void FreeDataTables() {
+void FreeDataTables(ResourceTables& tables) {
   FreeEffectTable();
   FreeWeaponTypes();
   FreePersonnelTypes();
   FreeResearchTypes();
   FreeCharacterTypes();
-  FreeResourceTables();
+  FreeResourceTables(tables);
 }
 
 void LoadDataTablePictures(IDirect3DDevice8* device) {
@@ -396,18 +398,20 @@ void ReleaseDataTablePictures() {
   for (std::int32_t i = 0; i < CharacterTypeCount; ++i) ReleasePicture(CharacterTypes[i].portrait);
 }
 
-void GameApp::LoadDataTypes() {
+void LoadDataTypes(ResourceTables& tables) {
   ReadEffectTable(LoadTable("effects.inf", "effects.dec"));
   ReadPersonnelTypes(LoadTable("personel_type.inf", "personel_type.dec"));
-  // Added with the disasters: DisasterManager::Load on the one disaster manager.
+  // The disaster table ("disasters.inf") is read at this place: the colony owns it
+  // (DisasterManager::Load), and the game data reach it through their host
+  // (gamedata/game_data_host.h).
   ReadResearchTypes(LoadTable("research_type.inf", "research_type.dec"));
   for (std::int32_t i = 0; i < ResearchTypeCount; ++i) {
     const std::string stem = "x_r" + std::to_string(ResearchTypes[i].id) + "_p";
     FreeText(ResearchTypes[i].description);
     ResearchTypes[i].description = LoadDescription("other_graphics", stem + ".txt", stem + ".dec");
   }
-  ReadResourceTypes(LoadTable("resource_type.txt", "resource_type.dec"));
-  ReadTreasureTypes(LoadTable("treasure_type.inf", "treasure_type.dec"));
+  ReadResourceTypes(LoadTable("resource_type.txt", "resource_type.dec"), tables);
+  ReadTreasureTypes(LoadTable("treasure_type.inf", "treasure_type.dec"), tables);
   ReadWeaponTypes(LoadTable("weapons.inf", "weapons.dec"));
   for (std::int32_t i = 0; i < PersonnelTypeCount; ++i) {
     PersonnelType& personnel = PersonnelTypes[i];

@@ -59,6 +59,16 @@ struct ResourceType {
   char key[67];
 };
 
+// The resource and treasure tables. The colony's economy holds them as its own
+// (ColonyEconomy, colony/economy.h); the game-data loader fills them, the new map's
+// deposits and treasure are dealt from them.
+struct ResourceTables {
+  std::int32_t resourceCount = 0;
+  ResourceType* resources = nullptr;
+  std::int32_t treasureCount = 0;
+  ResourceType* treasures = nullptr;
+};
+
 struct WeaponType {
   char name[128];
   float fireRate;
@@ -96,7 +106,7 @@ extern std::int32_t CharacterTypeCount;
 // initial values and fills them in a second pass that never goes past that count. A word
 // too long for its field is skipped (the field is left empty); long texts and
 // descriptions are cut to their fields. Without memory a table stays empty (null, 0).
-constexpr int kDescriptionSize = 1024;      // a description holds at most 1023 characters
+constexpr int kDescriptionSize = 1024;        // a description holds at most 1023 characters
 constexpr int kRequiredBuildingsLimit = 100;  // numbers of a list, its terminator included
 
 // The most records each table takes, far past what the game's panels show: a file with
@@ -117,11 +127,17 @@ struct DataTableLimits {
 };
 void ReadEffectTable(std::string_view text);
 void ReadPersonnelTypes(std::string_view text);
-void ReadResearchTypes(std::string_view text);  // modifier texts from the effect table
-void ReadResourceTypes(std::string_view text);  // into Economy.resources
-void ReadTreasureTypes(std::string_view text);  // into Economy.treasures
+void ReadResearchTypes(std::string_view text);                          // modifier texts from the effect table
+void ReadResourceTypes(std::string_view text, ResourceTables& tables);  // into tables.resources
+void ReadTreasureTypes(std::string_view text, ResourceTables& tables);  // into tables.treasures
 void ReadWeaponTypes(std::string_view text);
 void ReadCharacterTypes(std::string_view text);  // modifier texts from the effect table
+
+// Loads every table from its data file in the game folder (OneTimeSceneInit, through
+// GameApp::LoadDataTypes): effects, personnel, research with their description texts,
+// the resources and treasures into `tables`, weapons, the personnel descriptions, the
+// characters with theirs. A missing file leaves its table empty.
+void LoadDataTypes(ResourceTables& tables);
 
 // A description as stored: the text up to its first NUL, without carriage returns, cut to
 // capacity - 1 characters (1023 unless said), in an owned heap copy; null when that
@@ -164,8 +180,8 @@ void FreeWeaponTypes();
 void FreePersonnelTypes();
 void FreeResearchTypes();
 void FreeCharacterTypes();
-void FreeResourceTables();
-void FreeDataTables();
+void FreeResourceTables(ResourceTables& tables);
+void FreeDataTables(ResourceTables& tables);
 
 // The pictures of the personnel, research and character records, from the current folder
 // ("other_graphics"): "%s.bmp" by personnel name, "x_r%d_p.bmp" and "character_pic_%d.bmp"

@@ -4,13 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/d3d_helpers.h"
-#include "app/framework.h"
-#include "app/game_app.h"
-#include "app/game_clock.h"
+#include "app/core/game_clock.h"
 #include "gamedata/building_types.h"
+#include "gamedata/light_indices.h"
 #include "platform/random/random.h"
-#include "world/lights.h"
 
 std::int32_t MapSize = kDefaultMapSize;
 MapCell** MapCells = nullptr;
@@ -168,107 +165,7 @@ void FreeMapGrid() {
   GridRows = 0;
 }
 
-void GameApp::CreateRandomMap() {
-  // A size no mission or save may ask for builds nothing: the grid code below is correct
-  // for every accepted size, and a refused one keeps no map at all.
-  if (!IsAcceptedMapSize(MapSize)) {
-    FreeMapGrid();
-    return;
-  }
-  LaunchLine("pm1");
-  vertexCount = (MapSize + 1) * (MapSize + 1);
-  delete[] terrainVertices;
-  terrainVertices = new (std::nothrow) TerrainVertex[vertexCount];
-  LaunchLine("pm2");
-  const bool grid = AllocateMapGrid();
-  if (terrainVertices == nullptr || !grid) {
-    // Out of memory: no half map is kept.
-    delete[] terrainVertices;
-    terrainVertices = nullptr;
-    FreeMapGrid();
-    return;
-  }
-  LaunchLine("pm3");
-  ClearMap();
-  LaunchLine("pm4");
-  GenerateRandomTerrain(1, 1);
-  LaunchLine("pm5");
-  BuildTerrainVertices();
-  LaunchLine("pm6");
-  for (TerrainIndexList& indexList : terrainIndexLists) {
-    delete[] indexList.indices;
-    indexList = {nullptr, 0};
-  }
-  LaunchLine("pm7");
-  ReleaseTextures(landTextures, kLandTextureCount);
-  LaunchLine("pm8");
-  BuildTerrainIndexLists();
-  LaunchLine("pm9");
-  ComputeTerrainNormals();
-  LaunchLine("pm10");
-  MakeTerrainVertexBuffers(*this, true);
-  ComputeTerrainNormals();
-  LaunchLine("pm14");
-  FillTerrainVertexBuffers();
-  LaunchLine("pm15");
-  CreateProcessedTerrainBuffer(*this);
-  LaunchLine("pm16");
-  CreateTerrainIndexBuffers();
-  LaunchLine("pm17");
-  LoadLandTextures();
-  EnableCellLights(0);
-
-  // The fog and the perspective of the new map, the same as after a device reset, with the
-  // fog colour of the current mission.
-  if (device != nullptr) {
-    ComputeProjection();
-    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
-    SetFog();
-  }
-}
-
-void GameApp::FreeMap() {
-  EnableCellLights(0);
-  LaunchLine("om1");
-  delete[] terrainVertices;
-  terrainVertices = nullptr;
-  LaunchLine("om2");
-  ClearMap();
-  FreeMapGrid();
-  LaunchLine("om3");
-  ReleaseAndClear(terrainVB);
-  LaunchLine("om7");
-  ReleaseAndClear(terrainSoftVB);
-  LaunchLine("om8");
-  ReleaseAndClear(terrainUv2VB);
-  LaunchLine("om9");
-  ReleaseAndClear(environmentVB);
-  ReleaseAndClear(environmentIB);
-  // The grid lines index the freed map's vertices: they go with it.
-  ReleaseAndClear(gridLineIB);
-  LaunchLine("om10");
-  for (IDirect3DIndexBuffer8*& buffer : landIndexBuffers) ReleaseAndClear(buffer);
-  LaunchLine("om5");
-  for (TerrainIndexList& indexList : terrainIndexLists) {
-    delete[] indexList.indices;
-    indexList.indices = nullptr;
-  }
-  LaunchLine("om4");
-  for (TerrainIndexList& indexList : terrainIndexLists) indexList.count = 0;
-  LaunchLine("om11");
-  ReleaseAndClear(terrainProcessedVB);
-  LaunchLine("om12");
-  ReleaseTextures(landTextures, kLandTextureCount);
-  LaunchLine("om13");
-  ReleaseTextures(animatedTextures, kAnimatedTextureCount);
-  LaunchLine("om14");
-  ReleaseTextures(causticTextures, kCausticFrameCount);
-  // Added with the particles: the effect sprites and particle systems emptied, and a new
-  // particle system of kind 6 first in the list.
-  LaunchLine("om15");
-}
-
-void GameApp::ClearMap() {
+void ClearMap() {
   ClearBuildingPlacements();
   // A whole map starts here: the object lights are handed out from the first map light.
   NextLightIndex = FirstLightIndex;
@@ -278,11 +175,11 @@ void GameApp::ClearMap() {
   }
 }
 
-void GameApp::ClearMapCell(int row, int column) {
+void ClearMapCell(int row, int column) {
   if (MapCell* cell = CellAt(row, column)) ClearCell(*cell);
 }
 
-void GameApp::ResetMapCell(int row, int column) {
+void ResetMapCell(int row, int column) {
   // A building was removed: the ground keeps its treasure and deposits, and the lights of
   // live objects keep their indices.
   MapCell* cell = CellAt(row, column);
@@ -290,7 +187,7 @@ void GameApp::ResetMapCell(int row, int column) {
   ResetBuildingFields(*cell, ResetAngle);
 }
 
-void GameApp::EnableCellLights(int on) {
+void EnableCellLights(IDirect3DDevice8* device, int on) {
   if (device == nullptr || !MapExists()) return;
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
@@ -302,7 +199,7 @@ void GameApp::EnableCellLights(int on) {
   }
 }
 
-void GameApp::EnableLight(int index, int on) {
+void EnableLight(IDirect3DDevice8* device, int index, int on) {
   if (device == nullptr || index < 0) return;
   device->LightEnable(static_cast<DWORD>(index), on ? TRUE : FALSE);
 }

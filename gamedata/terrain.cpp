@@ -8,13 +8,14 @@
 #include <new>
 #include <vector>
 
-#include "app/d3d_helpers.h"
-#include "app/framework.h"
-#include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/root_path.h"
-#include "app/texture_loaders.h"
-#include "colony/economy.h"
+#include "app/core/d3d_helpers.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/root_path.h"
+#include "app/core/texture_loaders.h"
+#include "gamedata/data_tables.h"
+#include "gamedata/game_data_host.h"
+#include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 
@@ -63,7 +64,8 @@ struct StrokeShape {
   int rowCount;
 };
 
-constexpr StrokeRow kRidgeRows[] = {{-5, 5, 1u << 0, 1, 1}, {-5, 4, (1u << 0) | (1u << 3), 2, 2}, {-4, 5, 1u << 3, 1, 1}};
+constexpr StrokeRow kRidgeRows[] = {
+    {-5, 5, 1u << 0, 1, 1}, {-5, 4, (1u << 0) | (1u << 3), 2, 2}, {-4, 5, 1u << 3, 1, 1}};
 constexpr StrokeRow kValleyRows[] = {{-2, 2, 1u << 0, 1, 0}, {-2, 2, 1u << 3, 1, 0}};
 constexpr StrokeShape kRidge{1, 3, 5, kRidgeRows, 3};
 constexpr StrokeShape kValley{-1, 2, 3, kValleyRows, 2};
@@ -89,7 +91,7 @@ void Stroke(const StrokeShape& shape) {
   }
 }
 
-bool MeshExists(const GameApp& app) { return app.terrainVertices != nullptr && MapExists(); }
+bool MeshExists(const TerrainMesh& terrain) { return terrain.terrainVertices != nullptr && MapExists(); }
 
 // The map size buffers are made for: 0 for a size no map can have, so that no size read
 // from a file makes the buffer arithmetic overflow.
@@ -97,9 +99,9 @@ int BufferMapSize() { return IsAcceptedMapSize(MapSize) ? MapSize : 0; }
 
 }  // namespace
 
-void GameApp::GenerateRandomTerrain(int a, int b) {
-  randomMapParams[0] = a;
-  randomMapParams[1] = b;
+void GenerateRandomTerrain(TerrainMesh& terrain, int a, int b, const ResourceTables& goods) {
+  terrain.randomMapParams[0] = a;
+  terrain.randomMapParams[1] = b;
   if (!MapExists()) return;
   const double clock = GameClock;
   platform::srand(clock >= 0.0 && clock < 4294967296.0 ? static_cast<unsigned>(clock) : 0u);
@@ -147,13 +149,13 @@ void GameApp::GenerateRandomTerrain(int a, int b) {
       cell.MAP_VRIJEME_TEXTURE_NIGHT = static_cast<float>(platform::rand() % 4000);
     }
   }
-  ScatterResourcesAndTreasure();
+  ScatterResourcesAndTreasure(terrain, goods);
 }
 
-void GameApp::ScatterResourcesAndTreasure() {
+void ScatterResourcesAndTreasure(const TerrainMesh& terrain, const ResourceTables& goods) {
   if (!MapExists()) return;
   const int n = MapSize;
-  const int types = std::max(Economy.resourceCount, 0);
+  const int types = std::max(goods.resourceCount, 0);
   MapCellResourceCount = types;
   for (int row = 0; row < n; ++row) {
     for (int column = 0; column < n; ++column) {
@@ -161,8 +163,8 @@ void GameApp::ScatterResourcesAndTreasure() {
       delete[] cell.MAP_KOLICINA_RESURSA;
       cell.MAP_KOLICINA_RESURSA = types > 0 ? new (std::nothrow) float[types]() : nullptr;
       // Without treasure types there is no treasure to bury.
-      if (platform::rand() % 100 < 3 && Economy.treasureCount > 0 && Economy.treasures != nullptr) {
-        const ResourceType& treasure = Economy.treasures[platform::rand() % Economy.treasureCount];
+      if (platform::rand() % 100 < 3 && goods.treasureCount > 0 && goods.treasures != nullptr) {
+        const ResourceType& treasure = goods.treasures[platform::rand() % goods.treasureCount];
         const size_t length = strnlen(treasure.key, sizeof treasure.key);
         const size_t kept = std::min(length, sizeof cell.MAP_TREASURE - 1);
         std::memcpy(cell.MAP_TREASURE, treasure.key, kept);
@@ -171,7 +173,7 @@ void GameApp::ScatterResourcesAndTreasure() {
       }
     }
   }
-  const int richUpper = randomMapParams[1] * 800 + 3500;
+  const int richUpper = terrain.randomMapParams[1] * 800 + 3500;
   for (int row = 0; row < n; ++row) {
     for (int column = 0; column < n; ++column) {
       float* amounts = MapCells[row][column].MAP_KOLICINA_RESURSA;
@@ -208,13 +210,13 @@ void GameApp::ScatterResourcesAndTreasure() {
   }
 }
 
-void GameApp::BuildTerrainVertices() {
-  if (!MeshExists(*this)) return;
+void BuildTerrainVertices(TerrainMesh& terrain) {
+  if (!MeshExists(terrain)) return;
   const int n = MapSize;
   for (int r = 0; r <= n; ++r) {
     for (int c = 0; c <= n; ++c) {
       const MapCell& cell = MapCells[std::min(r, n - 1)][std::min(c, n - 1)];
-      TerrainVertex& v = terrainVertices[r * (n + 1) + c];
+      TerrainVertex& v = terrain.terrainVertices[r * (n + 1) + c];
       v.x = kCellSize * static_cast<float>(c);
       v.y = kLevelHeight * static_cast<float>(cell.MAP_TIP_POLJA);
       v.z = kCellSize * static_cast<float>(r);
@@ -229,19 +231,20 @@ void GameApp::BuildTerrainVertices() {
   }
 }
 
-void GameApp::FillTerrainVertexBuffers() {
+void FillTerrainVertexBuffers(TerrainMesh& terrain) {
   const int n = BufferMapSize();
-  vertexCount = (n + 1) * (n + 1);
-  if (MeshExists(*this)) {
-    const UINT count = static_cast<UINT>(vertexCount);
-    auto firstEight = [this, count](BYTE* data) {
-      for (UINT i = 0; i < count; ++i) std::memcpy(data + i * kTerrainVertexStride, &terrainVertices[i], 8 * sizeof(float));
+  terrain.vertexCount = (n + 1) * (n + 1);
+  if (MeshExists(terrain)) {
+    const UINT count = static_cast<UINT>(terrain.vertexCount);
+    const TerrainVertex* vertices = terrain.terrainVertices;
+    auto firstEight = [vertices, count](BYTE* data) {
+      for (UINT i = 0; i < count; ++i) std::memcpy(data + i * kTerrainVertexStride, &vertices[i], 8 * sizeof(float));
     };
-    WriteBuffer(terrainSoftVB, count * kTerrainVertexStride, firstEight);
-    WriteBuffer(terrainUv2VB, count * kTerrainUv2Stride, [this, count](BYTE* data) {
-      for (UINT i = 0; i < count; ++i) std::memcpy(data + i * kTerrainUv2Stride, &terrainVertices[i].s, 2 * sizeof(float));
+    WriteBuffer(terrain.terrainSoftVB, count * kTerrainVertexStride, firstEight);
+    WriteBuffer(terrain.terrainUv2VB, count * kTerrainUv2Stride, [vertices, count](BYTE* data) {
+      for (UINT i = 0; i < count; ++i) std::memcpy(data + i * kTerrainUv2Stride, &vertices[i].s, 2 * sizeof(float));
     });
-    WriteBuffer(terrainVB, count * kTerrainVertexStride, firstEight);
+    WriteBuffer(terrain.terrainVB, count * kTerrainVertexStride, firstEight);
   }
 
   // The floor around the map in five rows, with the square the terrain covers left open
@@ -272,7 +275,7 @@ void GameApp::FillTerrainVertexBuffers() {
     v.u = corner[2];
     v.v = corner[3];
   }
-  WriteBuffer(environmentVB, sizeof env, [&env](BYTE* data) { std::memcpy(data, env, sizeof env); });
+  WriteBuffer(terrain.environmentVB, sizeof env, [&env](BYTE* data) { std::memcpy(data, env, sizeof env); });
 }
 
 namespace {
@@ -287,31 +290,31 @@ void CornerHeightsOf(const TerrainVertex* v, int row, int column, float (&height
 }
 
 // The same for any cell; false outside the map or without a mesh.
-bool CornerHeights(const GameApp& app, int row, int column, float (&heights)[4]) {
-  if (!MeshExists(app) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
-  CornerHeightsOf(app.terrainVertices, row, column, heights);
+bool CornerHeights(const TerrainMesh& terrain, int row, int column, float (&heights)[4]) {
+  if (!MeshExists(terrain) || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return false;
+  CornerHeightsOf(terrain.terrainVertices, row, column, heights);
   return true;
 }
 
 }  // namespace
 
-float GameApp::GetMaxCornerHeight(int row, int column) const {
+float GetMaxCornerHeight(const TerrainMesh& terrain, int row, int column) {
   float h[4];
-  return CornerHeights(*this, row, column, h) ? std::max({h[0], h[1], h[2], h[3]}) : 0.0f;
+  return CornerHeights(terrain, row, column, h) ? std::max({h[0], h[1], h[2], h[3]}) : 0.0f;
 }
 
-float GameApp::GetMinCornerHeight(int row, int column) const {
+float GetMinCornerHeight(const TerrainMesh& terrain, int row, int column) {
   float h[4];
-  return CornerHeights(*this, row, column, h) ? std::min({h[0], h[1], h[2], h[3]}) : 0.0f;
+  return CornerHeights(terrain, row, column, h) ? std::min({h[0], h[1], h[2], h[3]}) : 0.0f;
 }
 
-void GameApp::UpdateCellLevels() {
-  if (!MeshExists(*this)) return;
+void UpdateCellLevels(TerrainMesh& terrain) {
+  if (!MeshExists(terrain)) return;
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
       MapCell& cell = MapCells[row][column];
       float h[4];
-      CornerHeightsOf(terrainVertices, row, column, h);
+      CornerHeightsOf(terrain.terrainVertices, row, column, h);
       const float high = std::max({h[0], h[1], h[2], h[3]});
       const float low = std::min({h[0], h[1], h[2], h[3]});
       if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
@@ -320,15 +323,16 @@ void GameApp::UpdateCellLevels() {
       cell.MAP_TIP_POLJA = TruncateToRange<std::int32_t>(level);
     }
   }
-  // Added with the terrain objects: TerrainObjectManager::ReseatTreasure.
+  // The treasure objects then settle on the new levels (TerrainObjectManager::
+  // ReseatTreasure of the world, reached through the game-data host).
 }
 
-void GameApp::ComputeTerrainNormals() {
-  UpdateCellLevels();
-  if (!MeshExists(*this)) return;
+void ComputeTerrainNormals(TerrainMesh& terrain) {
+  UpdateCellLevels(terrain);
+  if (!MeshExists(terrain)) return;
   const int n = MapSize;
   const int w = n + 1;
-  TerrainVertex* v = terrainVertices;
+  TerrainVertex* v = terrain.terrainVertices;
   for (int i = 1; i <= n - 1; ++i) {
     for (int j = 0; j <= n - 1; ++j) {
       v[(i + 1) * w + j].nz = -(v[(i + 1) * w + j].y - v[i * w + j].y) * 0.5f;
@@ -342,9 +346,9 @@ void GameApp::ComputeTerrainNormals() {
   // border ring of extra vertices behind it that would be lit flat.
 }
 
-void GameApp::BuildTerrainIndexLists() {
-  const int lists = std::clamp(landTextureCount, 0, kLandTextureCount);
-  for (TerrainIndexList& indexList : terrainIndexLists) {
+void BuildTerrainIndexLists(TerrainMesh& terrain) {
+  const int lists = std::clamp(terrain.landTextureCount, 0, kLandTextureCount);
+  for (TerrainIndexList& indexList : terrain.terrainIndexLists) {
     delete[] indexList.indices;
     indexList = {nullptr, 0};
   }
@@ -362,30 +366,33 @@ void GameApp::BuildTerrainIndexLists() {
   }
   for (int k = 0; k < lists; ++k) {
     if (staged[k].empty()) continue;
-    terrainIndexLists[k].indices = new (std::nothrow) WORD[staged[k].size()];
-    if (terrainIndexLists[k].indices == nullptr) continue;
-    std::copy(staged[k].begin(), staged[k].end(), terrainIndexLists[k].indices);
-    terrainIndexLists[k].count = static_cast<std::int32_t>(staged[k].size());
+    TerrainIndexList& indexList = terrain.terrainIndexLists[k];
+    indexList.indices = new (std::nothrow) WORD[staged[k].size()];
+    if (indexList.indices == nullptr) continue;
+    std::copy(staged[k].begin(), staged[k].end(), indexList.indices);
+    indexList.count = static_cast<std::int32_t>(staged[k].size());
   }
 }
 
-void GameApp::CreateTerrainIndexBuffers() {
-  for (int k = 0; k < kLandTextureCount; ++k) MakeLandIndexBuffer(*this, k, D3DUSAGE_WRITEONLY, bufferPool[3], true);
+void CreateTerrainIndexBuffers(TerrainMesh& terrain, const DeviceTarget& target) {
+  IDirect3DDevice8* device = target.device;
+  for (int k = 0; k < kLandTextureCount; ++k)
+    MakeLandIndexBuffer(terrain, device, k, D3DUSAGE_WRITEONLY, target.bufferPool[3], true);
 
   const int n = BufferMapSize();
   const UINT gridWords = static_cast<UINT>(4 * n * (n + 1));
-  ReleaseAndClear(environmentIB);
-  ReleaseAndClear(gridLineIB);
+  ReleaseAndClear(terrain.environmentIB);
+  ReleaseAndClear(terrain.gridLineIB);
   if (device != nullptr) {
     if (FAILED(device->CreateIndexBuffer(sizeof kEnvironmentIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                         bufferPool[1], &environmentIB)))
-      environmentIB = nullptr;
+                                         target.bufferPool[1], &terrain.environmentIB)))
+      terrain.environmentIB = nullptr;
     if (n > 0 && FAILED(device->CreateIndexBuffer(gridWords * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                  bufferPool[1], &gridLineIB)))
-      gridLineIB = nullptr;
+                                                  target.bufferPool[1], &terrain.gridLineIB)))
+      terrain.gridLineIB = nullptr;
   }
   LaunchLine("nib3");
-  WriteBuffer(environmentIB, sizeof kEnvironmentIndices,
+  WriteBuffer(terrain.environmentIB, sizeof kEnvironmentIndices,
               [](BYTE* data) { std::memcpy(data, kEnvironmentIndices, sizeof kEnvironmentIndices); });
 
   // The grid: a line along every vertex row, then along every vertex column.
@@ -406,87 +413,100 @@ void GameApp::CreateTerrainIndexBuffers() {
     }
   }
   LaunchLine("nib5");
-  WriteBuffer(gridLineIB, gridWords * sizeof(WORD),
+  WriteBuffer(terrain.gridLineIB, gridWords * sizeof(WORD),
               [&lines](BYTE* data) { std::memcpy(data, lines.data(), lines.size() * sizeof(WORD)); });
   LaunchLine("nib6");
 }
 
-void MakeLandIndexBuffer(GameApp& app, int k, DWORD usage, D3DPOOL pool, bool checkpoints) {
-  ReleaseAndClear(app.landIndexBuffers[k]);
-  const TerrainIndexList& indexList = app.terrainIndexLists[k];
+void MakeLandIndexBuffer(TerrainMesh& terrain, IDirect3DDevice8* device, int k, DWORD usage, D3DPOOL pool,
+                         bool checkpoints) {
+  IDirect3DIndexBuffer8*& buffer = terrain.landIndexBuffers[k];
+  ReleaseAndClear(buffer);
+  const TerrainIndexList& indexList = terrain.terrainIndexLists[k];
   // A list without cells gets no buffer (a zero-length buffer cannot be made).
   const UINT size = static_cast<UINT>(indexList.count) * sizeof(WORD);
-  if (app.device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
-    if (FAILED(app.device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &app.landIndexBuffers[k])))
-      app.landIndexBuffers[k] = nullptr;
+  if (device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
+    if (FAILED(device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &buffer))) buffer = nullptr;
   }
   if (checkpoints) LaunchLine("nib1");
-  WriteBuffer(app.landIndexBuffers[k], size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
+  WriteBuffer(buffer, size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
   if (checkpoints) LaunchLine("nib2");
 }
 
-void MakeTerrainVertexBuffers(GameApp& app, bool checkpoints) {
+void CreateTerrainVertexBuffers(TerrainMesh& terrain, const DeviceTarget& target, bool checkpoints) {
   const int n = BufferMapSize();
   const UINT count = static_cast<UINT>((n + 1) * (n + 1));
-  auto create = [&app, n](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
+  auto create = [&target, n](IDirect3DVertexBuffer8*& buffer, UINT size, DWORD usage, DWORD format, D3DPOOL pool) {
     ReleaseAndClear(buffer);
-    if (app.device != nullptr && n > 0 && FAILED(app.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
+    if (target.device != nullptr && n > 0 &&
+        FAILED(target.device->CreateVertexBuffer(size, usage, format, pool, &buffer)))
       buffer = nullptr;
   };
-  create(app.terrainVB, count * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, app.bufferPool[1]);
+  const D3DPOOL* pools = target.bufferPool;
+  create(terrain.terrainVB, count * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, pools[1]);
   if (checkpoints) LaunchLine("pm11");
-  create(app.terrainSoftVB, count * kTerrainVertexStride, kSoftwareUsage, kTerrainVertexFormat, app.bufferPool[0]);
+  create(terrain.terrainSoftVB, count * kTerrainVertexStride, kSoftwareUsage, kTerrainVertexFormat, pools[0]);
   if (checkpoints) LaunchLine("pm12");
-  create(app.terrainUv2VB, count * kTerrainUv2Stride, kSoftwareUsage, 0, app.bufferPool[0]);
+  create(terrain.terrainUv2VB, count * kTerrainUv2Stride, kSoftwareUsage, 0, pools[0]);
   if (checkpoints) LaunchLine("pm13");
-  ReleaseAndClear(app.environmentIB);
-  create(app.environmentVB, kEnvironmentVertexCount * kTerrainVertexStride, D3DUSAGE_WRITEONLY, kTerrainVertexFormat,
-         app.bufferPool[1]);
-  for (IDirect3DIndexBuffer8*& buffer : app.landIndexBuffers) ReleaseAndClear(buffer);
+  ReleaseAndClear(terrain.environmentIB);
+  create(terrain.environmentVB, kEnvironmentVertexCount * kTerrainVertexStride, D3DUSAGE_WRITEONLY,
+         kTerrainVertexFormat, pools[1]);
+  for (IDirect3DIndexBuffer8*& buffer : terrain.landIndexBuffers) ReleaseAndClear(buffer);
 }
 
-void CreateProcessedTerrainBuffer(GameApp& app) {
+void CreateProcessedTerrainBuffer(TerrainMesh& terrain, const DeviceTarget& target) {
   const int n = BufferMapSize();
   const UINT count = static_cast<UINT>((n + 1) * (n + 1));
-  ReleaseAndClear(app.terrainProcessedVB);
-  if (app.device != nullptr && n > 0 &&
-      FAILED(app.device->CreateVertexBuffer(count * kProcessedTerrainStride, kSoftwareUsage,
-                                            kProcessedTerrainVertexFormat, app.bufferPool[3], &app.terrainProcessedVB)))
-    app.terrainProcessedVB = nullptr;
+  ReleaseAndClear(terrain.terrainProcessedVB);
+  if (target.device != nullptr && n > 0 &&
+      FAILED(target.device->CreateVertexBuffer(count * kProcessedTerrainStride, kSoftwareUsage,
+                                               kProcessedTerrainVertexFormat, target.bufferPool[3],
+                                               &terrain.terrainProcessedVB)))
+    terrain.terrainProcessedVB = nullptr;
 }
 
-void GameApp::CreateTerrainVertexBuffers() { MakeTerrainVertexBuffers(*this, false); }
-
-void GameApp::ReloadTerrainAfterModeChange() {
-  if (active && ready) {
-    SetPaused(TRUE);
-    if (FAILED(ChangeDisplayMode())) {
-      // The change has shown its box: the game closes, staying paused so that no frame
-      // runs on a device the change may have released.
-      PostMessageA(window, WM_CLOSE, 0, 0);
+void ReloadTerrainAfterModeChange(TerrainMesh& terrain) {
+  GameDataHost* host = ActiveGameDataHost();
+  if (host != nullptr && host->FramesRun()) {
+    host->SetPaused(true);
+    if (FAILED(host->ChangeDisplayMode())) {
+      // The change has shown its box and the game closes (the host's part): it stays
+      // paused, so that no frame runs on a device the change may have released.
       return;
     }
+    // The change may have made a new device: the terrain is made on the one it left.
+    const DeviceTarget target = host->Target();
     if (MapExists()) {
-      CreateTerrainVertexBuffers();
-      ComputeTerrainNormals();
-      FillTerrainVertexBuffers();
-      CreateProcessedTerrainBuffer(*this);
-      CreateTerrainIndexBuffers();
+      CreateTerrainVertexBuffers(terrain, target);
+      ComputeTerrainNormals(terrain);
+      FillTerrainVertexBuffers(terrain);
+      CreateProcessedTerrainBuffer(terrain, target);
+      CreateTerrainIndexBuffers(terrain, target);
     }
     LaunchLine("Terrain indices loaded - OK");
     if (MapExists()) {
-      LoadLandTextures();
+      LoadLandTextures(terrain, target.device);
     } else {
       LaunchLine("land graphics - OK");
     }
-    // Added with the building graphics: every type's description picture "desc_p_%d.bmp"
-    // reloaded from "building_graphics" with 1 mip level.
-    SetPaused(FALSE);
+    // Every building type's description picture "desc_p_%d.bmp" is reloaded here from
+    // "building_graphics" with 1 mip level.
+    host->SetPaused(false);
   }
   LaunchLine("desc.p. graphics - OK");
 }
 
-void GameApp::LoadLandTextures() {
+void FreeTerrainArrays(TerrainMesh& terrain) {
+  for (TerrainIndexList& indexList : terrain.terrainIndexLists) {
+    delete[] indexList.indices;
+    indexList = {nullptr, 0};
+  }
+  delete[] terrain.terrainVertices;
+  terrain.terrainVertices = nullptr;
+}
+
+void LoadLandTextures(TerrainMesh& terrain, IDirect3DDevice8* device) {
   struct Series {
     IDirect3DTexture8** slots;
     int count, first;
@@ -496,10 +516,11 @@ void GameApp::LoadLandTextures() {
     bool prioritised;
   };
   const Series series[] = {
-      {landTextures, std::clamp(landTextureCount, 0, kLandTextureCount), 1, "%s%d.bmp", LandTexturePrefix, 3, true},
-      {animatedTextures, kAnimatedTextureCount, 0, "%s%d.bmp", SurfaceTexturePrefix, 1, false},
-      {causticTextures, std::clamp(causticFrameCount, 0, kCausticFrameCount), 0, "%s%02d.bmp", CausticTexturePrefix, 3,
-       false},
+      {terrain.landTextures, std::clamp(terrain.landTextureCount, 0, kLandTextureCount), 1, "%s%d.bmp",
+       LandTexturePrefix, 3, true},
+      {terrain.animatedTextures, kAnimatedTextureCount, 0, "%s%d.bmp", SurfaceTexturePrefix, 1, false},
+      {terrain.causticTextures, std::clamp(terrain.causticFrameCount, 0, kCausticFrameCount), 0, "%s%02d.bmp",
+       CausticTexturePrefix, 3, false},
   };
   EnterGameFolder("land_graphics");
   for (const Series& s : series) {

@@ -15,8 +15,8 @@ std::vector<std::uint32_t> IconPixels(int size) {
       const float dx = x - c, dy = y - c;
       const float r2 = (dx * dx + dy * dy) / (c * c);
       std::uint32_t colour = 0;
-      if (r2 <= 1.0f) colour = 0xFF2A6F8Au;                           // brass rim
-      if (r2 <= 0.7f) colour = 0xFF0B3D5Cu;                           // deep water
+      if (r2 <= 1.0f) colour = 0xFF2A6F8Au;                                    // brass rim
+      if (r2 <= 0.7f) colour = 0xFF0B3D5Cu;                                    // deep water
       if (r2 <= 0.7f && dy < 0 && dx < 0 && r2 > 0.35f) colour = 0xFF7FD3E6u;  // glint
       pixels[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] = colour;
     }
@@ -73,8 +73,8 @@ const DialogTemplate& SetupDialogTemplate() {
         {-1, K::Label, "Objects rendering", 24, 108, 58, 8},
         {kIdObjectsRendering, K::DropDownList, "Software\nHardware", 24, 119, 115, 43},
         {-1, K::Label, "Texture filtering", 24, 141, 54, 10},
-        {kIdFiltering, K::DropDownList,
-         "Point (Low Quality)\nLinear (Medium Quality)\nAnisotropic (High Quality)", 24, 151, 115, 53},
+        {kIdFiltering, K::DropDownList, "Point (Low Quality)\nLinear (Medium Quality)\nAnisotropic (High Quality)", 24,
+         151, 115, 53},
         {kIdWaterEffects, K::CheckBox, "Water effects", 24, 176, 59, 10},
         {kIdParticleEffects, K::CheckBox, "Particle effects", 24, 192, 63, 10},
         {kIdDithering, K::CheckBox, "Dithering", 24, 206, 44, 10},
@@ -125,12 +125,16 @@ BOOL SetupDialog::OnInitDialog() {
 void SetupDialog::DoDataExchange(bool saveAndValidate) {
   DialogControls& c = *controls_;
   for (const CheckBoxBinding& b : kCheckBoxes) {
-    if (saveAndValidate) values_.*b.value = c.GetCheck(b.id);
-    else c.SetCheck(b.id, values_.*b.value);
+    if (saveAndValidate)
+      values_.*b.value = c.GetCheck(b.id);
+    else
+      c.SetCheck(b.id, values_.*b.value);
   }
   for (auto [id, text] : {std::pair{kIdAdapter, &adapterDescription_}, std::pair{kIdDeviceType, &deviceType_}}) {
-    if (saveAndValidate) *text = c.GetText(id);
-    else c.SetText(id, *text);
+    if (saveAndValidate)
+      *text = c.GetText(id);
+    else
+      c.SetText(id, *text);
   }
 }
 
@@ -162,8 +166,8 @@ bool SetupDialog::OnOK() {
   ControlsToOptions(values_, out);
   if (devices_.found) ApplySelectedMode(devices_.modes, c.ListSelection(kIdResolution), out);
   if (!WriteSetupOptions(out)) {
-    MessageBoxA(nullptr, "The options could not be saved: \"options.inf\" cannot be written in this folder.",
-                "Setup", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(nullptr, "The options could not be saved: \"options.inf\" cannot be written in this folder.", "Setup",
+                MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   return true;

@@ -67,7 +67,6 @@ inline std::string PackRows(const BmpSpec& s, const std::vector<std::vector<std:
   return out;
 }
 
-
 // A 24-bit bottom-up BMP of w x h texels given as 0xRRGGBB (alpha ignored), top row first.
 inline std::string Bmp24(int w, int h, const std::vector<std::uint32_t>& texels) {
   const BmpSpec spec{w, h, 24, 0, 40, {}, {}};

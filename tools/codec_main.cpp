@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_file.h"
+#include "common/data_file_codec.h"
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "-p") == 0) {

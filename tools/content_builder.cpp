@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/data_file.h"
+#include "common/data_file_codec.h"
 
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& GameFolderNames() {
-  static const std::vector<std::string> names = {
-      "menu_graphics",     "other_graphics", "scene_graphics", "land_graphics", "building_graphics",
-      "building_desc",     "music_tracks",   "save_game",      "missions"};
+  static const std::vector<std::string> names = {"menu_graphics", "other_graphics",    "scene_graphics",
+                                                 "land_graphics", "building_graphics", "building_desc",
+                                                 "music_tracks",  "save_game",         "missions"};
   return names;
 }
 

@@ -52,8 +52,8 @@ std::vector<SoundRecipe> ParseSoundList(const std::string& text, std::vector<std
     std::istringstream fields(line);
     SoundRecipe r;
     unsigned bits = 0, channels = 0;
-    if (!(fields >> r.name >> bits >> channels >> r.seconds >> r.kind >> r.f0 >> r.f1) ||
-        (bits != 8 && bits != 16) || (channels != 1 && channels != 2) || !(r.seconds > 0.0f && r.seconds < 60.0f) ||
+    if (!(fields >> r.name >> bits >> channels >> r.seconds >> r.kind >> r.f0 >> r.f1) || (bits != 8 && bits != 16) ||
+        (channels != 1 && channels != 2) || !(r.seconds > 0.0f && r.seconds < 60.0f) ||
         (r.kind != "tone" && r.kind != "sweep" && r.kind != "noise" && r.kind != "chirp")) {
       errors.push_back("sound list line " + std::to_string(number) + ": " + line);
       continue;
@@ -115,7 +115,8 @@ std::string IntroFrames(int width, int height, int fps, double seconds) {
       for (int x = 0; x < width; ++x) {
         const double u = static_cast<double>(x) / width;
         const double ray = 0.5 + 0.5 * std::sin(u * 18.0 + t * 1.7 + depth * 4.0);
-        double r = 10 + 20 * (1 - depth), g = 60 + 90 * (1 - depth) + 30 * ray * (1 - depth), b = 90 + 120 * (1 - depth);
+        double r = 10 + 20 * (1 - depth), g = 60 + 90 * (1 - depth) + 30 * ray * (1 - depth),
+               b = 90 + 120 * (1 - depth);
         // Bubbles: a few circles rising at their own speeds.
         for (int k = 0; k < 6; ++k) {
           const double bx = (0.15 + 0.14 * k) * width + 6 * std::sin(t * 2 + k);
@@ -154,8 +155,8 @@ std::vector<float> IntroSound(const WaveShape& shape, double seconds) {
 }
 
 std::vector<float> MusicTrack(const WaveShape& shape, double seconds, double tempo) {
-  static const double chords[4][3] = {{220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7},
-                                      {164.8, 207.7, 246.9}};
+  static const double chords[4][3] = {
+      {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}, {164.8, 207.7, 246.9}};
   const auto frames = static_cast<size_t>(seconds * shape.rate);
   const double beat = 60.0 / (tempo > 10 ? tempo : 96);
   std::vector<float> out;

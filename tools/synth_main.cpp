@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   const double seconds = intro["seconds"];
   std::string frames = IntroFrames(width, height, fps, seconds);
   failures += !WriteText(work + "/intro.rgb", frames);
-  failures += !WriteText(work + "/intro_size.txt", std::to_string(width) + "x" + std::to_string(height) + " " +
-                                                       std::to_string(fps) + "\n");
+  failures += !WriteText(work + "/intro_size.txt",
+                         std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(fps) + "\n");
   WaveShape stereo{2, 22050, 16};
   failures += !WriteText(work + "/intro.wav", WaveFileBytes(stereo, IntroSound(stereo, seconds)));
 
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brinemoor-synth: bad music settings\n");
     return 1;
   }
-  failures += !WriteText(work + "/music.wav", WaveFileBytes(stereo, MusicTrack(stereo, music["seconds"], music["tempo"])));
+  failures +=
+      !WriteText(work + "/music.wav", WaveFileBytes(stereo, MusicTrack(stereo, music["seconds"], music["tempo"])));
 
   std::printf("brinemoor-synth: %zu sounds, intro %dx%d at %d fps, music\n", recipes.size(), width, height, fps);
   return failures ? 1 : errors.empty() ? 0 : 1;

@@ -30,8 +30,8 @@ double PeriodicNoise(double u, double v, int period, std::uint32_t seed) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
   const double fx = Fade(x - ix), fy = Fade(y - iy);
   auto corner = [&](int dx, int dy) {
-    return Unit(Hash(static_cast<std::uint32_t>(Wrap(ix + dx, period)), static_cast<std::uint32_t>(Wrap(iy + dy, period)),
-                     seed));
+    return Unit(Hash(static_cast<std::uint32_t>(Wrap(ix + dx, period)),
+                     static_cast<std::uint32_t>(Wrap(iy + dy, period)), seed));
   };
   const double top = corner(0, 0) + (corner(1, 0) - corner(0, 0)) * fx;
   const double bottom = corner(0, 1) + (corner(1, 1) - corner(0, 1)) * fx;
@@ -191,9 +191,10 @@ bool OnSymbol(const std::string& shape, double x, double y) {
     return false;
   }
   if (shape == "bolt")
-    return InsidePolygon(x, y, {{0.15, -0.72}, {-0.36, 0.06}, {-0.03, 0.06}, {-0.2, 0.72}, {0.4, -0.12},
-                                {0.06, -0.12}, {0.32, -0.72}});
-  if (shape == "drop") return InsideEllipse(x, y, 0, 0.2, 0.38, 0.38) || InsidePolygon(x, y, {{0, -0.66}, {0.33, 0.02}, {-0.33, 0.02}});
+    return InsidePolygon(
+        x, y, {{0.15, -0.72}, {-0.36, 0.06}, {-0.03, 0.06}, {-0.2, 0.72}, {0.4, -0.12}, {0.06, -0.12}, {0.32, -0.72}});
+  if (shape == "drop")
+    return InsideEllipse(x, y, 0, 0.2, 0.38, 0.38) || InsidePolygon(x, y, {{0, -0.66}, {0.33, 0.02}, {-0.33, 0.02}});
   if (shape == "leaf") {
     const double stalk = x - 0.12 * std::sin(3.0 * y);
     if (std::fabs(stalk) < 0.06 && std::fabs(y) < 0.7) return true;
@@ -251,7 +252,8 @@ std::string Problem(const TextureRecipe& r) {
   const size_t conversions = std::count(r.pattern.begin(), r.pattern.end(), '%');
   const bool numbered = r.pattern.find("%d") != std::string::npos || r.pattern.find("%02d") != std::string::npos;
   if (conversions > 1 || (conversions == 1 && !numbered)) return "the pattern may hold one %d or %02d only";
-  if (r.pattern.find('/') != std::string::npos || r.pattern.find("..") != std::string::npos) return "a file name, not a path";
+  if (r.pattern.find('/') != std::string::npos || r.pattern.find("..") != std::string::npos)
+    return "a file name, not a path";
   if (r.first < 0 || r.last < r.first || r.last - r.first > 999) return "bad number range";
   if (!numbered && r.first != r.last) return "several files need a number in the pattern";
   if (r.size < 8 || r.size > 1024) return "size out of 8..1024";

@@ -1,6 +1,6 @@
 #include "world/pending.h"
 
-#include "app/pending_step.h"
+#include "app/core/pending_step.h"
 
 std::int32_t MorphToVariants(std::int32_t) {
   PendingStep("TerrainObjectManager::MorphToVariants");

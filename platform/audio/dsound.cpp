@@ -134,7 +134,8 @@ HRESULT IDirectSound8::DuplicateSoundBuffer(IDirectSoundBuffer8* original, IDire
   copy->minDistance_ = copy->pendingMin_ = original->minDistance_;
   copy->maxDistance_ = copy->pendingMax_ = original->maxDistance_;
   copy->voice_ = device_->backend.CreateVoice(copy->store_->format);
-  device_->backend.SetVoiceData(copy->voice_, copy->store_->bytes.data(), static_cast<DWORD>(copy->store_->bytes.size()));
+  device_->backend.SetVoiceData(copy->voice_, copy->store_->bytes.data(),
+                                static_cast<DWORD>(copy->store_->bytes.size()));
   device_->buffers.push_back(copy);
   copy->ApplySpatial();
   copy->ApplyGain();
@@ -165,16 +166,20 @@ HRESULT IDirectSoundBuffer8::QueryInterface(REFIID iid, void** out) {
   if (!out) return DSERR_INVALIDPARAM;
   *out = nullptr;
   if (iid == IID_IDirectSound3DBuffer && (flags_ & DSBCAPS_CTRL3D) && store_) {
-    if (!buffer3d_) buffer3d_ = new IDirectSound3DBuffer8(this);
-    else buffer3d_->refs_++;
+    if (!buffer3d_)
+      buffer3d_ = new IDirectSound3DBuffer8(this);
+    else
+      buffer3d_->refs_++;
     if (buffer3d_->refs_ == 0) buffer3d_->refs_ = 1;
     AddRef();
     *out = buffer3d_;
     return DS_OK;
   }
   if (iid == IID_IDirectSound3DListener && (flags_ & DSBCAPS_PRIMARYBUFFER) && (flags_ & DSBCAPS_CTRL3D)) {
-    if (device_->listener) device_->listener->AddRef();
-    else device_->listener = new IDirectSound3DListener8(device_);
+    if (device_->listener)
+      device_->listener->AddRef();
+    else
+      device_->listener = new IDirectSound3DListener8(device_);
     *out = device_->listener;
     return DS_OK;
   }
@@ -235,8 +240,10 @@ HRESULT IDirectSoundBuffer8::Play(DWORD, DWORD, DWORD flags) {
 
 HRESULT IDirectSoundBuffer8::Stop() {
   if (!store_) return DS_OK;
-  if (playing_ && device_->backend.IsPlaying(voice_)) position_ = device_->backend.Position(voice_);
-  else if (playing_) position_ = 0;  // it ran to its end
+  if (playing_ && device_->backend.IsPlaying(voice_))
+    position_ = device_->backend.Position(voice_);
+  else if (playing_)
+    position_ = 0;  // it ran to its end
   device_->backend.Stop(voice_);
   playing_ = false;
   return DS_OK;

@@ -7,8 +7,8 @@
 // renderer, or the silent backend that keeps time but outputs nothing.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,10 +18,13 @@
 inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 // The 3-D algorithm without virtualisation (plain panning).
 // Identifiers of this layer's own making: they only need to differ from each other.
-inline constexpr GUID DS3DALG_NO_VIRTUALIZATION{0xB81E0001u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x53, 0x4F, 0x55, 0x4E, 0x44}};
+inline constexpr GUID DS3DALG_NO_VIRTUALIZATION{
+    0xB81E0001u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x53, 0x4F, 0x55, 0x4E, 0x44}};
 // Interface identifiers for QueryInterface.
-inline constexpr GUID IID_IDirectSound3DBuffer{0xB81E0002u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x53, 0x4F, 0x55, 0x4E, 0x44}};
-inline constexpr GUID IID_IDirectSound3DListener{0xB81E0003u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x53, 0x4F, 0x55, 0x4E, 0x44}};
+inline constexpr GUID IID_IDirectSound3DBuffer{
+    0xB81E0002u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x53, 0x4F, 0x55, 0x4E, 0x44}};
+inline constexpr GUID IID_IDirectSound3DListener{
+    0xB81E0003u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x53, 0x4F, 0x55, 0x4E, 0x44}};
 
 constexpr WORD WAVE_FORMAT_PCM = 1;
 
@@ -120,7 +123,7 @@ float DistanceGain(float distance, float minDistance, float maxDistance, bool mu
 
 // One playing source of the backend. Positions are in bytes of the voice's samples.
 struct VoiceSpatial {
-  bool positional = false;  // false: heard as it is, centred
+  bool positional = false;      // false: heard as it is, centred
   D3DVECTOR position{0, 0, 0};  // left-handed world coordinates
   float minDistance = 1.0f;
   float maxDistance = 1e9f;

@@ -11,7 +11,7 @@ struct MMIOFile {
   FILE* stream = nullptr;  // a file on the files facet, or
   std::string memory;      // the bytes of a memory file
   bool inMemory = false;
-  long offset = 0;         // current offset of a memory file
+  long offset = 0;  // current offset of a memory file
 
   long Size() {
     if (inMemory) return static_cast<long>(memory.size());
@@ -93,8 +93,8 @@ MMRESULT mmioDescend(HMMIO file, MMCKINFO* ck, const MMCKINFO* parent, UINT flag
   const FOURCC wantType = ck->fccType;
   const bool searching = (flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST)) != 0;
   // The end of the parent's data (form type included) bounds the search.
-  const std::uint64_t end = parent ? std::uint64_t{parent->dwDataOffset} + parent->cksize
-                                   : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t end =
+      parent ? std::uint64_t{parent->dwDataOffset} + parent->cksize : std::numeric_limits<std::uint64_t>::max();
   for (;;) {
     const LONG at = mmioSeek(file, 0, SEEK_CUR);
     if (at < 0) return MMIOERR_CANNOTSEEK;
@@ -104,8 +104,8 @@ MMRESULT mmioDescend(HMMIO file, MMCKINFO* ck, const MMCKINFO* parent, UINT flag
     found.dwDataOffset = static_cast<DWORD>(at) + 8;
     const bool container = found.ckid == FOURCC_RIFF || found.ckid == FOURCC_LIST;
     if (container && !ReadDword(file, found.fccType)) return MMIOERR_CHUNKNOTFOUND;
-    const bool match = !searching || (found.ckid == wantId && (!(flags & (MMIO_FINDRIFF | MMIO_FINDLIST)) ||
-                                                                found.fccType == wantType));
+    const bool match = !searching || (found.ckid == wantId &&
+                                      (!(flags & (MMIO_FINDRIFF | MMIO_FINDLIST)) || found.fccType == wantType));
     if (match) {
       *ck = found;
       return MMSYSERR_NOERROR;

@@ -10,7 +10,8 @@
 using FOURCC = DWORD;
 constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
   return static_cast<FOURCC>(static_cast<std::uint8_t>(a)) | (static_cast<FOURCC>(static_cast<std::uint8_t>(b)) << 8) |
-         (static_cast<FOURCC>(static_cast<std::uint8_t>(c)) << 16) | (static_cast<FOURCC>(static_cast<std::uint8_t>(d)) << 24);
+         (static_cast<FOURCC>(static_cast<std::uint8_t>(c)) << 16) |
+         (static_cast<FOURCC>(static_cast<std::uint8_t>(d)) << 24);
 }
 constexpr FOURCC FOURCC_RIFF = mmioFOURCC('R', 'I', 'F', 'F');
 constexpr FOURCC FOURCC_LIST = mmioFOURCC('L', 'I', 'S', 'T');
@@ -22,8 +23,8 @@ using HMMIO = MMIOFile*;
 struct MMCKINFO {
   FOURCC ckid;
   DWORD cksize;
-  FOURCC fccType;       // form type of "RIFF" and "LIST" chunks
-  DWORD dwDataOffset;   // file offset of the chunk's data (its form type for RIFF and LIST)
+  FOURCC fccType;      // form type of "RIFF" and "LIST" chunks
+  DWORD dwDataOffset;  // file offset of the chunk's data (its form type for RIFF and LIST)
   DWORD dwFlags;
 };
 

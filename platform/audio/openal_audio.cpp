@@ -57,13 +57,21 @@ class OpenAlBackend : public OpenAlLoopbackBackend {
     }
     QuietSoundLibraries();
     if (loopbackRate_ > 0) {
-      auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+      auto openLoopback =
+          reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
       render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
       if (!openLoopback || !render_) return false;
       device_ = openLoopback(nullptr);
       if (!device_) return false;
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                              ALC_FREQUENCY, loopbackRate_, ALC_HRTF_SOFT, ALC_FALSE, 0};
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_SHORT_SOFT,
+                              ALC_FREQUENCY,
+                              loopbackRate_,
+                              ALC_HRTF_SOFT,
+                              ALC_FALSE,
+                              0};
       context_ = alcCreateContext(device_, attrs);
     } else {
       device_ = alcOpenDevice(nullptr);

@@ -26,8 +26,7 @@ class RealClock final : public ClockSource {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm utc{};
     gmtime_r(&t, &utc);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     out.wYear = static_cast<WORD>(utc.tm_year + 1900);
     out.wMonth = static_cast<WORD>(utc.tm_mon + 1);
     out.wDayOfWeek = static_cast<WORD>(utc.tm_wday);

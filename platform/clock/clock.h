@@ -1,6 +1,6 @@
 // The millisecond clock and the system date. timeGetTime counts whole milliseconds
 // from program start, so that its steps stay exact for as long as the program runs.
-// Tests install a ManualClock.
+// Tests install a ManualClock (manual_clock.h).
 #pragma once
 
 #include "platform/base/win_types.h"
@@ -28,18 +28,3 @@ class ClockSource {
 
 // Installs a clock for both calls above; nullptr goes back to the real one.
 void SetClockSource(ClockSource* source);
-
-// A clock that moves only when told to.
-class ManualClock final : public ClockSource {
- public:
-  explicit ManualClock(DWORD startMs = 0) : now_(startMs) {}
-  DWORD Milliseconds() override { return now_; }
-  void SystemTime(SYSTEMTIME& out) override { out = date_; }
-  void Set(DWORD ms) { now_ = ms; }
-  void Advance(DWORD ms) { now_ += ms; }
-  void SetDate(const SYSTEMTIME& date) { date_ = date; }
-
- private:
-  DWORD now_;
-  SYSTEMTIME date_{2026, 1, 4, 1, 0, 0, 0, 0};
-};

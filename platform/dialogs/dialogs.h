@@ -1,13 +1,12 @@
 // Modal dialogs built from a dialog template: a table of controls with their ids, kinds,
 // texts and positions in dialog units. The program's own code fills and reads the controls
 // by id through DialogControls, so its logic does not depend on the toolkit. The real
-// backend shows the dialog with Qt Widgets; the headless one keeps the control states in
-// memory and plays a script of user actions.
+// backend shows the dialog with Qt Widgets (qt_dialogs.cpp); the headless one keeps the
+// control states in memory and plays a script of user actions (scripted_dialogs.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,16 @@ enum class ControlKind {
   GroupBox,       // a frame with an optional title
   Label,
   CheckBox,
-  RadioButton,    // one of the dialog's radio buttons; checking one clears the others
-  Slider,         // horizontal, ticks on both sides
+  RadioButton,  // one of the dialog's radio buttons; checking one clears the others
+  Slider,       // horizontal, ticks on both sides
   ReadOnlyEdit,
-  DropDownList,   // a non-editable drop-down list
+  DropDownList,  // a non-editable drop-down list
 };
 
 struct ControlTemplate {
   int id;  // -1 for controls that are never addressed
   ControlKind kind;
-  std::string text;  // caption; for a drop-down list its initial items, separated by '\n'
+  std::string text;         // caption; for a drop-down list its initial items, separated by '\n'
   int x, y, width, height;  // dialog units
   bool visible = true;
 };
@@ -108,53 +107,3 @@ enum class DialogClose { OkButton, EscapeKey, CloseButton };
 // Test hook of the Qt backend: when the next dialog is shown, `actions` runs on its live
 // controls, then each way of closing in turn while the dialog is still open.
 void QueueQtDialogActions(std::function<void(DialogControls&)> actions, std::vector<DialogClose> closes);
-
-// Control states in memory, as the headless backend and the tests see them.
-class MemoryControls final : public DialogControls {
- public:
-  explicit MemoryControls(const DialogTemplate& dialog, DialogHandler* handler = nullptr);
-  void SetCheck(int id, bool checked) override;
-  bool GetCheck(int id) override { return controls_[id].checked; }
-  void SetText(int id, const std::string& text) override { controls_[id].text = text; }
-  std::string GetText(int id) override { return controls_[id].text; }
-  void ListReset(int id) override;
-  void ListAdd(int id, const std::string& item) override { controls_[id].items.push_back(item); }
-  int ListCount(int id) override { return static_cast<int>(controls_[id].items.size()); }
-  std::string ListItem(int id, int index) override;
-  void ListSetSelection(int id, int index) override;
-  int ListSelection(int id) override { return controls_[id].selection; }
-  void SliderSetRange(int id, int low, int high) override;
-  void SliderSetTickFrequency(int id, int frequency) override { controls_[id].tickFrequency = frequency; }
-  void SliderSetPosition(int id, int position) override;
-  int SliderPosition(int id) override { return controls_[id].position; }
-  void EnableControl(int id, bool enabled) override { controls_[id].enabled = enabled; }
-  bool IsControlEnabled(int id) override { return controls_[id].enabled; }
-  void UserSelects(int id, int index) override;
-  int TickFrequency(int id) { return controls_[id].tickFrequency; }
-  bool IsVisible(int id) { return controls_[id].visible; }
-
- private:
-  struct State {
-    bool checked = false;
-    std::string text;
-    std::vector<std::string> items;
-    int selection = -1;
-    int low = 0, high = 100, position = 0, tickFrequency = 1;
-    bool enabled = true, visible = true, radio = false;
-  };
-  std::map<int, State> controls_;
-  DialogHandler* handler_;
-};
-
-// The headless backend: OnInit on memory controls, then the script (the user's actions),
-// then OnOk when the script ends with OK; a handler that refuses OK ends as Cancel.
-class ScriptedDialogs final : public DialogBackend {
- public:
-  using Script = std::function<int(DialogControls&)>;  // returns the button pressed
-  void SetScript(Script script) { script_ = std::move(script); }
-  int RunModal(const DialogTemplate& dialog, DialogHandler& handler, HWND owner) override;
-  int runs = 0;
-
- private:
-  Script script_;
-};

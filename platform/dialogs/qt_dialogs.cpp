@@ -85,9 +85,10 @@ class QtControls final : public DialogControls {
       e->setText(t);
       // A text longer than the field shows its start, not its end.
       e->setCursorPosition(0);
-    }
-    else if (auto* l = Get<QLabel>(id)) l->setText(t);
-    else if (auto* b = Get<QAbstractButton>(id)) b->setText(t);
+    } else if (auto* l = Get<QLabel>(id))
+      l->setText(t);
+    else if (auto* b = Get<QAbstractButton>(id))
+      b->setText(t);
   }
   std::string GetText(int id) override {
     if (auto* e = Get<QLineEdit>(id)) return e->text().toStdString();
@@ -171,7 +172,8 @@ class TemplateDialog final : public QDialog {
     for (const ControlTemplate& c : dialog.controls) {
       const QString text = QString::fromUtf8(c.text.c_str());
       switch (c.kind) {
-        case ControlKind::GroupBox: break;
+        case ControlKind::GroupBox:
+          break;
         case ControlKind::DefaultButton: {
           auto* b = new QPushButton(text, this);
           b->setDefault(true);
@@ -187,9 +189,15 @@ class TemplateDialog final : public QDialog {
           Place(c, b);
           break;
         }
-        case ControlKind::Label: Place(c, new QLabel(text, this)); break;
-        case ControlKind::CheckBox: Place(c, new QCheckBox(text, this)); break;
-        case ControlKind::RadioButton: Place(c, new QRadioButton(text, this)); break;
+        case ControlKind::Label:
+          Place(c, new QLabel(text, this));
+          break;
+        case ControlKind::CheckBox:
+          Place(c, new QCheckBox(text, this));
+          break;
+        case ControlKind::RadioButton:
+          Place(c, new QRadioButton(text, this));
+          break;
         case ControlKind::Slider: {
           auto* s = new QSlider(Qt::Horizontal, this);
           s->setTickPosition(QSlider::TicksBothSides);
@@ -268,7 +276,9 @@ class QtDialogBackend final : public DialogBackend {
               QApplication::sendEvent(&window, &press);
               break;
             }
-            case DialogClose::CloseButton: window.close(); break;
+            case DialogClose::CloseButton:
+              window.close();
+              break;
           }
         }
       });

@@ -81,9 +81,12 @@ BOOL SetCurrentDirectoryA(const char* path) {
 DWORD GetFileAttributesA(const char* path) {
   if (!path || !*path) return INVALID_FILE_ATTRIBUTES;
   switch (CurrentFileSystem().Stat(NativePath(path))) {
-    case FileSystem::Kind::File: return FILE_ATTRIBUTE_NORMAL;
-    case FileSystem::Kind::Directory: return FILE_ATTRIBUTE_DIRECTORY;
-    case FileSystem::Kind::None: break;
+    case FileSystem::Kind::File:
+      return FILE_ATTRIBUTE_NORMAL;
+    case FileSystem::Kind::Directory:
+      return FILE_ATTRIBUTE_DIRECTORY;
+    case FileSystem::Kind::None:
+      break;
   }
   return INVALID_FILE_ATTRIBUTES;
 }

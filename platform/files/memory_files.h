@@ -18,7 +18,7 @@ class MemoryFileSystem final : public FileSystem {
 
   // Set-up and inspection; a relative path starts at the current directory.
   void AddFile(const std::string& path, std::string_view contents);  // makes its folders
-  void AddFolder(const std::string& path);                            // and its parents
+  void AddFolder(const std::string& path);                           // and its parents
   bool Contents(const std::string& path, std::string& out) const;
   bool HasFile(const std::string& path) const;
   // Names of the files directly in a folder, sorted.

@@ -5,10 +5,10 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <strings.h>
 
 #include "platform/gdi/font_files.h"
 #include "platform/gdi/gdi.h"
@@ -91,7 +91,10 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 class FreeTypeFace final : public GdiFontFace {
  public:
   FreeTypeFace(std::shared_ptr<Library> library, FT_Face face, bool antialiased, bool emboldened, bool slanted)
-      : library_(std::move(library)), face_(face), antialiased_(antialiased), emboldened_(emboldened),
+      : library_(std::move(library)),
+        face_(face),
+        antialiased_(antialiased),
+        emboldened_(emboldened),
         slanted_(slanted) {
     advances_.fill(-1);
   }
@@ -199,8 +202,8 @@ class FreeTypeBackend final : public GdiBackend {
     }
     const bool bold = request.weight >= 600, fileBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     const bool fileItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    auto result = std::make_unique<FreeTypeFace>(std::move(library), face, request.antialiased,
-                                                 bold && !fileBold, request.italic && !fileItalic);
+    auto result = std::make_unique<FreeTypeFace>(std::move(library), face, request.antialiased, bold && !fileBold,
+                                                 request.italic && !fileItalic);
     if (!result->SetHeight(request.height)) return nullptr;
     return result;
   }
@@ -215,7 +218,6 @@ bool FindFontFile(const std::string& face, int weight, bool italic, FontFile* fi
     if (SameName(alias.windows, face.c_str())) return MatchFamily(alias.liberation, weight, italic, false, file);
   return false;
 }
-
 
 GdiBackend& FreeTypeFonts() {
   static FreeTypeBackend backend;

@@ -134,10 +134,10 @@ void Attach(GdiObjectTag* object) {
 // Bytes 0x80..0x9F of Windows-1252; the other bytes are their own code points. Unassigned
 // bytes stay as they are.
 unsigned CodePoint(unsigned char byte) {
-  static constexpr unsigned short kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  static constexpr unsigned short kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
 }
 
@@ -186,8 +186,7 @@ DWORD Blend(DWORD under, DWORD over, unsigned coverage) {
 struct Box {
   int left, top, right, bottom;
   Box Intersect(const Box& o) const {
-    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-            std::min(bottom, o.bottom)};
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
   }
 };
 
@@ -218,7 +217,8 @@ int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
   const std::int64_t product = static_cast<std::int64_t>(number) * numerator;
   const bool negative = (product < 0) != (denominator < 0);
-  const std::uint64_t magnitude = product < 0 ? 0 - static_cast<std::uint64_t>(product) : static_cast<std::uint64_t>(product);
+  const std::uint64_t magnitude =
+      product < 0 ? 0 - static_cast<std::uint64_t>(product) : static_cast<std::uint64_t>(product);
   const std::uint64_t divisor = denominator < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(denominator))
                                                 : static_cast<std::uint64_t>(denominator);
   const std::uint64_t quotient = (magnitude + divisor / 2) / divisor;
@@ -285,8 +285,7 @@ int ReleaseDC(HWND window, HDC dc) {
   return 1;
 }
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset) {
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (bits) *bits = nullptr;
   if (dc && !IsContext(dc)) return nullptr;
   if (!info || usage != DIB_RGB_COLORS || section || offset != 0) return nullptr;
@@ -350,8 +349,8 @@ int GetDeviceCaps(HDC dc, int index) {
   return index == LOGPIXELSX || index == LOGPIXELSY ? kLogicalPixelsPerInch : 0;
 }
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD,
-                  DWORD, DWORD quality, DWORD, const char* faceName) {
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD quality,
+                  DWORD, const char* faceName) {
   if (height < -kMaxFontHeight || height > kMaxFontHeight) return nullptr;
   FontRequest request;
   request.height = height;
@@ -405,10 +404,14 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
   const int ascent = face->Ascent(), cell = ascent + face->Descent();
 
   std::int64_t left = x, top = y;
-  if ((dc->align & TA_CENTER) == TA_CENTER) left -= width / 2;
-  else if (dc->align & TA_RIGHT) left -= width;
-  if ((dc->align & TA_BASELINE) == TA_BASELINE) top -= ascent;
-  else if (dc->align & TA_BOTTOM) top -= cell;
+  if ((dc->align & TA_CENTER) == TA_CENTER)
+    left -= width / 2;
+  else if (dc->align & TA_RIGHT)
+    left -= width;
+  if ((dc->align & TA_BASELINE) == TA_BASELINE)
+    top -= ascent;
+  else if (dc->align & TA_BOTTOM)
+    top -= cell;
 
   const Canvas canvas = CanvasOf(dc);
   Box clip{0, 0, canvas.width, canvas.height};
@@ -417,7 +420,8 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
     if (options & ETO_OPAQUE) Fill(canvas, r, PixelOf(dc->bkColor));
     if (options & ETO_CLIPPED) clip = clip.Intersect(r);
   }
-  if (dc->bkMode == OPAQUE) Fill(canvas, ClampedBox(left, top, left + width, top + cell).Intersect(clip), PixelOf(dc->bkColor));
+  if (dc->bkMode == OPAQUE)
+    Fill(canvas, ClampedBox(left, top, left + width, top + cell).Intersect(clip), PixelOf(dc->bkColor));
 
   if (canvas.top) {
     const DWORD ink = PixelOf(dc->textColor);
@@ -439,8 +443,8 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
   }
 
   if (!dc->memory && dc->window)
-    Backend().WindowTextDrawn({dc->window, x, y, std::string(text ? text : "", count), dc->textColor,
-                               dc->bkColor, dc->bkMode});
+    Backend().WindowTextDrawn(
+        {dc->window, x, y, std::string(text ? text : "", count), dc->textColor, dc->bkColor, dc->bkMode});
   return 1;
 }
 

@@ -29,8 +29,7 @@ using HFONT = FontTag*;
 using HGDIOBJ = void*;
 
 constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
-  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 |
-         static_cast<COLORREF>(blue) << 16;
+  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
 }
 constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c); }
 constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>(c >> 8); }
@@ -117,8 +116,7 @@ BOOL DeleteDC(HDC dc);
 // A section of 32-bit pixels, zero-filled; *bits receives the first byte of the first stored
 // row (the top row when biHeight is negative). Only uncompressed 32-bit sections with
 // DIB_RGB_COLORS and no file mapping (section null, offset 0) can be made.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 
 // Selects a bitmap (memory contexts only, one context at a time) or a font; returns the object
 // it replaces, null on failure.
@@ -137,15 +135,14 @@ int GetDeviceCaps(HDC dc, int index);
 // the rendering (NONANTIALIASED_QUALITY draws hard edges, any other quality antialiases); width,
 // escapement, orientation, underline, strike-out, character set, precisions and pitch are
 // accepted and not applied. Null when the face is not installed or |height| > 4096.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName);
-inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
-                        DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                        DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                        DWORD pitchAndFamily, const char* faceName) {
-  return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut,
-                     charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const char* faceName);
+inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                        DWORD quality, DWORD pitchAndFamily, const char* faceName) {
+  return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                     outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
 }
 
 // Settings return their previous value (CLR_INVALID, 0 or GDI_ERROR on failure).
@@ -167,14 +164,12 @@ inline BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size
 // replaces the characters' own advance widths.
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
                  const INT* advances);
-inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text,
-                       UINT count, const INT* advances) {
+inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                       const INT* advances) {
   return ExtTextOutA(dc, x, y, options, rect, text, count, advances);
 }
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
-inline BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
-  return TextOutA(dc, x, y, text, count);
-}
+inline BOOL TextOut(HDC dc, int x, int y, const char* text, int count) { return TextOutA(dc, x, y, text, count); }
 
 // Device contexts of windows, with the window's default font. Null for a handle that names
 // no window; a null window gives a context of the screen, which draws nowhere. Each must be

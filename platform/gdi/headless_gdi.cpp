@@ -1,7 +1,7 @@
 // Built-in box glyphs: the same pixels for the same request on every machine, so that code
 // which rasterises fonts can be tested without font files.
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include "platform/gdi/gdi.h"
 

@@ -1,5 +1,5 @@
-// The adapter sources: the real one over SDL's displays and the scripted twin, and the
-// IDirect3D8 adapter queries that ask them.
+// The real adapter source over SDL's displays, and the IDirect3D8 adapter queries that ask
+// the installed source (the scripted twin is in scripted_adapters.cpp).
 #include "platform/gfx/adapters.h"
 
 #include <GL/gl.h>
@@ -26,41 +26,42 @@ AdapterSource* ActiveSource() {
   return nullptr;
 }
 
-bool IsDisplayFormat(D3DFORMAT f) {
-  return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
-}
+bool IsDisplayFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5; }
 
 bool IsDepthFormatOfGl(D3DFORMAT f) {
   // The GL backend's depth buffers: 16, 24 or 32 depth bits, 8 stencil bits with 24.
   return f == D3DFMT_D16 || f == D3DFMT_D24X8 || f == D3DFMT_D24S8 || f == D3DFMT_D32;
 }
 
-bool IsTextureFormatOfGl(D3DFORMAT f) {
-  return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 ||
-         f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4;
-}
-
-void CopyText(char* out, const std::string& text) {
-  std::snprintf(out, MAX_DEVICE_IDENTIFIER_STRING, "%s", text.c_str());
-}
-
 D3DFORMAT FormatOfSdl(Uint32 format) {
   switch (format) {
-    case SDL_PIXELFORMAT_RGB24: return D3DFMT_R8G8B8;
-    case SDL_PIXELFORMAT_ARGB8888: return D3DFMT_A8R8G8B8;
-    case SDL_PIXELFORMAT_RGB888: return D3DFMT_X8R8G8B8;
-    case SDL_PIXELFORMAT_RGB565: return D3DFMT_R5G6B5;
-    case SDL_PIXELFORMAT_RGB555: return D3DFMT_X1R5G5B5;
-    case SDL_PIXELFORMAT_ARGB1555: return D3DFMT_A1R5G5B5;
-    default: break;
+    case SDL_PIXELFORMAT_RGB24:
+      return D3DFMT_R8G8B8;
+    case SDL_PIXELFORMAT_ARGB8888:
+      return D3DFMT_A8R8G8B8;
+    case SDL_PIXELFORMAT_RGB888:
+      return D3DFMT_X8R8G8B8;
+    case SDL_PIXELFORMAT_RGB565:
+      return D3DFMT_R5G6B5;
+    case SDL_PIXELFORMAT_RGB555:
+      return D3DFMT_X1R5G5B5;
+    case SDL_PIXELFORMAT_ARGB1555:
+      return D3DFMT_A1R5G5B5;
+    default:
+      break;
   }
   // Other layouts of the same depth are shown as the matching format.
   switch (SDL_BITSPERPIXEL(format)) {
-    case 32: return D3DFMT_X8R8G8B8;
-    case 24: return D3DFMT_R8G8B8;
-    case 16: return D3DFMT_R5G6B5;
-    case 15: return D3DFMT_X1R5G5B5;
-    default: return D3DFMT_UNKNOWN;
+    case 32:
+      return D3DFMT_X8R8G8B8;
+    case 24:
+      return D3DFMT_R8G8B8;
+    case 16:
+      return D3DFMT_R5G6B5;
+    case 15:
+      return D3DFMT_X1R5G5B5;
+    default:
+      return D3DFMT_UNKNOWN;
   }
 }
 
@@ -107,8 +108,8 @@ class SdlAdapterSource final : public AdapterSource {
     std::string description = display != nullptr ? display : "Display";
     const std::string& renderer = GlRendererName();
     description += " (" + (renderer.empty() ? std::string(driver != nullptr ? driver : "SDL") : renderer) + ")";
-    CopyText(id.Description, description);
-    CopyText(id.Driver, driver != nullptr ? driver : "");
+    CopyIdentifierText(id.Description, description);
+    CopyIdentifierText(id.Driver, driver != nullptr ? driver : "");
     return D3D_OK;
   }
   HRESULT DesktopMode(UINT adapter, D3DDISPLAYMODE& mode) override {
@@ -157,8 +158,8 @@ class SdlAdapterSource final : public AdapterSource {
       return resourceType == D3DRTYPE_SURFACE && IsDepthFormatOfGl(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     return IsTextureFormatOfGl(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                 D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override {
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                 D3DFORMAT depthStencilFormat) override {
     if (adapter >= AdapterCount()) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
     bool ok = IsDisplayFormat(adapterFormat) && IsDepthFormatOfGl(depthStencilFormat) &&
@@ -183,8 +184,10 @@ class SdlAdapterSource final : public AdapterSource {
       // variable is read when the driver makes its screen for the context.
       setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     } else if (type == D3DDEVTYPE_HAL) {
-      if (original != nullptr) setenv("LIBGL_ALWAYS_SOFTWARE", original, 1);
-      else unsetenv("LIBGL_ALWAYS_SOFTWARE");
+      if (original != nullptr)
+        setenv("LIBGL_ALWAYS_SOFTWARE", original, 1);
+      else
+        unsetenv("LIBGL_ALWAYS_SOFTWARE");
     } else {
       return D3DERR_NOTAVAILABLE;
     }
@@ -196,6 +199,15 @@ class SdlAdapterSource final : public AdapterSource {
 };
 
 }  // namespace
+
+bool IsTextureFormatOfGl(D3DFORMAT f) {
+  return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 ||
+         f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4;
+}
+
+void CopyIdentifierText(char* out, const std::string& text) {
+  std::snprintf(out, MAX_DEVICE_IDENTIFIER_STRING, "%s", text.c_str());
+}
 
 HRESULT CheckDisplayAndBackBuffer(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed,
                                   D3DFORMAT desktopFormat) {
@@ -220,13 +232,21 @@ int FormatBitsPerPixel(D3DFORMAT format) {
 
 DepthStencilBits DepthStencilFormatBits(D3DFORMAT format) {
   switch (format) {
-    case D3DFMT_D16: case D3DFMT_D16_LOCKABLE: return {16, 0};
-    case D3DFMT_D15S1: return {15, 1};
-    case D3DFMT_D24X8: return {24, 0};
-    case D3DFMT_D24S8: return {24, 8};
-    case D3DFMT_D24X4S4: return {24, 4};
-    case D3DFMT_D32: return {32, 0};
-    default: return {0, 0};
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+      return {16, 0};
+    case D3DFMT_D15S1:
+      return {15, 1};
+    case D3DFMT_D24X8:
+      return {24, 0};
+    case D3DFMT_D24S8:
+      return {24, 8};
+    case D3DFMT_D24X4S4:
+      return {24, 4};
+    case D3DFMT_D32:
+      return {32, 0};
+    default:
+      return {0, 0};
   }
 }
 
@@ -238,7 +258,7 @@ HRESULT IDirect3D8::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIF
   if (AdapterSource* s = ActiveSource()) return s->Identifier(adapter, *identifier);
   if (adapter != 0) return D3DERR_INVALIDCALL;
   *identifier = {};
-  CopyText(identifier->Description, "Headless adapter");
+  CopyIdentifierText(identifier->Description, "Headless adapter");
   return D3D_OK;
 }
 
@@ -277,93 +297,9 @@ HRESULT IDirect3D8::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFOR
   return IsDepthFormatOfGl(depthStencilFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT IDirect3D8::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
-                                               BOOL windowed, D3DMULTISAMPLE_TYPE samples) {
+HRESULT IDirect3D8::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
+                                               D3DMULTISAMPLE_TYPE samples) {
   if (AdapterSource* s = ActiveSource()) return s->CheckMultiSample(adapter, type, surfaceFormat, windowed, samples);
   if (adapter != 0) return D3DERR_INVALIDCALL;
   return samples == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
-}
-
-// ---- The scripted adapters -------------------------------------------------------------
-D3DCAPS8 ScriptedAdapters::WindowedCaps(bool hardwareTnL, bool pure) {
-  D3DCAPS8 caps = gfx::DeviceCore::CommonCaps();
-  caps.DevCaps = (hardwareTnL ? D3DDEVCAPS_HWTRANSFORMANDLIGHT : 0u) | (pure ? D3DDEVCAPS_PUREDEVICE : 0u);
-  return caps;
-}
-
-const ScriptedAdapters::Device* ScriptedAdapters::Find(UINT adapter, D3DDEVTYPE type) const {
-  if (adapter >= adapters.size()) return nullptr;
-  for (const Device& d : adapters[adapter].devices)
-    if (d.type == type) return &d;
-  return nullptr;
-}
-
-HRESULT ScriptedAdapters::Identifier(UINT adapter, D3DADAPTER_IDENTIFIER8& id) {
-  if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
-  id = {};
-  CopyText(id.Description, adapters[adapter].description);
-  CopyText(id.Driver, "scripted");
-  return D3D_OK;
-}
-
-HRESULT ScriptedAdapters::DesktopMode(UINT adapter, D3DDISPLAYMODE& mode) {
-  if (adapter >= adapters.size()) return D3DERR_INVALIDCALL;
-  mode = adapters[adapter].desktop;
-  return D3D_OK;
-}
-
-std::vector<D3DDISPLAYMODE> ScriptedAdapters::Modes(UINT adapter) {
-  return adapter < adapters.size() ? adapters[adapter].modes : std::vector<D3DDISPLAYMODE>{};
-}
-
-HRESULT ScriptedAdapters::Caps(UINT adapter, D3DDEVTYPE type, D3DCAPS8& caps) {
-  const Device* d = Find(adapter, type);
-  if (d == nullptr) return adapter < adapters.size() ? D3DERR_NOTAVAILABLE : D3DERR_INVALIDCALL;
-  caps = d->caps;
-  caps.DeviceType = type;
-  caps.AdapterOrdinal = adapter;
-  return D3D_OK;
-}
-
-HRESULT ScriptedAdapters::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
-                                          D3DFORMAT backBufferFormat, BOOL windowed) {
-  const Device* d = Find(adapter, type);
-  if (d == nullptr) return D3DERR_NOTAVAILABLE;
-  if (backBufferFormat != displayFormat) return D3DERR_NOTAVAILABLE;
-  if (windowed) return d->windowed && displayFormat == adapters[adapter].desktop.Format ? D3D_OK : D3DERR_NOTAVAILABLE;
-  const auto& f = d->fullScreenFormats;
-  return std::find(f.begin(), f.end(), displayFormat) != f.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
-}
-
-HRESULT ScriptedAdapters::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage,
-                                            D3DRESOURCETYPE, D3DFORMAT checkFormat) {
-  const Device* d = Find(adapter, type);
-  if (d == nullptr) return D3DERR_NOTAVAILABLE;
-  if (usage & D3DUSAGE_DEPTHSTENCIL) {
-    const auto& f = d->depthFormats;
-    return std::find(f.begin(), f.end(), checkFormat) != f.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
-  }
-  return IsTextureFormatOfGl(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
-}
-
-HRESULT ScriptedAdapters::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                                 D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) {
-  if (renderTargetFormat != adapterFormat) return D3DERR_NOTAVAILABLE;
-  return CheckDeviceFormat(adapter, type, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depthStencilFormat);
-}
-
-HRESULT ScriptedAdapters::CheckMultiSample(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
-                                           D3DMULTISAMPLE_TYPE samples) {
-  const Device* d = Find(adapter, type);
-  if (d == nullptr) return D3DERR_NOTAVAILABLE;
-  if (samples == D3DMULTISAMPLE_NONE) return D3D_OK;
-  const auto& m = d->multiSamples;
-  return std::find(m.begin(), m.end(), samples) != m.end() ? D3D_OK : D3DERR_NOTAVAILABLE;
-}
-
-HRESULT ScriptedAdapters::BeforeCreate(UINT adapter, D3DDEVTYPE type) {
-  ++creates;
-  const Device* d = Find(adapter, type);
-  if (d == nullptr) return D3DERR_INVALIDCALL;
-  return d->createResult;
 }

@@ -40,12 +40,17 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
 
 UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT n) {
   switch (type) {
-    case D3DPT_POINTLIST: return n;
-    case D3DPT_LINELIST: return n * 2;
-    case D3DPT_LINESTRIP: return n == 0 ? 0 : n + 1;
-    case D3DPT_TRIANGLELIST: return n * 3;
+    case D3DPT_POINTLIST:
+      return n;
+    case D3DPT_LINELIST:
+      return n * 2;
+    case D3DPT_LINESTRIP:
+      return n == 0 ? 0 : n + 1;
+    case D3DPT_TRIANGLELIST:
+      return n * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return n == 0 ? 0 : n + 2;
+    case D3DPT_TRIANGLEFAN:
+      return n == 0 ? 0 : n + 2;
   }
   return 0;
 }
@@ -60,12 +65,15 @@ VertexLayout LayoutFromFvf(DWORD fvf) {
     offset += bytes;
   };
   switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: add(Input::Position, D3DVSDT_FLOAT3, 12); break;
+    case D3DFVF_XYZ:
+      add(Input::Position, D3DVSDT_FLOAT3, 12);
+      break;
     case D3DFVF_XYZRHW:
       add(Input::Position, D3DVSDT_FLOAT4, 16);
       l.pretransformed = true;
       break;
-    default: break;
+    default:
+      break;
   }
   if (fvf & D3DFVF_NORMAL) add(Input::Normal, D3DVSDT_FLOAT3, 12);
   if (fvf & D3DFVF_PSIZE) add(Input::PointSize, D3DVSDT_FLOAT1, 4);
@@ -74,8 +82,10 @@ VertexLayout LayoutFromFvf(DWORD fvf) {
   UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
   for (UINT t = 0; t < texCount && t < 8; ++t) {
     // Texture-coordinate pairs beyond the second are skipped over, not read.
-    if (t < 2) add(t == 0 ? Input::Tex0 : Input::Tex1, D3DVSDT_FLOAT2, 8);
-    else offset += 8;
+    if (t < 2)
+      add(t == 0 ? Input::Tex0 : Input::Tex1, D3DVSDT_FLOAT2, 8);
+    else
+      offset += 8;
   }
   l.fvfStride = offset;
   return l;
@@ -84,12 +94,18 @@ VertexLayout LayoutFromFvf(DWORD fvf) {
 namespace {
 UINT TypeBytes(DWORD type) {
   switch (type) {
-    case D3DVSDT_FLOAT1: return 4;
-    case D3DVSDT_FLOAT2: return 8;
-    case D3DVSDT_FLOAT3: return 12;
-    case D3DVSDT_FLOAT4: return 16;
-    case D3DVSDT_D3DCOLOR: return 4;
-    default: return 0;
+    case D3DVSDT_FLOAT1:
+      return 4;
+    case D3DVSDT_FLOAT2:
+      return 8;
+    case D3DVSDT_FLOAT3:
+      return 12;
+    case D3DVSDT_FLOAT4:
+      return 16;
+    case D3DVSDT_D3DCOLOR:
+      return 4;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -113,16 +129,35 @@ bool LayoutFromDeclaration(const DWORD* tokens, VertexLayout& layout) {
       if (bytes == 0) return false;
       Input input;
       switch (reg) {
-        case D3DVSDE_POSITION: input = Input::Position; break;
-        case D3DVSDE_NORMAL: input = Input::Normal; break;
-        case D3DVSDE_PSIZE: input = Input::PointSize; break;
-        case D3DVSDE_DIFFUSE: input = Input::Diffuse; break;
-        case D3DVSDE_SPECULAR: input = Input::Specular; break;
-        case D3DVSDE_TEXCOORD0: input = Input::Tex0; break;
-        case D3DVSDE_TEXCOORD1: input = Input::Tex1; break;
-        case D3DVSDE_POSITION2: input = Input::Position2; break;
-        case D3DVSDE_NORMAL2: input = Input::Normal2; break;
-        default: return false;
+        case D3DVSDE_POSITION:
+          input = Input::Position;
+          break;
+        case D3DVSDE_NORMAL:
+          input = Input::Normal;
+          break;
+        case D3DVSDE_PSIZE:
+          input = Input::PointSize;
+          break;
+        case D3DVSDE_DIFFUSE:
+          input = Input::Diffuse;
+          break;
+        case D3DVSDE_SPECULAR:
+          input = Input::Specular;
+          break;
+        case D3DVSDE_TEXCOORD0:
+          input = Input::Tex0;
+          break;
+        case D3DVSDE_TEXCOORD1:
+          input = Input::Tex1;
+          break;
+        case D3DVSDE_POSITION2:
+          input = Input::Position2;
+          break;
+        case D3DVSDE_NORMAL2:
+          input = Input::Normal2;
+          break;
+        default:
+          return false;
       }
       layout[input] = {true, stream, offset, type};
       offset += bytes;
@@ -294,8 +329,7 @@ HRESULT DeviceCore::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DS
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   const SurfaceData& data = surface->Data();
   // The cursor image must be 32-bit ARGB and its hot spot inside it.
-  if (data.format != D3DFMT_A8R8G8B8 || hotSpotX >= data.width || hotSpotY >= data.height)
-    return D3DERR_INVALIDCALL;
+  if (data.format != D3DFMT_A8R8G8B8 || hotSpotX >= data.width || hotSpotY >= data.height) return D3DERR_INVALIDCALL;
   cursorImage_ = data;
   cursorHotX_ = hotSpotX;
   cursorHotY_ = hotSpotY;
@@ -423,9 +457,18 @@ void DeviceCore::TouchAll() {
 HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (matrix == nullptr) return D3DERR_INVALIDCALL;
   switch (state) {
-    case D3DTS_WORLD: state_.world = *matrix; Record(Group::World, [](StateMask& m) { m.world = true; }); break;
-    case D3DTS_VIEW: state_.view = *matrix; Record(Group::View, [](StateMask& m) { m.view = true; }); break;
-    case D3DTS_PROJECTION: state_.projection = *matrix; Record(Group::Projection, [](StateMask& m) { m.projection = true; }); break;
+    case D3DTS_WORLD:
+      state_.world = *matrix;
+      Record(Group::World, [](StateMask& m) { m.world = true; });
+      break;
+    case D3DTS_VIEW:
+      state_.view = *matrix;
+      Record(Group::View, [](StateMask& m) { m.view = true; });
+      break;
+    case D3DTS_PROJECTION:
+      state_.projection = *matrix;
+      Record(Group::Projection, [](StateMask& m) { m.projection = true; });
+      break;
     case D3DTS_TEXTURE0:
     case D3DTS_TEXTURE1: {
       DWORD i = state - D3DTS_TEXTURE0;
@@ -433,7 +476,8 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
       Record(Group::TextureMatrix, [i](StateMask& m) { m.textureMatrix.set(i); });
       break;
     }
-    default: return D3DERR_INVALIDCALL;
+    default:
+      return D3DERR_INVALIDCALL;
   }
   return D3D_OK;
 }
@@ -441,12 +485,21 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   if (matrix == nullptr) return D3DERR_INVALIDCALL;
   switch (state) {
-    case D3DTS_WORLD: *matrix = state_.world; break;
-    case D3DTS_VIEW: *matrix = state_.view; break;
-    case D3DTS_PROJECTION: *matrix = state_.projection; break;
+    case D3DTS_WORLD:
+      *matrix = state_.world;
+      break;
+    case D3DTS_VIEW:
+      *matrix = state_.view;
+      break;
+    case D3DTS_PROJECTION:
+      *matrix = state_.projection;
+      break;
     case D3DTS_TEXTURE0:
-    case D3DTS_TEXTURE1: *matrix = state_.textureMatrix[state - D3DTS_TEXTURE0]; break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DTS_TEXTURE1:
+      *matrix = state_.textureMatrix[state - D3DTS_TEXTURE0];
+      break;
+    default:
+      return D3DERR_INVALIDCALL;
   }
   return D3D_OK;
 }
@@ -480,8 +533,7 @@ HRESULT DeviceCore::GetMaterial(D3DMATERIAL8* material) {
 }
 
 HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
-  if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
-    return D3DERR_INVALIDCALL;
+  if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
   state_.lights[index].light = *light;
   Record(Group::Lights, [index](StateMask& m) { m.lights[index].first = true; });
   return D3D_OK;
@@ -881,8 +933,9 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   const BYTE* data = ib->Data().bytes.data();
   for (UINT i = 0; i < call.VertexCount(); ++i) {
     size_t at = (size_t(startIndex) + i) * indexBytes;
-    DWORD index = indexBytes == 2 ? DWORD(data[at] | data[at + 1] << 8)
-                                  : DWORD(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | DWORD(data[at + 3]) << 24);
+    DWORD index = indexBytes == 2
+                      ? DWORD(data[at] | data[at + 1] << 8)
+                      : DWORD(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | DWORD(data[at + 3]) << 24);
     if (index < minIndex || index >= minIndex + numVertices) return D3DERR_INVALIDCALL;
   }
   if (!StreamsHold(state_, *layout, state_.baseVertex + minIndex + numVertices)) return D3DERR_INVALIDCALL;

@@ -96,7 +96,10 @@ class Texture final : public IDirect3DTexture8, public ResourceBase {
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect(UINT level) override;
-  HRESULT AddDirtyRect(const RECT*) override { ++version; return D3D_OK; }
+  HRESULT AddDirtyRect(const RECT*) override {
+    ++version;
+    return D3D_OK;
+  }
 
   const SurfaceData& Level(UINT i) const { return levels_[i]; }
   SurfaceData& MutableLevel(UINT i) { return levels_[i]; }
@@ -280,20 +283,20 @@ struct DrawCall {
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
   bool indexed = false;
-  UINT startVertex = 0;  // non-indexed: first vertex
+  UINT startVertex = 0;                                                // non-indexed: first vertex
   UINT minIndex = 0, numVertices = 0, startIndex = 0, baseVertex = 0;  // indexed
-  UINT VertexCount() const;  // vertices or indices the draw reads
+  UINT VertexCount() const;                                            // vertices or indices the draw reads
 };
 UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
 // Output of the CPU vertex pipeline for one vertex.
 struct ShadedVertex {
-  float x = 0, y = 0, z = 0, rhw = 1;    // screen position
-  float clip[4] = {0, 0, 0, 1};          // clip-space position
+  float x = 0, y = 0, z = 0, rhw = 1;  // screen position
+  float clip[4] = {0, 0, 0, 1};        // clip-space position
   D3DCOLORVALUE diffuse{1, 1, 1, 1};
-  D3DCOLORVALUE specular{0, 0, 0, 0};    // alpha holds the vertex fog factor
+  D3DCOLORVALUE specular{0, 0, 0, 0};  // alpha holds the vertex fog factor
   float tex[2][2] = {{0, 0}, {0, 0}};
-  float eyeDistance = 0;                 // distance used by fog
+  float eyeDistance = 0;  // distance used by fog
 };
 
 // Reads inputs of vertex `index` with the current streams and transforms, lights and fogs
@@ -327,8 +330,10 @@ class DeviceCore : public IDirect3DDevice8 {
   HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
   HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         IDirect3DTexture8** texture) override;
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer) override;
-  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer8** buffer) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer) override;
   HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
@@ -387,8 +392,22 @@ class DeviceCore : public IDirect3DDevice8 {
   // Grows with every state change, so a backend can skip work when nothing changed.
   std::uint64_t ChangeCount() const { return changes_; }
   // The change count at the last change of one group of states.
-  enum class Group { World, View, Projection, TextureMatrix, Viewport, Material, Lights, Render, Stage, Textures,
-                     Streams, Indices, Shader, Count };
+  enum class Group {
+    World,
+    View,
+    Projection,
+    TextureMatrix,
+    Viewport,
+    Material,
+    Lights,
+    Render,
+    Stage,
+    Textures,
+    Streams,
+    Indices,
+    Shader,
+    Count
+  };
   std::uint64_t Version(Group group) const { return versions_[static_cast<size_t>(group)]; }
 
   // Default-pool resources with outside references.

@@ -22,7 +22,8 @@ class Direct3D8 final : public IDirect3D8 {
     return 1;
   }
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
-    if (AdapterSource* s = ActiveAdapterSource(); s != nullptr && mode != nullptr) return s->DesktopMode(adapter, *mode);
+    if (AdapterSource* s = ActiveAdapterSource(); s != nullptr && mode != nullptr)
+      return s->DesktopMode(adapter, *mode);
     if (adapter != 0 || mode == nullptr) return D3DERR_INVALIDCALL;
     *mode = backend_.DesktopMode();
     return D3D_OK;

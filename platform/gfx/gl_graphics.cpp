@@ -29,8 +29,8 @@ namespace {
 struct Program {
   GLuint name = 0;
   GLint worldView, proj, texMat, viewport, tween, ambient, matDiffuse, matAmbient, matSpecular, matEmissive, power,
-      lightPos, lightDir, lightDiffuse, lightSpecular, lightAmbient, lightAtten, lightSpot, fog,
-      fogColor, point, pointScale, tfactor, alphaRef;
+      lightPos, lightDir, lightDiffuse, lightSpecular, lightAmbient, lightAtten, lightSpot, fog, fogColor, point,
+      pointScale, tfactor, alphaRef;
   // The device's version of each group of uniforms when it was last set here.
   enum { kWorldView, kProj, kTexMat, kViewport, kMaterial, kLights, kRender, kGroups };
   std::array<std::uint64_t, kGroups> uploaded{};
@@ -53,50 +53,79 @@ GLuint Compile(GLenum type, const std::string& source) {
 
 GLenum BlendFactor(DWORD b) {
   switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_ONE:
+      return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    default:
+      return GL_ONE;
   }
 }
 
 GLenum CompareFunc(DWORD f) {
   switch (f) {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+      return GL_NEVER;
+    case D3DCMP_LESS:
+      return GL_LESS;
+    case D3DCMP_EQUAL:
+      return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+      return GL_LEQUAL;
+    case D3DCMP_GREATER:
+      return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+      return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
   }
 }
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
   switch (t) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case D3DPT_POINTLIST:
+      return GL_POINTS;
+    case D3DPT_LINELIST:
+      return GL_LINES;
+    case D3DPT_LINESTRIP:
+      return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+      return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+      return GL_TRIANGLE_FAN;
+    default:
+      return GL_TRIANGLES;
   }
 }
 
 GLint AddressMode(DWORD a) {
   switch (a) {
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_BORDER:
+      return GL_CLAMP_TO_BORDER;
+    default:
+      return GL_REPEAT;
   }
 }
 
@@ -125,8 +154,10 @@ struct GlCache {
 void Toggle(int& cached, bool on, GLenum cap) {
   if (cached == int(on)) return;
   cached = on;
-  if (on) glEnable(cap);
-  else glDisable(cap);
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
 }
 
 class GlDevice;
@@ -293,9 +324,9 @@ class GlDevice final : public DeviceCore {
   void CursorChanged(bool imageChanged) override {
     const SurfaceData& image = CursorImage();
     if (imageChanged && image.width > 0) {
-      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<BYTE*>(image.bytes.data()), int(image.width), int(image.height), 32, int(image.Pitch()),
-          SDL_PIXELFORMAT_ARGB8888);
+      SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<BYTE*>(image.bytes.data()), int(image.width), int(image.height),
+                                             32, int(image.Pitch()), SDL_PIXELFORMAT_ARGB8888);
       if (surface != nullptr) {
         SDL_Cursor* made = SDL_CreateColorCursor(surface, int(CursorHotSpotX()), int(CursorHotSpotY()));
         SDL_FreeSurface(surface);
@@ -640,8 +671,8 @@ void GlDevice::UploadTexture(Texture& t) {
       }
       src = texels.data();
     }
-    glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, src);
+    glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 src);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
   t.backendVersion = t.version;
@@ -665,8 +696,8 @@ void GlDevice::BindTextures(const ShaderKey& key) {
       cache_.texture[i] = t->backendName;
     }
     const auto& st = s.stage[i];
-    std::array<DWORD, 6> want{st[D3DTSS_ADDRESSU],    st[D3DTSS_ADDRESSV],      st[D3DTSS_MAGFILTER],
-                              st[D3DTSS_MINFILTER],   st[D3DTSS_MIPFILTER],     st[D3DTSS_MAXANISOTROPY]};
+    std::array<DWORD, 6> want{st[D3DTSS_ADDRESSU],  st[D3DTSS_ADDRESSV],  st[D3DTSS_MAGFILTER],
+                              st[D3DTSS_MINFILTER], st[D3DTSS_MIPFILTER], st[D3DTSS_MAXANISOTROPY]};
     if (want == t->backendSampler) continue;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(want[0]));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(want[1]));
@@ -685,8 +716,8 @@ void GlDevice::BindTextures(const ShaderKey& key) {
 
 void GlDevice::BindAttributes(const VertexLayout& layout) {
   const DeviceState& s = State();
-  static const Input kInputs[kAttrCount] = {Input::Position, Input::Normal, Input::Diffuse,
-                                            Input::Specular, Input::Tex0,   Input::Tex1,
+  static const Input kInputs[kAttrCount] = {Input::Position,  Input::Normal,  Input::Diffuse,
+                                            Input::Specular,  Input::Tex0,    Input::Tex1,
                                             Input::Position2, Input::Normal2, Input::PointSize};
   for (unsigned loc = 0; loc < kAttrCount; ++loc) {
     const InputSource& in = layout[kInputs[loc]];

@@ -57,7 +57,8 @@ GlReferenceFrame::GlReferenceFrame(const std::vector<BYTE>& vertices, const std:
     : materials_(materials), gl_(new Names), indexCount_(int(indices.size())) {
   Names& g = *gl_;
   g.program = glCreateProgram();
-  for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, std::pair{GL_FRAGMENT_SHADER, kFragmentShader}}) {
+  for (auto [type, text] :
+       {std::pair{GL_VERTEX_SHADER, kVertexShader}, std::pair{GL_FRAGMENT_SHADER, kFragmentShader}}) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);

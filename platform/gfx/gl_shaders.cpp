@@ -51,7 +51,8 @@ ShaderKey MakeShaderKey(const DeviceState& s, const VertexLayout& layout, D3DPRI
       k.rangeFog = s.render[D3DRS_RANGEFOGENABLE] != 0;
     }
   }
-  k.alphaFunc = static_cast<std::uint8_t>(s.render[D3DRS_ALPHATESTENABLE] ? s.render[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS));
+  k.alphaFunc =
+      static_cast<std::uint8_t>(s.render[D3DRS_ALPHATESTENABLE] ? s.render[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS));
   k.points = type == D3DPT_POINTLIST;
   if (k.points) {
     k.pointSprite = s.render[D3DRS_POINTSPRITEENABLE] != 0;
@@ -107,10 +108,18 @@ std::string Source(std::uint8_t which, const char* material) {
 std::string FogFormula(std::uint8_t mode, const char* d) {
   std::ostringstream o;
   switch (mode) {
-    case D3DFOG_LINEAR: o << "((uFog.y - " << d << ") / (uFog.y - uFog.x))"; break;
-    case D3DFOG_EXP: o << "exp(-uFog.z * " << d << ")"; break;
-    case D3DFOG_EXP2: o << "exp(-(uFog.z * " << d << ") * (uFog.z * " << d << "))"; break;
-    default: o << "1.0"; break;
+    case D3DFOG_LINEAR:
+      o << "((uFog.y - " << d << ") / (uFog.y - uFog.x))";
+      break;
+    case D3DFOG_EXP:
+      o << "exp(-uFog.z * " << d << ")";
+      break;
+    case D3DFOG_EXP2:
+      o << "exp(-(uFog.z * " << d << ") * (uFog.z * " << d << "))";
+      break;
+    default:
+      o << "1.0";
+      break;
   }
   return o.str();
 }
@@ -128,8 +137,8 @@ std::string VertexShaderSource(const ShaderKey& k) {
        "void main() {\n";
   o << "  vec4 diffIn = " << (k.hasDiffuse ? "aDiffuse" : "vec4(1.0)") << ";\n";
   o << "  vec4 specIn = " << (k.hasSpecular ? "aSpecular" : "vec4(0.0)") << ";\n";
-  o << "  vec2 uvIn[2] = vec2[2](" << (k.hasTex0 ? "aTex0" : "vec2(0.0)") << ", "
-    << (k.hasTex1 ? "aTex1" : "vec2(0.0)") << ");\n";
+  o << "  vec2 uvIn[2] = vec2[2](" << (k.hasTex0 ? "aTex0" : "vec2(0.0)") << ", " << (k.hasTex1 ? "aTex1" : "vec2(0.0)")
+    << ");\n";
   if (k.pretransformed) {
     o << "  float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
          "  vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
@@ -201,7 +210,8 @@ std::string VertexShaderSource(const ShaderKey& k) {
     o << "  float size = " << (k.hasPointSize ? "aPointSize" : "uPoint.x") << ";\n";
     if (k.pointScale) {
       o << "  float De = length(eye.xyz);\n"
-           "  size = uViewport.w * size * sqrt(1.0 / (uPointScale.x + uPointScale.y * De + uPointScale.z * De * De));\n";
+           "  size = uViewport.w * size * sqrt(1.0 / (uPointScale.x + uPointScale.y * De + uPointScale.z * De * "
+           "De));\n";
     }
     o << "  gl_PointSize = clamp(size, uPoint.y, uPoint.z);\n";
   }
@@ -214,39 +224,61 @@ std::string VertexShaderSource(const ShaderKey& k) {
 namespace {
 std::string Arg(std::uint8_t arg, int stage) {
   switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: return "diffuse";
-    case D3DTA_CURRENT: return "current";
-    case D3DTA_TEXTURE: return "tex" + std::to_string(stage);
-    case D3DTA_TFACTOR: return "uTFactor";
-    case D3DTA_SPECULAR: return "specular";
-    default: return "current";
+    case D3DTA_DIFFUSE:
+      return "diffuse";
+    case D3DTA_CURRENT:
+      return "current";
+    case D3DTA_TEXTURE:
+      return "tex" + std::to_string(stage);
+    case D3DTA_TFACTOR:
+      return "uTFactor";
+    case D3DTA_SPECULAR:
+      return "specular";
+    default:
+      return "current";
   }
 }
 
 std::string Op(std::uint8_t op, const std::string& a1, const std::string& a2, const char* swz) {
   std::string x = a1 + swz, y = a2 + swz;
   switch (op) {
-    case D3DTOP_SELECTARG1: return x;
-    case D3DTOP_SELECTARG2: return y;
-    case D3DTOP_MODULATE: return x + " * " + y;
-    case D3DTOP_MODULATE2X: return "clamp(2.0 * " + x + " * " + y + ", 0.0, 1.0)";
-    case D3DTOP_MODULATE4X: return "clamp(4.0 * " + x + " * " + y + ", 0.0, 1.0)";
-    case D3DTOP_ADD: return "clamp(" + x + " + " + y + ", 0.0, 1.0)";
-    case D3DTOP_ADDSIGNED: return "clamp(" + x + " + " + y + " - 0.5, 0.0, 1.0)";
-    default: return std::string("current") + swz;
+    case D3DTOP_SELECTARG1:
+      return x;
+    case D3DTOP_SELECTARG2:
+      return y;
+    case D3DTOP_MODULATE:
+      return x + " * " + y;
+    case D3DTOP_MODULATE2X:
+      return "clamp(2.0 * " + x + " * " + y + ", 0.0, 1.0)";
+    case D3DTOP_MODULATE4X:
+      return "clamp(4.0 * " + x + " * " + y + ", 0.0, 1.0)";
+    case D3DTOP_ADD:
+      return "clamp(" + x + " + " + y + ", 0.0, 1.0)";
+    case D3DTOP_ADDSIGNED:
+      return "clamp(" + x + " + " + y + " - 0.5, 0.0, 1.0)";
+    default:
+      return std::string("current") + swz;
   }
 }
 
 const char* Compare(std::uint8_t f) {
   switch (f) {
-    case D3DCMP_NEVER: return "false";
-    case D3DCMP_LESS: return "a8 < uAlphaRef";
-    case D3DCMP_EQUAL: return "a8 == uAlphaRef";
-    case D3DCMP_LESSEQUAL: return "a8 <= uAlphaRef";
-    case D3DCMP_GREATER: return "a8 > uAlphaRef";
-    case D3DCMP_NOTEQUAL: return "a8 != uAlphaRef";
-    case D3DCMP_GREATEREQUAL: return "a8 >= uAlphaRef";
-    default: return "true";
+    case D3DCMP_NEVER:
+      return "false";
+    case D3DCMP_LESS:
+      return "a8 < uAlphaRef";
+    case D3DCMP_EQUAL:
+      return "a8 == uAlphaRef";
+    case D3DCMP_LESSEQUAL:
+      return "a8 <= uAlphaRef";
+    case D3DCMP_GREATER:
+      return "a8 > uAlphaRef";
+    case D3DCMP_NOTEQUAL:
+      return "a8 != uAlphaRef";
+    case D3DCMP_GREATEREQUAL:
+      return "a8 >= uAlphaRef";
+    default:
+      return "true";
   }
 }
 }  // namespace

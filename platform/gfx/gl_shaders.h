@@ -24,8 +24,8 @@ struct ShaderKey {
   std::uint8_t fog = 0;  // 0 none, 1 vertex fog (factor from the vertex), 2 table fog
   std::uint8_t tableFogMode = 0, vertexFogMode = 0, rangeFog = 0;
   std::uint8_t alphaFunc = D3DCMP_ALWAYS, points = 0, pointSprite = 0, pointScale = 0, hasPointSize = 0;
-  std::array<std::uint8_t, kTextureStageCount> colorOp{}, colorArg1{}, colorArg2{}, alphaOp{}, alphaArg1{},
-      alphaArg2{}, texIndex{}, texTransform{}, hasTexture{};
+  std::array<std::uint8_t, kTextureStageCount> colorOp{}, colorArg1{}, colorArg2{}, alphaOp{}, alphaArg1{}, alphaArg2{},
+      texIndex{}, texTransform{}, hasTexture{};
   bool operator==(const ShaderKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 

@@ -26,11 +26,10 @@ HRESULT PicturePresenter::Show(IDirect3DDevice8* device, const std::uint8_t* rgb
   if (!device || !rgba || width <= 0 || height <= 0) return D3DERR_INVALIDCALL;
   if (device != device_ || width != width_ || height != height_) {
     Release();
-    HRESULT status = device->CreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
-                                           &texture_);
+    HRESULT status =
+        device->CreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture_);
     if (FAILED(status)) return status;
-    status = device->CreateVertexBuffer(4 * sizeof(QuadVertex), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED,
-                                        &quad_);
+    status = device->CreateVertexBuffer(4 * sizeof(QuadVertex), D3DUSAGE_WRITEONLY, kQuadFvf, D3DPOOL_MANAGED, &quad_);
     if (FAILED(status)) {
       Release();
       return status;
@@ -44,7 +43,8 @@ HRESULT PicturePresenter::Show(IDirect3DDevice8* device, const std::uint8_t* rgb
   if (FAILED(status)) return status;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    auto* out = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * UINT(locked.Pitch));
+    auto* out =
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(y) * UINT(locked.Pitch));
     for (int x = 0; x < width; ++x, in += 4) out[x] = D3DCOLOR_XRGB(in[0], in[1], in[2]);
   }
   texture_->UnlockRect(0);

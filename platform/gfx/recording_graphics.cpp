@@ -51,8 +51,8 @@ class RecordingDevice final : public gfx::DeviceCore {
 
  private:
   void MakeBackBuffer() {
-    backBuffer_ = new gfx::Surface(*this, params_.BackBufferWidth, params_.BackBufferHeight,
-                                   params_.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    backBuffer_ = new gfx::Surface(*this, params_.BackBufferWidth, params_.BackBufferHeight, params_.BackBufferFormat,
+                                   D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
     backBuffer_->isBackBuffer = true;
     // The device holds its back buffer through a binding, not a reference of its own.
     backBuffer_->Bind();

@@ -165,8 +165,7 @@ SurfaceData MakeSurface(UINT width, UINT height, D3DFORMAT format) {
 }
 }  // namespace
 
-Texture::Texture(DeviceCore& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                 D3DPOOL pool)
+Texture::Texture(DeviceCore& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : ResourceBase(device, ObjectKind::Texture), format_(format), pool_(pool), usage_(usage) {
   // Zero levels means the whole chain down to 1 x 1.
   UINT w = width, h = height;
@@ -224,7 +223,10 @@ Surface::Surface(DeviceCore& device, UINT width, UINT height, D3DFORMAT format, 
     : ResourceBase(device, ObjectKind::Surface), own_(MakeSurface(width, height, format)), pool_(pool), usage_(usage) {}
 
 Surface::Surface(DeviceCore& device, Texture& owner, UINT level)
-    : ResourceBase(device, ObjectKind::Surface), owner_(&owner), level_(level), pool_(owner.Pool()),
+    : ResourceBase(device, ObjectKind::Surface),
+      owner_(&owner),
+      level_(level),
+      pool_(owner.Pool()),
       usage_(owner.Usage()) {
   owner_->Bind();
 }

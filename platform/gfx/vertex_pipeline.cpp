@@ -160,9 +160,12 @@ ShadedVertex ShadeVertex(const DeviceState& s, const VertexLayout& layout, UINT 
           Vec3 ldir = Normalize(DirectionTimes(Vec3{l.Direction.x, l.Direction.y, l.Direction.z}, s.view));
           float rho = Dot(toLight * -1.0f, ldir);
           float cosInner = std::cos(l.Theta * 0.5f), cosOuter = std::cos(l.Phi * 0.5f);
-          if (rho > cosInner) spot = 1.0f;
-          else if (rho <= cosOuter) spot = 0.0f;
-          else spot = std::pow((rho - cosOuter) / (cosInner - cosOuter), l.Falloff);
+          if (rho > cosInner)
+            spot = 1.0f;
+          else if (rho <= cosOuter)
+            spot = 0.0f;
+          else
+            spot = std::pow((rho - cosOuter) / (cosInner - cosOuter), l.Falloff);
         }
       }
       float k = atten * spot;
@@ -205,10 +208,17 @@ ShadedVertex ShadeVertex(const DeviceState& s, const VertexLayout& layout, UINT 
     float density = FloatOf(s.render[D3DRS_FOGDENSITY]);
     float f = 1.0f;
     switch (s.render[D3DRS_FOGVERTEXMODE]) {
-      case D3DFOG_LINEAR: f = end != start ? (end - d) / (end - start) : 1.0f; break;
-      case D3DFOG_EXP: f = std::exp(-density * d); break;
-      case D3DFOG_EXP2: f = std::exp(-(density * d) * (density * d)); break;
-      default: break;
+      case D3DFOG_LINEAR:
+        f = end != start ? (end - d) / (end - start) : 1.0f;
+        break;
+      case D3DFOG_EXP:
+        f = std::exp(-density * d);
+        break;
+      case D3DFOG_EXP2:
+        f = std::exp(-(density * d) * (density * d));
+        break;
+      default:
+        break;
     }
     out.specular.a = std::clamp(f, 0.0f, 1.0f);
   }

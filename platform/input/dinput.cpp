@@ -43,9 +43,8 @@ class Device final : public IDirectInputDevice8A {
     if (acquired_) return DIERR_ACQUIRED;
     if (!format) return DIERR_INVALIDPARAM;
     const DWORD size = format->dwDataSize;
-    const bool fits = kind_ == InputDevice::Mouse
-                          ? (size == sizeof(DIMOUSESTATE) || size == sizeof(DIMOUSESTATE2))
-                          : size == 256;
+    const bool fits =
+        kind_ == InputDevice::Mouse ? (size == sizeof(DIMOUSESTATE) || size == sizeof(DIMOUSESTATE2)) : size == 256;
     if (!fits) return DIERR_INVALIDPARAM;
     dataSize_ = size;
     return DI_OK;
@@ -162,8 +161,7 @@ const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), 0, 0, sizeof(DIMOUSESTAT
 const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIDATAFORMAT), 0, 0, sizeof(DIMOUSESTATE2), 0, nullptr};
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 0, 0, 256, 0, nullptr};
 
-HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, void** out,
-                           IUnknown* outer) {
+HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, void** out, IUnknown* outer) {
   if (!out) return DIERR_INVALIDPARAM;
   *out = nullptr;
   if (outer) return DIERR_NOAGGREGATION;
@@ -175,33 +173,3 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, void** 
 }
 
 void SetInputBackend(InputBackend* backend) { g_backend = backend; }
-
-// ---- Scripted twin ----------------------------------------------------------------------------
-
-void ScriptedInput::Acquired(InputDevice device, bool exclusive) {
-  if (device == InputDevice::Mouse) mouseCaptured = exclusive;
-}
-
-void ScriptedInput::Unacquired(InputDevice device) {
-  if (device == InputDevice::Mouse) mouseCaptured = false;
-}
-
-void ScriptedInput::ReadMouse(DIMOUSESTATE2* state) {
-  *state = DIMOUSESTATE2{};
-  const size_t index = static_cast<size_t>(mouseReads++);
-  if (index >= mouse_.size()) return;
-  const MouseStep& step = mouse_[index];
-  state->lX = step.dx;
-  state->lY = step.dy;
-  state->lZ = step.wheel;
-  for (int button = 0; button < 8; ++button) {
-    state->rgbButtons[button] = (step.buttons >> button) & 1u ? 0x80 : 0x00;
-  }
-}
-
-void ScriptedInput::ReadKeyboard(BYTE keys[256]) {
-  std::fill(keys, keys + 256, BYTE{0});
-  const size_t index = static_cast<size_t>(keyboardReads++);
-  if (index >= keys_.size()) return;
-  for (BYTE code : keys_[index]) keys[code] = 0x80;
-}

@@ -1,17 +1,13 @@
 // DirectInput 8 style mouse and keyboard: the system mouse with relative movement, wheel and
 // eight buttons, and the keyboard's 256 key bytes indexed by DirectInput key codes. Devices
 // set to foreground access follow the active window: when it loses the focus they are
-// unacquired and their next read reports the input lost. The real backend reads SDL's events;
-// the scripted twin plays one state per poll.
+// unacquired and their next read reports the input lost. The real backend reads SDL's events
+// (sdl_input.cpp); the scripted twin plays one state per poll (scripted_input.h).
 #pragma once
-
-#include <cstdint>
-#include <vector>
 
 #include "platform/base/win_types.h"
 #include "platform/input/dik_codes.h"
 #include "platform/window/window.h"
-
 
 // Identifiers of this layer's own making: they only need to differ from each other.
 inline constexpr GUID GUID_SysMouse{0xB81E0101u, 0x0001, 0x0001, {0x42, 0x52, 0x4D, 0x49, 0x4E, 0x50, 0x55, 0x54}};
@@ -22,14 +18,14 @@ inline constexpr GUID IID_IDirectInput8A{0xB81E0103u, 0x0001, 0x0001, {0x42, 0x5
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
 constexpr HRESULT DI_OK = 0;
-constexpr HRESULT DI_NOEFFECT = 1;  // S_FALSE
-constexpr HRESULT DIERR_UNSUPPORTED = MakeStatus(0x80004001u);     // E_NOTIMPL
-constexpr HRESULT DIERR_NOINTERFACE = MakeStatus(0x80004002u);     // E_NOINTERFACE
-constexpr HRESULT DIERR_GENERIC = MakeStatus(0x80004005u);         // E_FAIL
-constexpr HRESULT DIERR_OTHERAPPHASPRIO = MakeStatus(0x80070005u); // E_ACCESSDENIED
+constexpr HRESULT DI_NOEFFECT = 1;                                  // S_FALSE
+constexpr HRESULT DIERR_UNSUPPORTED = MakeStatus(0x80004001u);      // E_NOTIMPL
+constexpr HRESULT DIERR_NOINTERFACE = MakeStatus(0x80004002u);      // E_NOINTERFACE
+constexpr HRESULT DIERR_GENERIC = MakeStatus(0x80004005u);          // E_FAIL
+constexpr HRESULT DIERR_OTHERAPPHASPRIO = MakeStatus(0x80070005u);  // E_ACCESSDENIED
 constexpr HRESULT DIERR_NOTACQUIRED = MakeStatus(0x8007000Cu);
 constexpr HRESULT DIERR_INPUTLOST = MakeStatus(0x8007001Eu);
-constexpr HRESULT DIERR_INVALIDPARAM = MakeStatus(0x80070057u);    // E_INVALIDARG
+constexpr HRESULT DIERR_INVALIDPARAM = MakeStatus(0x80070057u);  // E_INVALIDARG
 constexpr HRESULT DIERR_DEVICENOTREG = MakeStatus(0x80040154u);
 constexpr HRESULT DIERR_ACQUIRED = MakeStatus(0x800700AAu);
 
@@ -48,8 +44,8 @@ struct DIDATAFORMAT {
   DWORD dwNumObjs;
   const void* rgodf;
 };
-extern const DIDATAFORMAT c_dfDIMouse;   // 3 axes, 4 buttons: 16 bytes
-extern const DIDATAFORMAT c_dfDIMouse2;  // 3 axes, 8 buttons: 20 bytes
+extern const DIDATAFORMAT c_dfDIMouse;     // 3 axes, 4 buttons: 16 bytes
+extern const DIDATAFORMAT c_dfDIMouse2;    // 3 axes, 8 buttons: 20 bytes
 extern const DIDATAFORMAT c_dfDIKeyboard;  // 256 key bytes
 
 // Movement since the previous read, in mickeys (x right, y down) and wheel units (120 a notch,
@@ -97,8 +93,7 @@ using IDirectInput8 = IDirectInput8A;
 using LPDIRECTINPUT8 = IDirectInput8A*;
 
 // Creates the DirectInput object (interface IID_IDirectInput8A, version 0x0800).
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId, void** out,
-                           IUnknown* outer);
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID interfaceId, void** out, IUnknown* outer);
 
 // ---- Backends ---------------------------------------------------------------------------------
 
@@ -121,33 +116,3 @@ class InputBackend {
 // Installs a backend; nullptr goes back to the real one (SDL).
 void SetInputBackend(InputBackend* backend);
 InputBackend& SdlInput();
-
-// The scripted twin: each mouse read takes the next mouse step and each keyboard read the next
-// keyboard step; when a script has run out, nothing moves and nothing is held.
-class ScriptedInput final : public InputBackend {
- public:
-  struct MouseStep {
-    LONG dx = 0;
-    LONG dy = 0;
-    LONG wheel = 0;
-    std::uint8_t buttons = 0;  // bit n: button n held
-  };
-  void QueueMouse(const MouseStep& step) { mouse_.push_back(step); }
-  // The keys (DirectInput codes) held during one poll.
-  void QueueKeys(std::vector<BYTE> held) { keys_.push_back(std::move(held)); }
-
-  bool GrantsExclusive(InputDevice) override { return !refuseExclusive; }
-  void Acquired(InputDevice device, bool exclusive) override;
-  void Unacquired(InputDevice device) override;
-  void ReadMouse(DIMOUSESTATE2* state) override;
-  void ReadKeyboard(BYTE keys[256]) override;
-
-  bool refuseExclusive = false;  // SetCooperativeLevel with DISCL_EXCLUSIVE is unsupported
-  bool mouseCaptured = false;    // exclusive mouse acquired now
-  int mouseReads = 0;
-  int keyboardReads = 0;
-
- private:
-  std::vector<MouseStep> mouse_;
-  std::vector<std::vector<BYTE>> keys_;
-};

@@ -20,9 +20,7 @@ int ButtonIndex(Uint8 sdlButton) {
     case SDL_BUTTON_MIDDLE:
       return 2;
     default:
-      return sdlButton >= SDL_BUTTON_X1 && sdlButton - SDL_BUTTON_X1 + 3 < 8
-                 ? sdlButton - SDL_BUTTON_X1 + 3
-                 : -1;
+      return sdlButton >= SDL_BUTTON_X1 && sdlButton - SDL_BUTTON_X1 + 3 < 8 ? sdlButton - SDL_BUTTON_X1 + 3 : -1;
   }
 }
 

@@ -126,8 +126,8 @@ class FfmpegSource final : public MediaSource {
   LONG SetVolume(int volume) override {
     if (!buffer_) return 0;
     // 1000 is the file's own level; the scale is one of amplitude.
-    const LONG hundredths = volume <= 0 ? DSBVOLUME_MIN
-                                        : static_cast<LONG>(std::lround(2000.0 * std::log10(volume / 1000.0)));
+    const LONG hundredths =
+        volume <= 0 ? DSBVOLUME_MIN : static_cast<LONG>(std::lround(2000.0 * std::log10(volume / 1000.0)));
     return FAILED(buffer_->SetVolume(hundredths < DSBVOLUME_MIN ? DSBVOLUME_MIN : hundredths)) ? MCIERR_HARDWARE : 0;
   }
   LONG SetPictureSize(int width, int height) override {
@@ -203,8 +203,8 @@ class FfmpegSource final : public MediaSource {
       return false;
     sound_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
     WAVEFORMATEX format{WAVE_FORMAT_PCM, kOutChannels, kOutRate, kOutRate * kOutChannels * 2, kOutChannels * 2, 16, 0};
-    DSBUFFERDESC desc{36, DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS, static_cast<DWORD>(samples_.size() * 2), 0,
-                      &format, GUID_NULL};
+    DSBUFFERDESC desc{
+        36, DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS, static_cast<DWORD>(samples_.size() * 2), 0, &format, GUID_NULL};
     if (FAILED(sound_->CreateSoundBuffer(&desc, &buffer_, nullptr))) return false;
     void* part = nullptr;
     DWORD bytes = 0;

@@ -6,16 +6,15 @@
 // code otherwise.
 //
 // The rules live here once; a MediaBackend only decodes and plays: FFmpeg's libraries
-// (video to RGBA frames scaled by the zoom, the sound through the audio facet) or the
-// headless RecordedMedia that records the commands and plays files of scripted lengths.
+// (video to RGBA frames scaled by the zoom, the sound through the audio facet;
+// ffmpeg_media.cpp) or the headless RecordedMedia that records the commands and plays
+// files of scripted lengths (recorded_media.h).
 // Everything runs on the caller's thread: PumpMediaWindows, called by the message loop
 // on every turn, moves the pictures on and notices the end of the media.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -124,18 +123,3 @@ class MediaBackend {
 MediaBackend& FfmpegMedia();
 // Installs the backend new files are opened with; nullptr goes back to FFmpeg.
 void SetMediaBackend(MediaBackend* backend);
-
-// Headless media: every command is recorded ("open Intro.avi", "play 0", "pause",
-// "stop", "close Intro.avi", "volume 500", "size 426x320" for the zoomed picture); a
-// file plays for its scripted length, shows a picture of its scripted size (none when
-// not given), and a name without a length is not found. A command named in `failing` ("open", "play",
-// "volume", ...) answers MCIERR_HARDWARE.
-class RecordedMedia final : public MediaBackend {
- public:
-  std::unique_ptr<MediaSource> MakeSource() override;
-  std::map<std::string, DWORD> lengths;  // by file name, as given to open
-  std::map<std::string, std::pair<int, int>> pictures;
-  std::set<std::string> failing;
-  std::vector<std::string> commands;
-  std::vector<std::string> openedPaths;  // the whole paths given to open, in order
-};

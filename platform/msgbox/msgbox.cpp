@@ -13,17 +13,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 
 int DefaultAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_YESNO: return IDYES;
-    default: return IDOK;
+    case MB_YESNO:
+      return IDYES;
+    default:
+      return IDOK;
   }
-}
-
-int RecordedMessageBoxes::Show(HWND owner, const char* text, const char* caption, UINT type) {
-  int answer = DefaultAnswer(type);
-  if (!answers_.empty()) {
-    answer = answers_.front();
-    answers_.pop_front();
-  }
-  shown.push_back({owner, text, caption, type, answer});
-  return answer;
 }

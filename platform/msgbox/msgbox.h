@@ -1,10 +1,7 @@
 // Modal message boxes with the kinds the game uses. The real backend is SDL's message
-// box; the headless one records every box and answers from a script.
+// box (sdl_msgbox.cpp); the headless one records every box and answers from a script
+// (recorded_message_boxes.h).
 #pragma once
-
-#include <deque>
-#include <string>
-#include <vector>
 
 #include "platform/base/win_types.h"
 
@@ -38,21 +35,3 @@ class MessageBoxBackend {
 // Installs a backend; nullptr goes back to the real one.
 void SetMessageBoxBackend(MessageBoxBackend* backend);
 MessageBoxBackend& SdlMessageBoxes();
-
-class RecordedMessageBoxes final : public MessageBoxBackend {
- public:
-  struct Shown {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-    int answer;
-  };
-  // Answers in the order queued; a box shown with none queued gets its first button.
-  void QueueAnswer(int id) { answers_.push_back(id); }
-  int Show(HWND owner, const char* text, const char* caption, UINT type) override;
-  std::vector<Shown> shown;
-
- private:
-  std::deque<int> answers_;
-};

@@ -15,13 +15,6 @@ int LinearRandom::Next() {
   return static_cast<int>((state_ >> 16) & 0x7FFFu);
 }
 
-int ScriptedRandom::Next() {
-  if (values_.empty()) return 0;
-  const int v = values_[next_];
-  next_ = (next_ + 1) % values_.size();
-  return v < 0 ? 0 : (v > kRandMax ? kRandMax : v);
-}
-
 void SetRandomSource(RandomSource* source) { g_source = source; }
 int rand() { return Source().Next(); }
 void srand(unsigned seed) { Source().Seed(seed); }

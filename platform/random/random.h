@@ -1,10 +1,8 @@
 // The game's one random generator: values 0 to 32767, as the game's rules expect.
 // The C library's rand() has another range here and is never used; game code calls
-// platform::rand() and platform::srand(). Tests install a scripted source.
+// platform::rand() and platform::srand(). Tests install a scripted source
+// (scripted_random.h).
 #pragma once
-
-#include <cstddef>
-#include <vector>
 
 namespace platform {
 
@@ -32,19 +30,6 @@ class LinearRandom final : public RandomSource {
 
  private:
   unsigned state_ = 1;
-};
-
-// Plays a list of values in turn, from the start again when it runs out; records seeds.
-class ScriptedRandom final : public RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<int> values) : values_(std::move(values)) {}
-  int Next() override;
-  void Seed(unsigned seed) override { seeds.push_back(seed); }
-  std::vector<unsigned> seeds;
-
- private:
-  std::vector<int> values_;
-  size_t next_ = 0;
 };
 
 }  // namespace platform

@@ -43,8 +43,7 @@ class SdlWindowBackend final : public WindowBackend {
     // OpenGL still gets a window (for the loading text and message boxes).
     SDL_Window* window = nullptr;
     if (g_openGl) {
-      window = SDL_CreateWindow(title, client.left, client.top, width, height,
-                                flags | SDL_WINDOW_OPENGL);
+      window = SDL_CreateWindow(title, client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
     }
     if (!window) window = SDL_CreateWindow(title, client.left, client.top, width, height, flags);
     if (!window) return false;
@@ -69,8 +68,7 @@ class SdlWindowBackend final : public WindowBackend {
       SDL_MinimizeWindow(window);
     } else if ((style & WS_MAXIMIZE) && !(now & SDL_WINDOW_MAXIMIZED)) {
       SDL_MaximizeWindow(window);
-    } else if (!(style & (WS_MINIMIZE | WS_MAXIMIZE)) &&
-               (now & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+    } else if (!(style & (WS_MINIMIZE | WS_MAXIMIZE)) && (now & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
       SDL_RestoreWindow(window);
     }
   }
@@ -187,8 +185,9 @@ bool EnsureSdlVideo() {
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const bool driverAsked = asked != nullptr && *asked != '\0';
   if (!driverAsked && !VariableSet("DISPLAY") && !VariableSet("WAYLAND_DISPLAY")) {
-    DisplayProblem() = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
-                       "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)";
+    DisplayProblem() =
+        "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+        "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)";
     return false;
   }
   // A closed window is reported as its close request only; the framework decides to quit.

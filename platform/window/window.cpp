@@ -166,8 +166,8 @@ BOOL UnregisterClassA(const char* className, HINSTANCE) {
   return State().classes.erase(className) ? TRUE : FALSE;
 }
 
-HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU, HINSTANCE, void*) {
+HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU, HINSTANCE, void*) {
   WindowState& state = State();
   if (!className) return nullptr;
   auto found = state.classes.find(className);
@@ -212,8 +212,7 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     return nullptr;
   }
   if (style & WS_VISIBLE) {
-    SendMessageA(window, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                 SizeParam(client));
+    SendMessageA(window, WM_SIZE, (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED, SizeParam(client));
     if (!child) {
       SetActive(window, true);
       SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -250,9 +249,9 @@ BOOL DestroyWindow(HWND window) {
     state.windows.erase(window);
     for (auto& [thread, queue] : state.queues) {
       auto& messages = queue.messages;
-      messages.erase(std::remove_if(messages.begin(), messages.end(),
-                                    [window](const MSG& m) { return m.hwnd == window; }),
-                     messages.end());
+      messages.erase(
+          std::remove_if(messages.begin(), messages.end(), [window](const MSG& m) { return m.hwnd == window; }),
+          messages.end());
     }
   }
   DestroyWindowHandle(window);
@@ -377,8 +376,7 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     height = Height(outer);
   }
   const RECT frame = FrameOf(record->style);
-  record->client = RECT{x + frame.left, y + frame.top, x + width - frame.right,
-                        y + height - frame.bottom};
+  record->client = RECT{x + frame.left, y + frame.top, x + width - frame.right, y + height - frame.bottom};
   if (record->client.right < record->client.left) record->client.right = record->client.left;
   if (record->client.bottom < record->client.top) record->client.bottom = record->client.top;
   void* native = NativeWindowOf(window);
@@ -433,9 +431,8 @@ BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last) {
     std::unique_lock<std::mutex> guard(state.lock);
     MessageQueue& queue = state.queues[std::this_thread::get_id()];
     queue.posted.wait(guard, [&] {
-      return std::any_of(queue.messages.begin(), queue.messages.end(), [&](const MSG& m) {
-        return m.message == WM_QUIT || Matches(m, window, first, last);
-      });
+      return std::any_of(queue.messages.begin(), queue.messages.end(),
+                         [&](const MSG& m) { return m.message == WM_QUIT || Matches(m, window, first, last); });
     });
   }
 }
@@ -619,38 +616,4 @@ void ProgramQuitRequested() {
     if (IsTopLevel(record)) topLevel.push_back(handle);
   }
   for (HWND window : topLevel) WindowCloseRequested(window);
-}
-
-// ---- Headless twin ----------------------------------------------------------------------------
-
-bool HeadlessWindows::Create(const char* title, const RECT&, DWORD, void** native) {
-  *native = nullptr;
-  if (refuseCreation) return false;
-  titles.emplace_back(title);
-  return true;
-}
-
-void HeadlessWindows::Pump() {
-  std::vector<std::function<void()>> events;
-  events.swap(events_);
-  for (auto& event : events) event();
-}
-
-void HeadlessWindows::Minimize(HWND window) {
-  events_.push_back([window] { WindowMinimized(window); });
-}
-void HeadlessWindows::Hide(HWND window) {
-  events_.push_back([window] { WindowHidden(window); });
-}
-void HeadlessWindows::Restore(HWND window) {
-  events_.push_back([window] { WindowRestored(window, false); });
-}
-void HeadlessWindows::Resize(HWND window, int width, int height) {
-  events_.push_back([=] { WindowResized(window, width, height); });
-}
-void HeadlessWindows::Activate(HWND window, bool gained) {
-  events_.push_back([=] { WindowFocusChanged(window, gained); });
-}
-void HeadlessWindows::Close(HWND window) {
-  events_.push_back([window] { WindowCloseRequested(window); });
 }

@@ -1,5 +1,6 @@
 // Windows, window classes and the message queue. The main window is an SDL window (real
-// backend) or a handle with a size, style, visibility and focus (headless twin); messages
+// backend, sdl_window.cpp) or a handle with a size, style, visibility and focus (headless
+// twin, headless_windows.h); messages
 // live in one queue per thread, with the Windows semantics of peek, get, post, send and
 // dispatch. Backend events (minimise, restore, focus, close, resize) enter the queue as the
 // window messages a window procedure expects.
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/base/win_types.h"
 #include "platform/window/window_handles.h"
@@ -185,14 +185,11 @@ inline ATOM RegisterClass(const WNDCLASSA* windowClass) { return RegisterClassA(
 // native window from the backend; a child lives inside its parent (position relative to the
 // parent's client area) and has none. The procedure receives WM_CREATE (-1 refuses the
 // window), then, when the window is visible, WM_SIZE and, for a top-level one, WM_ACTIVATE.
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     void* param);
-inline HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style,
-                           int x, int y, int width, int height, HWND parent, HMENU menu,
-                           HINSTANCE instance, void* param) {
-  return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu,
-                         instance, param);
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+inline HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance, param);
 }
 // Sends WM_DESTROY to the window, then to its children (and theirs), and forgets them all;
 // messages still queued for them are dropped. FALSE for a handle that names no window.
@@ -216,9 +213,7 @@ LONG GetWindowLongA(HWND window, int index);
 // GWL_STYLE: changes the style (border, sizing, visibility) and returns the previous one.
 LONG SetWindowLongA(HWND window, int index, LONG value);
 inline LONG GetWindowLong(HWND window, int index) { return GetWindowLongA(window, index); }
-inline LONG SetWindowLong(HWND window, int index, LONG value) {
-  return SetWindowLongA(window, index, value);
-}
+inline LONG SetWindowLong(HWND window, int index, LONG value) { return SetWindowLongA(window, index, value); }
 // Returns whether the window was visible before. Sends WM_SIZE when the window's state
 // (hidden, minimised, maximised, restored) changes.
 BOOL ShowWindow(HWND window, int command);
@@ -280,9 +275,7 @@ int ShowCursor(BOOL show);
 // Null hides the cursor over the window; returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
-inline HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
-  return LoadCursorA(instance, name);
-}
+inline HCURSOR LoadCursor(HINSTANCE instance, const char* name) { return LoadCursorA(instance, name); }
 
 // ---- Backends ---------------------------------------------------------------------------------
 
@@ -326,43 +319,13 @@ void LeaveSignalsToTheirDefault();
 
 // Window events, reported by backends (and by the headless twin for tests). Each updates the
 // window's state and queues the messages a Windows window would get.
-void WindowMinimized(HWND window);                     // WM_SIZE SIZE_MINIMIZED
-void WindowHidden(HWND window);                        // WM_SIZE SIZE_MAXHIDE
-void WindowRestored(HWND window, bool maximized);      // WM_SIZE SIZE_RESTORED or SIZE_MAXIMIZED
-void WindowResized(HWND window, int width, int height);// WM_SIZE, then WM_EXITSIZEMOVE
+void WindowMinimized(HWND window);                       // WM_SIZE SIZE_MINIMIZED
+void WindowHidden(HWND window);                          // WM_SIZE SIZE_MAXHIDE
+void WindowRestored(HWND window, bool maximized);        // WM_SIZE SIZE_RESTORED or SIZE_MAXIMIZED
+void WindowResized(HWND window, int width, int height);  // WM_SIZE, then WM_EXITSIZEMOVE
 void WindowMoved(HWND window, int clientX, int clientY);
-void WindowFocusChanged(HWND window, bool gained);     // WM_ACTIVATE WA_ACTIVE / WA_INACTIVE
-void WindowCloseRequested(HWND window);                // WM_CLOSE
-void WindowCursorMoved(HWND window);                   // WM_SETCURSOR, one at a time
+void WindowFocusChanged(HWND window, bool gained);  // WM_ACTIVATE WA_ACTIVE / WA_INACTIVE
+void WindowCloseRequested(HWND window);             // WM_CLOSE
+void WindowCursorMoved(HWND window);                // WM_SETCURSOR, one at a time
 // A request to end the program (a signal): WM_CLOSE to every top-level window.
 void ProgramQuitRequested();
-
-// The headless twin: windows without native windows, events scripted by the test.
-class HeadlessWindows final : public WindowBackend {
- public:
-  bool Create(const char* title, const RECT& client, DWORD style, void** native) override;
-  void Destroy(void*) override {}
-  void ApplyStyle(void*, DWORD) override {}
-  void Move(void*, const RECT&) override {}
-  void Pump() override;
-  bool WaitForEvent(int) override { return false; }
-  void SetCursorPos(int x, int y) override { cursor = {x, y}; }
-  POINT GetCursorPos() override { return cursor; }
-  void ShowCursor(bool visible) override { cursorVisible = visible; }
-
-  // Scripted events, delivered at the next pump (peek or get) in the order queued.
-  void Minimize(HWND window);
-  void Hide(HWND window);
-  void Restore(HWND window);
-  void Resize(HWND window, int width, int height);
-  void Activate(HWND window, bool gained);
-  void Close(HWND window);
-
-  POINT cursor{0, 0};
-  bool cursorVisible = true;
-  bool refuseCreation = false;  // Create fails, as when no display can be opened
-  std::vector<std::string> titles;  // of the windows created
-
- private:
-  std::vector<std::function<void()>> events_;
-};

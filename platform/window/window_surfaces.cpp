@@ -40,8 +40,8 @@ class SdlSurfaces final : public WindowSurfaces {
     const int width = std::min(buffer.width, target->w);
     const int height = std::min(buffer.height, target->h);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, buffer.pixels.data(),
-                      buffer.width * 4, target->format->format, target->pixels, target->pitch);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, buffer.pixels.data(), buffer.width * 4,
+                      target->format->format, target->pixels, target->pitch);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(native);
   }

@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
-#include "app/framework.h"
-#include "app/game_app.h"
+#include "app/core/game_state.h"
+#include "gamedata/map_grid.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ class CameraTest : public ::testing::Test {
     MapCells[kTallRow][kTallColumn].MAP_TIP_POLJA = 10;
     grid_ = MapCells;
     InsideBuildingMode = 0;
-    app.cameraFrameFactor = 1.0f;
+    camera.cameraFrameFactor = 1.0f;
     for (int k = 0; k < kCameraAxisCount; ++k) {
-      app.cameraSpeed[k] = 1.0f;
-      app.cameraHold[k] = 1.0f;
+      camera.cameraSpeed[k] = 1.0f;
+      camera.cameraHold[k] = 1.0f;
     }
-    app.cameraHoldAny = 0.0f;
-    app.wheelAbs = 90;  // a zoom step f of 90 x 1 x 1 / 150 = 0.6
+    camera.cameraHoldAny = 0.0f;
+    wheelAbs = 90;  // a zoom step f of 90 x 1 x 1 / 150 = 0.6
   }
   void TearDown() override {
     // A test may hide the grid to show the camera without a map.
@@ -49,9 +50,24 @@ class CameraTest : public ::testing::Test {
     CameraTarget = target;
     CameraHeading = heading;
   }
-  bool SlotStopped(int slot) const { return app.cameraSpeed[slot] == 0.0f && app.cameraHold[slot] == 0.0f; }
+  // Every motion that needs a map and stays put inside a building, on this fixture's
+  // camera and input.
+  std::vector<std::function<void()>> Motions() {
+    return {[this] { ZoomCameraIn(camera, wheelAbs); },
+            [this] { ZoomCameraOut(camera, wheelAbs); },
+            [this] { OrbitCameraLeft(camera); },
+            [this] { OrbitCameraRight(camera); },
+            [this] { MoveCameraForward(camera); },
+            [this] { MoveCameraBack(camera); },
+            [this] { MoveCameraLeft(camera); },
+            [this] { MoveCameraRight(camera); },
+            [this] { LowerCamera(camera); }};
+  }
+  bool SlotStopped(int slot) const { return camera.cameraSpeed[slot] == 0.0f && camera.cameraHold[slot] == 0.0f; }
 
-  GameApp app;
+  CameraMotion camera;
+  int wheelAbs = 0;
+  int mouseDx = 0, mouseDy = 0;
 
  private:
   MapCell** grid_ = nullptr;
@@ -79,26 +95,26 @@ TEST_F(CameraTest, GroundAndBuildingHeightsComeFromTheCellUnderThePoint) {
 
 TEST_F(CameraTest, RaiseStopsAtFortyFive) {
   Place({15, 44.8f, 10}, {15, 43.8f, 11}, 0.0f);
-  app.RaiseCamera();
+  RaiseCamera(camera);
   EXPECT_FLOAT_EQ(CameraEye.y, 45.3f);
   EXPECT_FALSE(SlotStopped(kSlotRaise));
-  app.RaiseCamera();
+  RaiseCamera(camera);
   EXPECT_FLOAT_EQ(CameraEye.y, 45.3f);
   EXPECT_TRUE(SlotStopped(kSlotRaise));
   // Inside a building the raise does nothing at all.
-  app.cameraSpeed[kSlotRaise] = app.cameraHold[kSlotRaise] = 1.0f;
+  camera.cameraSpeed[kSlotRaise] = camera.cameraHold[kSlotRaise] = 1.0f;
   Place({15, 10, 10}, {15, 9, 11}, 0.0f);
   InsideBuildingMode = 1;
-  app.RaiseCamera();
+  RaiseCamera(camera);
   EXPECT_FLOAT_EQ(CameraEye.y, 10.0f);
 }
 
 TEST_F(CameraTest, LowerStopsAboveTheTallCell) {
   // Over the tall cell the floor is 16 + 2.4.
   Place({7.5f, 18.6f, 7.5f}, {7.5f, 17.6f, 8.5f}, 0.0f);
-  app.LowerCamera();
+  LowerCamera(camera);
   EXPECT_FLOAT_EQ(CameraEye.y, 18.1f);
-  app.LowerCamera();
+  LowerCamera(camera);
   EXPECT_FLOAT_EQ(CameraEye.y, 18.1f);
   EXPECT_TRUE(SlotStopped(kSlotLower));
 }
@@ -118,9 +134,9 @@ TEST_F(CameraTest, ZoomOutLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app.cameraSpeed[kSlotZoomOut] = app.cameraHold[kSlotZoomOut] = 1.0f;
+    camera.cameraSpeed[kSlotZoomOut] = camera.cameraHold[kSlotZoomOut] = 1.0f;
     Place(c.eye, c.target, 0.0f);
-    app.ZoomCameraOut();
+    ZoomCameraOut(camera, wheelAbs);
     if (c.moves) {
       const float slope = (c.eye.y - c.target.y) / std::hypot(c.eye.x - c.target.x, c.eye.z - c.target.z);
       ExpectNear(CameraEye, c.eye + D3DXVECTOR3(0, slope * 0.6f, -0.6f));
@@ -134,8 +150,8 @@ TEST_F(CameraTest, ZoomOutLimits) {
   }
   // With the target beyond the map's margin nothing happens, not even the slot stop.
   Place({15, 45, 10}, {15, 0, 41.5f}, 0.0f);
-  app.cameraSpeed[kSlotZoomOut] = app.cameraHold[kSlotZoomOut] = 1.0f;
-  app.ZoomCameraOut();
+  camera.cameraSpeed[kSlotZoomOut] = camera.cameraHold[kSlotZoomOut] = 1.0f;
+  ZoomCameraOut(camera, wheelAbs);
   EXPECT_FALSE(SlotStopped(kSlotZoomOut));
 }
 
@@ -154,9 +170,9 @@ TEST_F(CameraTest, ZoomInLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app.cameraSpeed[kSlotZoomIn] = app.cameraHold[kSlotZoomIn] = 1.0f;
+    camera.cameraSpeed[kSlotZoomIn] = camera.cameraHold[kSlotZoomIn] = 1.0f;
     Place(c.eye, c.target, 0.0f);
-    app.ZoomCameraIn();
+    ZoomCameraIn(camera, wheelAbs);
     if (c.moves) {
       const float slope = (c.eye.y - c.target.y) / std::hypot(c.eye.x - c.target.x, c.eye.z - c.target.z);
       ExpectNear(CameraEye, c.eye + D3DXVECTOR3(0, -slope * 0.6f, 0.6f));
@@ -171,24 +187,24 @@ TEST_F(CameraTest, ZoomInLimits) {
 TEST_F(CameraTest, OrbitIntoTheHillUndoesAndStartsRaising) {
   // The orbit puts the target on the ground first (15, -0.66, 15.66), then a turn of
   // 10 x pi/32 would carry the eye into the hill cell.
-  app.cameraFrameFactor = 10.0f;
-  app.cameraSpeed[kSlotRaise] = 0.0f;
-  app.cameraHold[kSlotRaise] = 0.0f;
+  camera.cameraFrameFactor = 10.0f;
+  camera.cameraSpeed[kSlotRaise] = 0.0f;
+  camera.cameraHold[kSlotRaise] = 0.0f;
   Place({15, 5, 10}, {15, 0, 15}, 0.0f);
-  app.OrbitCameraLeft();
+  OrbitCameraLeft(camera);
   EXPECT_FLOAT_EQ(CameraHeading, 0.0f);
   EXPECT_NEAR(CameraEye.x, 15.0f, 1e-4f);
   EXPECT_NEAR(CameraEye.z, 10.0f, 1e-3f);
   EXPECT_TRUE(SlotStopped(kSlotOrbitLeft));
-  EXPECT_FLOAT_EQ(app.cameraSpeed[kSlotRaise], 0.02f);
-  EXPECT_EQ(app.cameraHold[kSlotRaise], 1.0f);
-  EXPECT_EQ(app.cameraHoldAny, 1.0f);
+  EXPECT_FLOAT_EQ(camera.cameraSpeed[kSlotRaise], 0.02f);
+  EXPECT_EQ(camera.cameraHold[kSlotRaise], 1.0f);
+  EXPECT_EQ(camera.cameraHoldAny, 1.0f);
   EXPECT_FLOAT_EQ(CameraEye.y, 5.0f + 0.5f * 0.02f * 10.0f);
 
   // The same turn the other way is free: the eye circles the ground point it looks at.
-  app.cameraSpeed[kSlotOrbitRight] = app.cameraHold[kSlotOrbitRight] = 1.0f;
+  camera.cameraSpeed[kSlotOrbitRight] = camera.cameraHold[kSlotOrbitRight] = 1.0f;
   Place({15, 5, 10}, {15, 0, 15}, 0.0f);
-  app.OrbitCameraRight();
+  OrbitCameraRight(camera);
   const float turn = 10.0f * 0.09817477f;
   EXPECT_FLOAT_EQ(CameraHeading, -turn);
   const D3DXVECTOR3 pivot(15.0f, 5.0f - 8 * std::sqrt(0.5f), 10.0f + 8 * std::sqrt(0.5f));
@@ -203,85 +219,85 @@ TEST_F(CameraTest, MovesAgainstTheBoundsAndTheGround) {
   // the z part stays.
   const float h = 0.785398163f, s = std::sin(h), c = std::cos(h);
   Place({-9.5f, 20, 5}, {-9.8f, 19, 6}, h);
-  app.MoveCameraForward();
+  MoveCameraForward(camera);
   ExpectNear(CameraEye, {-9.5f, 20, 5 + c});
   ExpectNear(CameraTarget, {-9.8f, 19, 6 + c});
   EXPECT_FALSE(SlotStopped(kSlotMoveForward));
 
   struct Case {
     const char* what;
-    void (GameApp::*move)();
+    void (*move)(CameraMotion&);
     D3DXVECTOR3 delta;
   };
   const Case cases[] = {
-      {"forward", &GameApp::MoveCameraForward, {-s, 0, c}},
-      {"back", &GameApp::MoveCameraBack, {s, 0, -c}},
-      {"left", &GameApp::MoveCameraLeft, {-c, 0, -s}},
-      {"right", &GameApp::MoveCameraRight, {c, 0, s}},
+      {"forward", &MoveCameraForward, {-s, 0, c}},
+      {"back", &MoveCameraBack, {s, 0, -c}},
+      {"left", &MoveCameraLeft, {-c, 0, -s}},
+      {"right", &MoveCameraRight, {c, 0, s}},
   };
   for (const Case& m : cases) {
     SCOPED_TRACE(m.what);
     Place({15, 20, 15}, {15, 10, 20}, h);
-    (app.*m.move)();
+    m.move(camera);
     ExpectNear(CameraEye, D3DXVECTOR3(15, 20, 15) + m.delta);
     ExpectNear(CameraTarget, D3DXVECTOR3(15, 10, 20) + m.delta);
   }
 
   // Low over flat ground, a move right at heading 0 would reach the tall cell (floor
   // 16 + 1.4): the eye stays and the raise motion starts.
-  app.cameraSpeed[kSlotRaise] = 0.0f;
+  camera.cameraSpeed[kSlotRaise] = 0.0f;
   Place({5.5f, 3, 7.5f}, {5.5f, 2, 8.5f}, 0.0f);
-  app.cameraSpeed[kSlotMoveLeft] = app.cameraHold[kSlotMoveLeft] = 1.0f;
-  app.MoveCameraLeft();  // x 5.5 -> 4.5: column 1, still flat
+  camera.cameraSpeed[kSlotMoveLeft] = camera.cameraHold[kSlotMoveLeft] = 1.0f;
+  MoveCameraLeft(camera);  // x 5.5 -> 4.5: column 1, still flat
   EXPECT_NEAR(CameraEye.x, 4.5f, 1e-5f);
-  app.MoveCameraRight();  // back to 5.5
-  app.MoveCameraRight();  // 6.5: column 2 of row 2, the tall cell
+  MoveCameraRight(camera);  // back to 5.5
+  MoveCameraRight(camera);  // 6.5: column 2 of row 2, the tall cell
   EXPECT_NEAR(CameraEye.x, 5.5f, 1e-5f);
   EXPECT_NEAR(CameraTarget.x, 5.5f, 1e-5f);
   EXPECT_TRUE(SlotStopped(kSlotMoveRight));
-  EXPECT_EQ(app.cameraHold[kSlotRaise], 1.0f);
+  EXPECT_EQ(camera.cameraHold[kSlotRaise], 1.0f);
   EXPECT_GT(CameraEye.y, 3.0f);
 }
 
 TEST_F(CameraTest, UpdateCameraFindsTheGroundOrStopsInTheSky) {
   // Looking down at 45 degrees: the target ends on the first step at or below the ground.
   Place({15, 10, 3}, {15, 9, 4}, 0.0f);
-  app.UpdateCamera(1);
+  UpdateCamera(camera, 1);
   const float r = std::sqrt(0.5f);
   ExpectNear(CameraTarget, {15, 10 - 15 * r, 3 + 15 * r});
-  EXPECT_NEAR(app.cameraDistance, 15 * r, 1e-4f);
+  EXPECT_NEAR(camera.cameraDistance, 15 * r, 1e-4f);
 
   // Mode 0: one unit ahead of the eye.
   Place({15, 10, 3}, {15, 9, 4}, 0.0f);
-  app.UpdateCamera(0);
+  UpdateCamera(camera, 0);
   ExpectNear(CameraTarget, {15, 10 - r, 3 + r});
 
   // Looking at the sky: 50 units along the view ray ...
   Place({15, 10, 15}, {15, 11, 15.1f}, 0.0f);
   D3DXVECTOR3 d(0, 1, 0.1f);
   D3DXVec3Normalize(&d, &d);
-  app.UpdateCamera(1);
+  UpdateCamera(camera, 1);
   ExpectNear(CameraTarget, CameraEye + d * 50.0f, 1e-3f);
   // ... or 0.1 along it when that point lies beyond the map's 8-unit margin.
   Place({15, 10, 15}, {15, 11, 16}, 0.0f);
-  app.UpdateCamera(1);
+  UpdateCamera(camera, 1);
   ExpectNear(CameraTarget, {15, 10 + 0.1f * r, 15 + 0.1f * r});
 
   // A target outside the margin, or no map: nothing changes.
   Place({15, 10, 15}, {15, 0, 41.5f}, 0.0f);
-  app.UpdateCamera(1);
+  UpdateCamera(camera, 1);
   ExpectNear(CameraTarget, {15, 0, 41.5f});
   MapCells = nullptr;
   Place({15, 10, 3}, {15, 9, 4}, 0.0f);
-  app.UpdateCamera(1);
+  UpdateCamera(camera, 1);
   ExpectNear(CameraTarget, {15, 9, 4});
 }
 
 TEST_F(CameraTest, RotateTurnsFromTheHeadingBeforeTheChange) {
   Place({15, 10, 15}, {15, 10, 16}, 0.3f);
-  app.mouseDx = 10;
-  app.mouseDy = 0;
-  app.RotateCamera();
+  mouseDx = 10;
+  mouseDy = 0;
+  RotateCamera(camera, mouseDx, mouseDy);
   EXPECT_FLOAT_EQ(CameraHeading, 0.2f);
   // UpdateCamera (0) made the distance 1; the target comes from the old heading 0.3.
   EXPECT_NEAR(CameraTarget.x, 15 - std::sin(0.3f), 1e-5f);
@@ -289,9 +305,9 @@ TEST_F(CameraTest, RotateTurnsFromTheHeadingBeforeTheChange) {
 
   // Pitching down past 0.95 below the eye is refused.
   Place({15, 10, 15}, {15, 9.04f, 15.1f}, 0.0f);
-  app.mouseDx = 0;
-  app.mouseDy = 5;
-  app.RotateCamera();
+  mouseDx = 0;
+  mouseDy = 5;
+  RotateCamera(camera, mouseDx, mouseDy);
   EXPECT_LT(CameraTarget.y, 10 - 0.95f);
   EXPECT_GT(CameraTarget.y, 9.0f);
 }
@@ -331,9 +347,7 @@ TEST_F(CameraTest, AFastMouseNeverPitchesPastTheLimits) {
     D3DXVECTOR3 look = k.look;
     D3DXVec3Normalize(&look, &look);
     Place({15, 20, 15}, D3DXVECTOR3(15, 20, 15) + look, k.heading);
-    app.mouseDx = 0;
-    app.mouseDy = k.mouseDy;
-    app.RotateCamera();
+    RotateCamera(camera, 0, k.mouseDy);
     EXPECT_GE(Rise(), k.lowest);
     EXPECT_LE(Rise(), k.highest);
     // Never over the top: the view still faces the way it did.
@@ -344,54 +358,47 @@ TEST_F(CameraTest, AFastMouseNeverPitchesPastTheLimits) {
   InsideBuildingMode = 0;
   Place({15, 20, 15}, {15, 19.01f, 15.141f}, 0.0f);
   const float before = Rise();
-  app.mouseDy = -5;
-  app.RotateCamera();
+  RotateCamera(camera, 0, -5);
   EXPECT_GT(Rise(), before);
   EXPECT_LT(Rise(), -0.95f);
 }
 
 TEST_F(CameraTest, AViewStraightDownNeverYieldsNan) {
-  using Operation = void (GameApp::*)();
-  const Operation operations[] = {&GameApp::ZoomCameraIn,     &GameApp::ZoomCameraOut,   &GameApp::OrbitCameraLeft,
-                                  &GameApp::OrbitCameraRight, &GameApp::MoveCameraForward, &GameApp::MoveCameraBack,
-                                  &GameApp::MoveCameraLeft,   &GameApp::MoveCameraRight, &GameApp::RaiseCamera,
-                                  &GameApp::LowerCamera,      &GameApp::RotateCamera};
-  app.mouseDx = 3;
-  app.mouseDy = 2;
-  for (Operation op : operations) {
-    for (int k = 0; k < kCameraAxisCount; ++k) app.cameraSpeed[k] = app.cameraHold[k] = 1.0f;
+  mouseDx = 3;
+  mouseDy = 2;
+  std::vector<std::function<void()>> operations = Motions();
+  operations.push_back([this] { RaiseCamera(camera); });
+  operations.push_back([this] { RotateCamera(camera, mouseDx, mouseDy); });
+  for (const std::function<void()>& op : operations) {
+    for (int k = 0; k < kCameraAxisCount; ++k) camera.cameraSpeed[k] = camera.cameraHold[k] = 1.0f;
     Place({15, 20, 15}, {15, 10, 15}, 0.4f);
-    app.cameraDistance = 5.0f;  // stale: the real horizontal distance is 0
-    (app.*op)();
+    camera.cameraDistance = 5.0f;  // stale: the real horizontal distance is 0
+    op();
     for (float v : {CameraEye.x, CameraEye.y, CameraEye.z, CameraTarget.x, CameraTarget.y, CameraTarget.z,
-                    CameraHeading, app.cameraDistance}) {
+                    CameraHeading, camera.cameraDistance}) {
       EXPECT_TRUE(std::isfinite(v));
     }
   }
   // Zooming out backs straight up the view; zooming in stops.
   Place({15, 20, 15}, {15, 10, 15}, 0.4f);
-  app.cameraSpeed[kSlotZoomOut] = app.cameraHold[kSlotZoomOut] = 1.0f;
-  app.ZoomCameraOut();
+  camera.cameraSpeed[kSlotZoomOut] = camera.cameraHold[kSlotZoomOut] = 1.0f;
+  ZoomCameraOut(camera, wheelAbs);
   ExpectNear(CameraEye, {15, 20.6f, 15});
   ExpectNear(CameraTarget, {15, 10.6f, 15});
-  app.cameraSpeed[kSlotZoomIn] = app.cameraHold[kSlotZoomIn] = 1.0f;
-  app.cameraDistance = 5.0f;
-  app.ZoomCameraIn();
+  camera.cameraSpeed[kSlotZoomIn] = camera.cameraHold[kSlotZoomIn] = 1.0f;
+  camera.cameraDistance = 5.0f;
+  ZoomCameraIn(camera, wheelAbs);
   ExpectNear(CameraEye, {15, 20.6f, 15});
   EXPECT_TRUE(SlotStopped(kSlotZoomIn));
 }
 
 TEST_F(CameraTest, NothingMovesWithoutAMapOrInsideABuilding) {
-  using Operation = void (GameApp::*)();
-  const Operation operations[] = {&GameApp::ZoomCameraIn,      &GameApp::ZoomCameraOut,  &GameApp::OrbitCameraLeft,
-                                  &GameApp::OrbitCameraRight,  &GameApp::MoveCameraForward, &GameApp::MoveCameraBack,
-                                  &GameApp::MoveCameraLeft,    &GameApp::MoveCameraRight, &GameApp::LowerCamera};
   for (int inside : {1, 0}) {
     InsideBuildingMode = inside;
     if (!inside) MapCells = nullptr;
-    for (Operation op : operations) {
+    for (const std::function<void()>& op : Motions()) {
       Place({15, 20, 10}, {15, 10, 20}, 0.0f);
-      (app.*op)();
+      op();
       ExpectNear(CameraEye, {15, 20, 10});
       ExpectNear(CameraTarget, {15, 10, 20});
     }

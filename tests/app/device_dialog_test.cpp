@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/display_devices.h"
+#include "platform/dialogs/scripted_dialogs.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST_F(DeviceDialogTest, OpensWithTheFourBoxesFilledFromTheCurrentChoice) {
     EXPECT_EQ(c.ListSelection(kIdAdapterCombo), 0);
     EXPECT_EQ(Items(c, kIdDeviceCombo), (Texts{"HAL", "REF"}));
     EXPECT_EQ(c.ListSelection(kIdDeviceCombo), 0);
-    EXPECT_EQ(Items(c, kIdModeCombo), (Texts{"800 x 600 x 16", "1024 x 768 x 16", "800 x 600 x 32",
-                                              "1024 x 768 x 32", "1280 x 600 x 32"}));
+    EXPECT_EQ(Items(c, kIdModeCombo),
+              (Texts{"800 x 600 x 16", "1024 x 768 x 16", "800 x 600 x 32", "1024 x 768 x 32", "1280 x 600 x 32"}));
     EXPECT_EQ(c.ListSelection(kIdModeCombo), 3);
     EXPECT_EQ(Items(c, kIdMultisampleCombo), (Texts{"none", "2 samples", "4 samples"}));
     EXPECT_EQ(c.ListSelection(kIdMultisampleCombo), 2);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/error_message.h"
+#include "app/core/logs.h"
 #include "app/display_devices.h"
-#include "app/error_message.h"
-#include "app/logs.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/scripted_adapters_fixture.h"
 

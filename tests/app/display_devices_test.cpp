@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/error_message.h"
+#include "app/core/error_message.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
 namespace {
@@ -64,9 +64,8 @@ TEST_F(EnumerateTest, StatusAndReferenceWarningCodes) {
        kAppErrHalNotCompatible},
       {"hardware not windowed", [](auto& a) { a[0].devices[0].caps.Caps2 = 0; }, GameAcceptDevice, S_OK,
        kAppErrNoWindowedHal},
-      {"hardware lacks the desktop format",
-       [](auto& a) { a[0].devices[0].fullScreenFormats = {D3DFMT_R5G6B5}; }, GameAcceptDevice, S_OK,
-       kAppErrNoDesktopHal},
+      {"hardware lacks the desktop format", [](auto& a) { a[0].devices[0].fullScreenFormats = {D3DFMT_R5G6B5}; },
+       GameAcceptDevice, S_OK, kAppErrNoDesktopHal},
       {"hardware refuses the desktop format", [](auto&) {}, rejectDesktopOnHal, S_OK, kAppErrNoHalThisMode},
   };
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/game_state.h"
 #include "app/daylight.h"
-#include "app/game_state.h"
 #include "app/text_entry.h"
 #include "platform/input/dik_codes.h"
 

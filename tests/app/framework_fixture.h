@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "app/core/logs.h"
+#include "app/core/options.h"
 #include "app/framework.h"
 #include "app/intro_music.h"
-#include "app/logs.h"
-#include "app/options.h"
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gfx/recording_graphics.h"
-#include "platform/media/media_window.h"
-#include "platform/msgbox/msgbox.h"
+#include "platform/input/scripted_input.h"
+#include "platform/media/recorded_media.h"
+#include "platform/msgbox/recorded_message_boxes.h"
+#include "platform/window/headless_windows.h"
 #include "platform/window/window_surfaces.h"
 #include "tests/support/memory_game_folder.h"
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/sound_manager.h"
+#include "app/core/sound_manager.h"
 #include "tests/app/framework_fixture.h"
 
 namespace {
 
 const std::string kLaunchLog = std::string(kLaunchLogUpToSound) +
-    "OneTimeSceneInit OK\n"
-    "3DEnvironment Initialized\n"
-    "Direct Input ok\n";
+                               "OneTimeSceneInit OK\n"
+                               "3DEnvironment Initialized\n"
+                               "Direct Input ok\n";
 
 // Everything the shutdown writes after "EXIT LOG:", the sound manager's own lines aside.
 const std::string kShutdownBeforeSound =
@@ -204,9 +204,15 @@ TEST_F(FrameworkTest, FullScreenSwallowsSystemCommandsAndHitTests) {
     int windowed;
     LRESULT result;
   } cases[] = {
-      {WM_SYSCOMMAND, SC_MOVE, 0, 1},         {WM_SYSCOMMAND, SC_SIZE | 2, 0, 1}, {WM_SYSCOMMAND, SC_KEYMENU, 0, 1},
-      {WM_SYSCOMMAND, SC_MAXIMIZE, 0, 1},     {WM_SYSCOMMAND, SC_MONITORPOWER, 0, 1},
-      {WM_NCHITTEST, 0, 0, HTCLIENT},         {WM_SETCURSOR, 0, 0, 1},         {WM_POWERBROADCAST, 0, 1, 1},       {WM_POWERBROADCAST, 7, 0, 1},
+      {WM_SYSCOMMAND, SC_MOVE, 0, 1},
+      {WM_SYSCOMMAND, SC_SIZE | 2, 0, 1},
+      {WM_SYSCOMMAND, SC_KEYMENU, 0, 1},
+      {WM_SYSCOMMAND, SC_MAXIMIZE, 0, 1},
+      {WM_SYSCOMMAND, SC_MONITORPOWER, 0, 1},
+      {WM_NCHITTEST, 0, 0, HTCLIENT},
+      {WM_SETCURSOR, 0, 0, 1},
+      {WM_POWERBROADCAST, 0, 1, 1},
+      {WM_POWERBROADCAST, 7, 0, 1},
   };
   for (const auto& c : cases) {
     app.windowed = c.windowed;
@@ -295,7 +301,6 @@ TEST_F(FrameworkTest, FrameMovingCommands) {
   EXPECT_EQ(app.singleStep, 0);
   app.HandleMessage(app.window, WM_COMMAND, kCommandToggleFrameMoving, 0);
   EXPECT_EQ(app.frameMoving, 1);
-
 }
 
 TEST_F(FrameworkTest, FailedDisplayModeChangeClosesTheGame) {

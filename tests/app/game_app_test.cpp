@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/camera.h"
-#include "app/sound_manager.h"
+#include "app/core/sound_manager.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/gfx_setup.h"
@@ -91,38 +91,38 @@ class GameAppTest : public HeadlessAppTest {
 };
 
 const std::string kLaunchGolden = std::string(kLaunchLogUpToSound) +
-    "Data types loaded - OK\n"
-    "buildings.inf loaded - OK\n"
-    "Menus loaded OK\n"
-    "Terrain Objects File loaded OK\n"
-    "Particle Vertices Generated - OK\n"
-    "Messages Loaded - OK\n"
-    "OneTimeSceneInit OK\n"
-    "Buffers created - OK\n"
-    "Other graphics - OK\n"
-    "Building loaded - OK\n"
-    "Terrain Objects loaded - OK\n"
-    "Terrain Objects Particles loaded - OK\n"
-    "Advisors/Characters Graphics loaded - OK\n"
-    "Entering RestoreDeviceObjects\n"
-    "1. VertexShader OK\n"
-    "2. VertexShader OK\n"
-    "Exiting RestoreDeviceObjects\n"
-    "3DEnvironment Initialized\n"
-    "Font Invalidate ok\n"
-    "Font1 Invalidate ok\n"
-    "VS1 deleted ok\n"
-    "VS2 deleted ok\n"
-    "Entering RestoreDeviceObjects\n"
-    "1. VertexShader OK\n"
-    "2. VertexShader OK\n"
-    "Exiting RestoreDeviceObjects\n"
-    "Direct Input ok\n"
-    "Music track loaded ok\n"
-    "Font Invalidate ok\n"
-    "Font1 Invalidate ok\n"
-    "VS1 deleted ok\n"
-    "VS2 deleted ok\n";
+                                  "Data types loaded - OK\n"
+                                  "buildings.inf loaded - OK\n"
+                                  "Menus loaded OK\n"
+                                  "Terrain Objects File loaded OK\n"
+                                  "Particle Vertices Generated - OK\n"
+                                  "Messages Loaded - OK\n"
+                                  "OneTimeSceneInit OK\n"
+                                  "Buffers created - OK\n"
+                                  "Other graphics - OK\n"
+                                  "Building loaded - OK\n"
+                                  "Terrain Objects loaded - OK\n"
+                                  "Terrain Objects Particles loaded - OK\n"
+                                  "Advisors/Characters Graphics loaded - OK\n"
+                                  "Entering RestoreDeviceObjects\n"
+                                  "1. VertexShader OK\n"
+                                  "2. VertexShader OK\n"
+                                  "Exiting RestoreDeviceObjects\n"
+                                  "3DEnvironment Initialized\n"
+                                  "Font Invalidate ok\n"
+                                  "Font1 Invalidate ok\n"
+                                  "VS1 deleted ok\n"
+                                  "VS2 deleted ok\n"
+                                  "Entering RestoreDeviceObjects\n"
+                                  "1. VertexShader OK\n"
+                                  "2. VertexShader OK\n"
+                                  "Exiting RestoreDeviceObjects\n"
+                                  "Direct Input ok\n"
+                                  "Music track loaded ok\n"
+                                  "Font Invalidate ok\n"
+                                  "Font1 Invalidate ok\n"
+                                  "VS1 deleted ok\n"
+                                  "VS2 deleted ok\n";
 
 constexpr const char* kDeleteDeviceObjectsLines =
     "Entering DeleteDeviceObjects\n"
@@ -234,8 +234,8 @@ TEST_F(GameAppTest, ConstructorPlacesTheCameraOverTheMap) {
   EXPECT_FLOAT_EQ(CameraTarget.x, 91.5f);
   EXPECT_FLOAT_EQ(CameraTarget.y, 24.5f);
   EXPECT_FLOAT_EQ(CameraTarget.z, 54.9f + 0.866f);
-  EXPECT_NEAR(app.cameraDistance, 0.866f, 1e-4f);
-  EXPECT_EQ(app.vertexCount, 62 * 62);
+  EXPECT_NEAR(app.camera.cameraDistance, 0.866f, 1e-4f);
+  EXPECT_EQ(app.terrain.vertexCount, 62 * 62);
   EXPECT_EQ(std::string(app.windowTitle), "Game");
   EXPECT_EQ(app.useDepthBuffer, 1);
   EXPECT_EQ(app.cursorX, 400);
@@ -258,14 +258,20 @@ class NoDirect3DGameApp : public TestGameApp {
 TEST_F(GameAppTest, StartupFailuresShowTheirBoxesAndLeaveNoObjects) {
   const HRESULT outOfMemory = MakeStatus(0x8007000Eu);
   const GameStartupFailure cases[] = {
-      {"no adapter", [](ScriptedAdapters& s, TestGameApp&) { s.adapters.clear(); },
-       {kAppErrNoCompatibleDevices}, kAppErrNoCompatibleDevices},
-      {"device creation", [=](ScriptedAdapters& s, TestGameApp&) {
+      {"no adapter",
+       [](ScriptedAdapters& s, TestGameApp&) { s.adapters.clear(); },
+       {kAppErrNoCompatibleDevices},
+       kAppErrNoCompatibleDevices},
+      {"device creation",
+       [=](ScriptedAdapters& s, TestGameApp&) {
          for (auto& d : s.adapters[0].devices) d.createResult = outOfMemory;
        },
-       {outOfMemory, outOfMemory}, outOfMemory},
-      {"required media", [](ScriptedAdapters&, TestGameApp& a) { a.initFailure = kAppErrMediaNotFound; },
-       {kAppErrMediaNotFound, kAppErrMediaNotFound}, kAppErrMediaNotFound},
+       {outOfMemory, outOfMemory},
+       outOfMemory},
+      {"required media",
+       [](ScriptedAdapters&, TestGameApp& a) { a.initFailure = kAppErrMediaNotFound; },
+       {kAppErrMediaNotFound, kAppErrMediaNotFound},
+       kAppErrMediaNotFound},
   };
   for (const GameStartupFailure& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,9 +376,12 @@ TEST_F(GameAppTest, TextureFilteringFallsToWhatTheDeviceOffers) {
   const DWORD linear = D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
   const DWORD aniso = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
   const FilterCase cases[] = {
-      {0, linear | aniso, 1, D3DTEXF_POINT},  {1, linear | aniso, 1, D3DTEXF_POINT},
-      {2, linear, 2, D3DTEXF_LINEAR},         {3, linear, 2, D3DTEXF_LINEAR},
-      {3, 0, 1, D3DTEXF_POINT},               {3, linear | aniso, 3, D3DTEXF_ANISOTROPIC},
+      {0, linear | aniso, 1, D3DTEXF_POINT},
+      {1, linear | aniso, 1, D3DTEXF_POINT},
+      {2, linear, 2, D3DTEXF_LINEAR},
+      {3, linear, 2, D3DTEXF_LINEAR},
+      {3, 0, 1, D3DTEXF_POINT},
+      {3, linear | aniso, 3, D3DTEXF_ANISOTROPIC},
       {2, D3DPTFILTERCAPS_MAGFLINEAR, 2, D3DTEXF_POINT},
   };
   for (const FilterCase& c : cases) {
@@ -387,7 +396,8 @@ TEST_F(GameAppTest, TextureFilteringFallsToWhatTheDeviceOffers) {
     Reset();
     EXPECT_EQ(TextureFiltering, c.reached);
     EXPECT_EQ(StageState(0, D3DTSS_MINFILTER), c.stage0Min);
-    EXPECT_EQ(StageState(1, D3DTSS_MINFILTER), c.stage0Min == D3DTEXF_ANISOTROPIC ? DWORD(D3DTEXF_LINEAR) : c.stage0Min);
+    EXPECT_EQ(StageState(1, D3DTSS_MINFILTER),
+              c.stage0Min == D3DTEXF_ANISOTROPIC ? DWORD(D3DTEXF_LINEAR) : c.stage0Min);
   }
 }
 

@@ -1,6 +1,7 @@
 // Mouse and keyboard polling over the scripted input: cursor, edges, wheel, lost input,
 // the key-repeat guard, typed characters and the refused exclusive mouse.
-#include "app/game_clock.h"
+#include "app/core/game_clock.h"
+#include "app/core/game_state.h"
 #include "tests/app/framework_fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(InputTest, MousePollsMoveTheCursorAndReportEdges) {
       {{0, 0, 1, 1}, 410, 294, 0, 0, 0, 0, 1, 121},      // one unit keeps the direction
       {{0, 0, 0, 0}, 410, 294, 1, 0, 0, 0, 0, 121},      // released: one click
       {{0, 0, -1, 0}, 410, 294, 0, 0, 0, 0, 0, 120},
-      {{-10, 4, -240, 2}, 410, 294, 0, 0, 1, 1, -1, 120},  // right held: the cursor stands
+      {{-10, 4, -240, 2}, 410, 294, 0, 0, 1, 1, -1, 120},   // right held: the cursor stands
       {{1000, 1000, 0, 4}, 799, 599, 0, 0, -1, 1, 0, 120},  // clamped inside the screen
       {{-1000, -1000, 0, 0}, 0, 0, 0, 1, 1, -1, 0, 120},    // middle released
   };
@@ -119,10 +120,10 @@ TEST(KeyRepeatGuard, ActsWhenDownAndMoreThanTheIntervalHasPassed) {
     float pressTime, now, interval;
     bool acts;
   } cases[] = {
-      {0x80, 0.0f, 301.0f, 300.0f, true},    {0x80, 0.0f, 300.0f, 300.0f, false},
-      {0x00, 0.0f, 5000.0f, 300.0f, false},  {0x80, 1000.0f, 600.0f, 300.0f, true},  // clock behind the stamp
+      {0x80, 0.0f, 301.0f, 300.0f, true},     {0x80, 0.0f, 300.0f, 300.0f, false},
+      {0x00, 0.0f, 5000.0f, 300.0f, false},   {0x80, 1000.0f, 600.0f, 300.0f, true},  // clock behind the stamp
       {0x80, 1000.0f, 800.0f, 300.0f, false}, {0x80, 0.0f, 101.0f, 100.0f, true},
-      {0x81, 0.0f, 400.0f, 300.0f, true},    {0x01, 0.0f, 400.0f, 300.0f, false},
+      {0x81, 0.0f, 400.0f, 300.0f, true},     {0x01, 0.0f, 400.0f, 300.0f, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeyRepeatGuard(c.state, c.pressTime, c.now, c.interval), c.acts)

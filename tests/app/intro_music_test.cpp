@@ -2,11 +2,11 @@
 // looping music, and the failures that lead to the title screen or to silence.
 #include <gtest/gtest.h>
 
+#include "app/core/logs.h"
+#include "app/core/options.h"
 #include "app/intro_music.h"
-#include "app/logs.h"
-#include "app/options.h"
-#include "platform/clock/clock.h"
-#include "platform/media/media_window.h"
+#include "platform/clock/manual_clock.h"
+#include "platform/media/recorded_media.h"
 #include "platform/window/window_handles.h"
 #include "tests/support/memory_game_folder.h"
 

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/camera.h"
+#include "app/core/game_clock.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/options.h"
-#include "app/root_path.h"
 #include "app/render_frame.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
@@ -79,8 +79,8 @@ class WorldFrameGl : public MemoryGameFolder {
     MapSize = kDefaultMapSize;
     app.CreateRandomMap();
     ASSERT_TRUE(MapExists());
-    for (IDirect3DTexture8* texture : app.landTextures) folderTextures_ += texture != nullptr;
-    sample::MakeTextures(app);
+    for (IDirect3DTexture8* texture : app.terrain.landTextures) folderTextures_ += texture != nullptr;
+    sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
   }
   // The demo game folder's land graphics, copied into the game folder in memory (the
@@ -158,8 +158,8 @@ TEST_F(WorldFrameGl, StartCameraShowsFoggedCausticTerrain) {
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/first_light.png";
   ASSERT_TRUE(WritePng(path, kWidth, kHeight, hardware));
-  std::printf("world frame picture: %s (%d of %d land textures from the game folder)\n", path.c_str(),
-              folderTextures_, kLandTextureCount);
+  std::printf("world frame picture: %s (%d of %d land textures from the game folder)\n", path.c_str(), folderTextures_,
+              kLandTextureCount);
 
   // Not one flat colour: many distinct colours (at 4 bits a channel) in the lower half.
   std::set<DWORD> colours;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/camera.h"
+#include "app/core/game_clock.h"
+#include "app/core/root_path.h"
 #include "app/game_app.h"
-#include "app/game_clock.h"
-#include "app/root_path.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/sample_terrain.h"
 #include "tests/support/scripted_adapters_fixture.h"
@@ -42,7 +42,7 @@ class RenderFrameTest : public HeadlessAppTest {
   }
   void TearDown() override {
     if (IsWindow(app.window)) SendMessageA(app.window, WM_CLOSE, 0, 0);
-    sample::FreeIndexLists(app);
+    sample::FreeIndexLists(app.terrain);
     EXPECT_EQ(graphics.LiveObjects(), 0);
     HeadlessAppTest::TearDown();
     SetAdapterSource(nullptr);
@@ -58,10 +58,10 @@ class RenderFrameTest : public HeadlessAppTest {
     adapters.adapters = {TypicalAdapter("Card", mixedDevice)};
     StartLogs();
     ASSERT_EQ(app.Startup(nullptr), S_OK);
-    ASSERT_EQ(app.behaviorFlags, DWORD(mixedDevice ? D3DCREATE_MIXED_VERTEXPROCESSING
-                                                   : D3DCREATE_SOFTWARE_VERTEXPROCESSING));
-    sample::MakeTextures(app);
-    sample::MakeBuffers(app, kMap);
+    ASSERT_EQ(app.behaviorFlags,
+              DWORD(mixedDevice ? D3DCREATE_MIXED_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    sample::MakeTextures(app.terrain, app.device);
+    sample::MakeBuffers(app.terrain, app.device, kMap);
     InMainMenu = 0;
   }
   // One frame at the given GameClock; the draws it made.
@@ -75,10 +75,10 @@ class RenderFrameTest : public HeadlessAppTest {
   // What each draw of the world is, by its buffers.
   std::string Name(const RecordingGraphics::Draw& d) const {
     const IDirect3DIndexBuffer8* indices = d.call.indexed ? d.state.indices : nullptr;
-    if (d.call.type == D3DPT_LINELIST && indices == app.gridLineIB) return "grid";
-    if (indices == app.environmentIB) return d.call.startIndex == 72 ? "water" : "apron";
+    if (d.call.type == D3DPT_LINELIST && indices == app.terrain.gridLineIB) return "grid";
+    if (indices == app.terrain.environmentIB) return d.call.startIndex == 72 ? "water" : "apron";
     for (int k = 0; k < kLandTextureCount; ++k) {
-      if (indices != nullptr && indices == app.landIndexBuffers[k]) return "land" + std::to_string(k);
+      if (indices != nullptr && indices == app.terrain.landIndexBuffers[k]) return "land" + std::to_string(k);
     }
     return d.state.vertexShader & D3DFVF_XYZRHW ? "quad" : "other";
   }
@@ -118,15 +118,15 @@ TEST_F(RenderFrameTest, HardwareTerrainPathDrawsThePassesInOrder) {
 
   const auto& water = draws[0];
   EXPECT_EQ(water.state.vertexShader, kTerrainVertexFormat);
-  EXPECT_EQ(water.state.streams[0].buffer, app.environmentVB);
+  EXPECT_EQ(water.state.streams[0].buffer, app.terrain.environmentVB);
   EXPECT_EQ(water.state.streams[0].stride, 32u);
   EXPECT_EQ(water.call.minIndex, 24u);
   EXPECT_EQ(water.call.numVertices, 4u);
   EXPECT_EQ(water.call.primitiveCount, 2u);
   EXPECT_EQ(water.state.stage[1][D3DTSS_COLOROP], DWORD(D3DTOP_ADDSIGNED));
   EXPECT_EQ(water.state.stage[1][D3DTSS_TEXCOORDINDEX], 0u);
-  EXPECT_EQ(water.state.textures[0], app.animatedTextures[AnimationFrame]);
-  EXPECT_EQ(water.state.textures[1], app.causticTextures[CausticFrame]);
+  EXPECT_EQ(water.state.textures[0], app.terrain.animatedTextures[AnimationFrame]);
+  EXPECT_EQ(water.state.textures[1], app.terrain.causticTextures[CausticFrame]);
   EXPECT_EQ(water.state.render[D3DRS_SOFTWAREVERTEXPROCESSING], 0u);
   EXPECT_EQ(water.state.render[D3DRS_FOGENABLE], 1u);
 
@@ -135,14 +135,14 @@ TEST_F(RenderFrameTest, HardwareTerrainPathDrawsThePassesInOrder) {
     const int k = sample::kUsedLandLists[i - 1];
     SCOPED_TRACE(k);
     EXPECT_EQ(land.state.vertexShader, kTerrainVertexFormat);
-    EXPECT_EQ(land.state.streams[0].buffer, app.terrainVB);
+    EXPECT_EQ(land.state.streams[0].buffer, app.terrain.terrainVB);
     EXPECT_EQ(land.state.streams[0].stride, 32u);
     EXPECT_EQ(land.state.render[D3DRS_SOFTWAREVERTEXPROCESSING], 0u);
-    EXPECT_EQ(land.state.textures[0], app.landTextures[k]);
-    EXPECT_EQ(land.call.numVertices, UINT(app.vertexCount));
-    EXPECT_EQ(land.call.primitiveCount, UINT(app.terrainIndexLists[k].count / 3));
+    EXPECT_EQ(land.state.textures[0], app.terrain.landTextures[k]);
+    EXPECT_EQ(land.call.numVertices, UINT(app.terrain.vertexCount));
+    EXPECT_EQ(land.call.primitiveCount, UINT(app.terrain.terrainIndexLists[k].count / 3));
     // The caustics by day: pair 0 scaled by 0.05.
-    EXPECT_EQ(land.state.textures[1], app.causticTextures[CausticFrame]);
+    EXPECT_EQ(land.state.textures[1], app.terrain.causticTextures[CausticFrame]);
     EXPECT_EQ(land.state.stage[1][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE2X));
     EXPECT_EQ(land.state.stage[1][D3DTSS_TEXCOORDINDEX], 0u);
     EXPECT_EQ(land.state.stage[1][D3DTSS_TEXTURETRANSFORMFLAGS], DWORD(D3DTTFF_COUNT2));
@@ -152,12 +152,12 @@ TEST_F(RenderFrameTest, HardwareTerrainPathDrawsThePassesInOrder) {
     EXPECT_EQ(land.state.render[D3DRS_ALPHABLENDENABLE], 0u);
   }
   int cells = 0;
-  for (int k : sample::kUsedLandLists) cells += app.terrainIndexLists[k].count / 6;
+  for (int k : sample::kUsedLandLists) cells += app.terrain.terrainIndexLists[k].count / 6;
   EXPECT_EQ(cells, kMap * kMap);
 
   const auto& apron = draws[4];
-  EXPECT_EQ(apron.state.textures[0], app.landTextures[0]);
-  EXPECT_EQ(apron.state.streams[0].buffer, app.environmentVB);
+  EXPECT_EQ(apron.state.textures[0], app.terrain.landTextures[0]);
+  EXPECT_EQ(apron.state.streams[0].buffer, app.terrain.environmentVB);
   EXPECT_EQ(apron.call.startIndex, 0u);
   EXPECT_EQ(apron.call.numVertices, 24u);
   EXPECT_EQ(apron.call.primitiveCount, 24u);
@@ -169,7 +169,7 @@ TEST_F(RenderFrameTest, HardwareTerrainPathDrawsThePassesInOrder) {
 
 TEST_F(RenderFrameTest, AGeneratedMapDrawsEveryCellOnce) {
   Start(true);
-  sample::FreeIndexLists(app);
+  sample::FreeIndexLists(app.terrain);
   GameClock = 7.0f;  // the relief's seed
   MapSize = kDefaultMapSize;
   app.CreateRandomMap();
@@ -184,7 +184,7 @@ TEST_F(RenderFrameTest, AGeneratedMapDrawsEveryCellOnce) {
     // One draw per non-empty land list, in list order, two triangles a cell in all.
     std::vector<std::string> expected = {"water"};
     for (int k = 0; k < kLandTextureCount; ++k)
-      if (app.terrainIndexLists[k].count > 0) expected.push_back("land" + std::to_string(k));
+      if (app.terrain.terrainIndexLists[k].count > 0) expected.push_back("land" + std::to_string(k));
     expected.push_back("apron");
     EXPECT_EQ(Names(draws), expected);
     UINT triangles = 0;
@@ -209,7 +209,7 @@ TEST_F(RenderFrameTest, SoftwareTerrainPathProcessesTheVerticesOnce) {
     EXPECT_EQ(land.call.numVertices, hardware[i].call.numVertices);
     // ... from the processed buffer, caustics from the second pair.
     EXPECT_EQ(land.state.vertexShader, kProcessedTerrainVertexFormat);
-    EXPECT_EQ(land.state.streams[0].buffer, app.terrainProcessedVB);
+    EXPECT_EQ(land.state.streams[0].buffer, app.terrain.terrainProcessedVB);
     EXPECT_EQ(land.state.streams[0].stride, 40u);
     EXPECT_EQ(land.state.render[D3DRS_SOFTWAREVERTEXPROCESSING], 1u);
     EXPECT_EQ(land.state.stage[1][D3DTSS_TEXCOORDINDEX], 1u);
@@ -221,8 +221,8 @@ TEST_F(RenderFrameTest, SoftwareTerrainPathProcessesTheVerticesOnce) {
 
   // The processed buffer holds each terrain vertex transformed to the screen, with the
   // caustic pair of the second stream.
-  const int last = app.vertexCount - 1;
-  auto* processed = static_cast<gfx::VertexBuffer*>(app.terrainProcessedVB);
+  const int last = app.terrain.vertexCount - 1;
+  auto* processed = static_cast<gfx::VertexBuffer*>(app.terrain.terrainProcessedVB);
   const auto* out = reinterpret_cast<const float*>(processed->Data().bytes.data() + size_t(last) * 40);
   D3DXMATRIX world, view, projection, all;
   app.device->GetTransform(D3DTS_WORLD, &world);
@@ -246,19 +246,19 @@ TEST_F(RenderFrameTest, SoftwareDeviceKeepsEveryPassInSoftware) {
   const auto draws = Frame();
   ASSERT_EQ(Names(draws), kWorldPasses);
   for (const auto& d : draws) EXPECT_EQ(d.state.render[D3DRS_SOFTWAREVERTEXPROCESSING], 1u);
-  EXPECT_EQ(draws[1].state.streams[0].buffer, app.terrainProcessedVB);
+  EXPECT_EQ(draws[1].state.streams[0].buffer, app.terrain.terrainProcessedVB);
   EXPECT_EQ(RenderState(D3DRS_SOFTWAREVERTEXPROCESSING), 1u);
 }
 
 TEST_F(RenderFrameTest, AnEmptyLandListIsSkippedAndMissingBuffersDrawNothing) {
   Start(true);
-  app.terrainIndexLists[2].count = 0;
+  app.terrain.terrainIndexLists[2].count = 0;
   EXPECT_EQ(Names(Frame()), (std::vector<std::string>{"water", "land0", "land5", "apron"}));
   TerrainHw = 0;
-  app.terrainProcessedVB->Release();
-  app.terrainProcessedVB = nullptr;
-  app.environmentIB->Release();
-  app.environmentIB = nullptr;
+  app.terrain.terrainProcessedVB->Release();
+  app.terrain.terrainProcessedVB = nullptr;
+  app.terrain.environmentIB->Release();
+  app.terrain.environmentIB = nullptr;
   EXPECT_TRUE(Frame().empty());
 }
 
@@ -287,7 +287,7 @@ TEST_F(RenderFrameTest, StageOneByDayNightAndCaustics) {
     const auto& land = draws[1];
     EXPECT_EQ(land.state.stage[1][D3DTSS_COLOROP], c.landOp);
     if (c.landCaustic) {
-      EXPECT_EQ(land.state.textures[1], app.causticTextures[CausticFrame]);
+      EXPECT_EQ(land.state.textures[1], app.terrain.causticTextures[CausticFrame]);
     } else if (!c.daylight) {
       EXPECT_EQ(land.state.textures[1], nullptr);
     }
@@ -324,7 +324,7 @@ TEST_F(RenderFrameTest, WaterAndCausticFramesStepWithTheClock) {
     EXPECT_EQ(CausticFrame, s.caustic);
     const auto* water = Find(graphics.draws, "water");
     ASSERT_NE(water, nullptr);
-    EXPECT_EQ(water->state.textures[0], app.animatedTextures[s.water]);
+    EXPECT_EQ(water->state.textures[0], app.terrain.animatedTextures[s.water]);
   }
   // Both wrap around their frame counts.
   AnimationFrame = kAnimatedTextureCount - 1;
@@ -355,7 +355,7 @@ TEST_F(RenderFrameTest, GridOverlayDrawsTheLinesJustAboveTheTerrain) {
     ASSERT_EQ(Names(draws), (std::vector<std::string>{"water", "land0", "land2", "land5", "grid", "apron"}));
     const auto& grid = draws[4];
     EXPECT_EQ(grid.call.primitiveCount, UINT(2 * kMap * (kMap + 1)));
-    EXPECT_EQ(grid.state.streams[0].buffer, hardware ? app.terrainVB : app.terrainSoftVB);
+    EXPECT_EQ(grid.state.streams[0].buffer, hardware ? app.terrain.terrainVB : app.terrain.terrainSoftVB);
     EXPECT_EQ(grid.state.vertexShader, kTerrainVertexFormat);
     EXPECT_EQ(grid.state.render[D3DRS_AMBIENT], 0x00FFFFFFu);
     EXPECT_FLOAT_EQ(grid.state.world._42, 0.1f);

@@ -13,13 +13,18 @@
 #include <vector>
 
 #include "app/camera.h"
-#include "app/game_state.h"
+#include "app/core/drawing_state.h"
+#include "app/core/game_state.h"
+#include "app/core/options.h"
+#include "app/core/pending_step.h"
+#include "app/game_app.h"
 #include "app/intro_music.h"
-#include "app/options.h"
-#include "app/pending_step.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
 #include "colony/event_queue.h"
-#include "platform/clock/clock.h"
+#include "gamedata/building_types.h"
+#include "platform/clock/manual_clock.h"
+#include "platform/input/dik_codes.h"
 #include "platform/window/window.h"
 #include "tests/gamedata/map_fixture.h"
 
@@ -27,16 +32,36 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
+// The game with a display-mode change a test decides.
+class FrameApp : public GameApp {
+ public:
+  HRESULT ChangeDisplayMode() override {
+    ++modeChanges;
+    // A change that fails after releasing the device leaves none behind.
+    if (FAILED(modeChangeResult) && releaseDeviceOnFailure) ReleaseAndClear(device);
+    return modeChangeResult;
+  }
+  HRESULT modeChangeResult = S_OK;
+  bool releaseDeviceOnFailure = false;
+  int modeChanges = 0;
+};
+
 void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
   EXPECT_NEAR(actual.y, expected.y, tolerance);
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+// The game object on the fixture's recording device, with the demo goods in its economy.
 class UpdateFrameTest : public MapFixture {
  protected:
   void SetUp() override {
     MapFixture::SetUp();
+    device->AddRef();
+    app.device = device;
+    app.backBufferDesc.Width = 800;
+    app.backBufferDesc.Height = 600;
+    ReadDemoGoods(Economy);
     SetClockSource(&clock);
     platform::SetRandomSource(&random);
     SetPendingStepListener([this](const char* name) {
@@ -78,6 +103,11 @@ class UpdateFrameTest : public MapFixture {
     MSG drain{};
     while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
     }
+    app.FreeMap();
+    ReleaseAndClear(app.terrain.gridLineIB);
+    ReleaseAndClearAll(app.terrain.landIndexBuffers, kLandTextureCount);
+    ReleaseAndClear(app.device);
+    FreeResourceTables(Economy);
     MapFixture::TearDown();
   }
   // One frame at `ms` on the injected clock.
@@ -113,11 +143,15 @@ class UpdateFrameTest : public MapFixture {
   // The device again with other behaviour flags.
   void RecreateDevice(DWORD behaviorFlags) {
     ReleaseAndClear(app.device);
+    ReleaseAndClear(device);
     D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
-    ASSERT_EQ(graphics.CreateDevice(nullptr, behaviorFlags, params, &app.device), S_OK);
+    ASSERT_EQ(graphics.CreateDevice(nullptr, behaviorFlags, params, &device), S_OK);
+    device->AddRef();
+    app.device = device;
     app.behaviorFlags = behaviorFlags;
   }
 
+  FrameApp app;
   ManualClock clock{0};
   platform::ScriptedRandom random{{50}};  // never a random colony event
   Steps steps;
@@ -205,15 +239,16 @@ struct DroppedCommand {
 
 TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
   RecreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING);
-  app.deviceCaps.TextureFilterCaps = D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MINFLINEAR;
+  app.deviceCaps.TextureFilterCaps =
+      D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MINFLINEAR;
   app.deviceCaps.RasterCaps = D3DPRASTERCAPS_DITHER;
   app.CreateRandomMap();  // a map left from before, as after "back_main"
   const DroppedCommand commands[] = {
-      {Command::ToggleTerrainHw, "terrain"},   {Command::ToggleObjectsHw, "objects"},
-      {Command::ChangeVideoMode, "mode"},      {Command::CycleTextureFilter, "filtering"},
-      {Command::ToggleDither, "dither"},       {Command::ToggleSpecular, "specular"},
+      {Command::ToggleTerrainHw, "terrain"},    {Command::ToggleObjectsHw, "objects"},
+      {Command::ChangeVideoMode, "mode"},       {Command::CycleTextureFilter, "filtering"},
+      {Command::ToggleDither, "dither"},        {Command::ToggleSpecular, "specular"},
       {Command::ApplyViewDistance, "distance"}, {Command::RotatePlacement, "rotate"},
-      {Command::SaveCurrentGame, "save"},      {Command::OrbitLeft, "orbit"},
+      {Command::SaveCurrentGame, "save"},       {Command::OrbitLeft, "orbit"},
       {Command::TopView, "top view"},
   };
   const D3DXVECTOR3 eye = CameraEye;
@@ -244,11 +279,11 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   app.mouseDx = 4;
   GameCommand = Command::StartMissionMap;
   Frame(200000);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "ReleaseMainMenuTextures", "ReleaseGameMenuTextures",
-                          "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
-                          "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                          "ParticleSystem::RestoreTextures", "MissionList::StartMission",
-                          "CurrentProfile.characterIndex"}));
+  EXPECT_EQ(steps,
+            (Steps{"Menu::HandleInput", "ReleaseMainMenuTextures", "ReleaseGameMenuTextures",
+                   "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
+                   "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
+                   "ParticleSystem::RestoreTextures", "MissionList::StartMission", "CurrentProfile.characterIndex"}));
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -257,11 +292,19 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"TerrainObjectManager::UnloadTypeModels", "ReleaseBuildingTypeGraphics",
-                       "ReleaseMainMenuTextures", "ReleaseGameMenuTextures", "ParticleSystem::ReleaseTextures",
-                       "TerrainObjectManager::RemoveAll", "MissionList::SetResult", "DockedObjectSlots::Clear",
-                       "ColonyEconomy::Reset", "MissionList::HasCurrent", "DisasterManager::ClearActive",
-                       "MessageList::ResetCounters", "MissionList::Select"};
+  const Steps leave = {"TerrainObjectManager::UnloadTypeModels",
+                       "ReleaseBuildingTypeGraphics",
+                       "ReleaseMainMenuTextures",
+                       "ReleaseGameMenuTextures",
+                       "ParticleSystem::ReleaseTextures",
+                       "TerrainObjectManager::RemoveAll",
+                       "MissionList::SetResult",
+                       "DockedObjectSlots::Clear",
+                       "ColonyEconomy::Reset",
+                       "MissionList::HasCurrent",
+                       "DisasterManager::ClearActive",
+                       "MessageList::ResetCounters",
+                       "MissionList::Select"};
   PlayMap(100000);
   GameCommand = Command::LeaveMap;
   Frame(101000);
@@ -289,11 +332,21 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   GameCommand = Command::LoadSavedGame;
   std::snprintf(SaveGameName, sizeof SaveGameName, "harbour");
   Frame(301000);
-  const Steps load = {"ReleaseMainMenuTextures", "ReleaseGameMenuTextures", "TerrainObjectManager::UnloadTypeModels",
-                      "ReleaseBuildingTypeGraphics", "ParticleSystem::ReleaseTextures", "TerrainObjectManager::RemoveAll",
-                      "MissionList::SetResult", "DockedObjectSlots::Clear", "ColonyEconomy::Reset",
-                      "MissionList::HasCurrent", "DisasterManager::ClearActive", "MessageList::ResetCounters",
-                      "MissionList::Select", "LoadGame", "TerrainObjectManager::RestoreEmitterTextures",
+  const Steps load = {"ReleaseMainMenuTextures",
+                      "ReleaseGameMenuTextures",
+                      "TerrainObjectManager::UnloadTypeModels",
+                      "ReleaseBuildingTypeGraphics",
+                      "ParticleSystem::ReleaseTextures",
+                      "TerrainObjectManager::RemoveAll",
+                      "MissionList::SetResult",
+                      "DockedObjectSlots::Clear",
+                      "ColonyEconomy::Reset",
+                      "MissionList::HasCurrent",
+                      "DisasterManager::ClearActive",
+                      "MessageList::ResetCounters",
+                      "MissionList::Select",
+                      "LoadGame",
+                      "TerrainObjectManager::RestoreEmitterTextures",
                       "ParticleSystem::RestoreTextures"};
   expected = kPlayedFrame;
   expected.insert(expected.end(), load.begin(), load.end());
@@ -330,11 +383,11 @@ TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
   GameCommand = Command::NewRandomMap;
   Frame(60000);
   ASSERT_TRUE(MapExists());
-  EXPECT_EQ(app.vertexCount, 62 * 62);
+  EXPECT_EQ(app.terrain.vertexCount, 62 * 62);
   EXPECT_EQ(GameCommand, 0);
   ExpectNear(CameraEye, {91.5f, 25.0f, 54.9f});
   ExpectNear(CameraTarget, {91.5f, 24.5f, 55.766f});
-  EXPECT_NEAR(app.cameraDistance, 0.866f, 1e-4f);
+  EXPECT_NEAR(app.camera.cameraDistance, 0.866f, 1e-4f);
   const std::vector<std::string> lines = LaunchLines();
   for (const char* line : {"RS1", "RS2", "RS3", "RS4", "RS5", "pm17", "RS6", "RS7", "RS8", "RS9"})
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
@@ -365,8 +418,8 @@ TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
   GameCommand = Command::LeaveMap;
   Frame(71000);
   EXPECT_FALSE(MapExists());
-  EXPECT_EQ(app.terrainVB, nullptr);
-  EXPECT_EQ(app.terrainVertices, nullptr);
+  EXPECT_EQ(app.terrain.terrainVB, nullptr);
+  EXPECT_EQ(app.terrain.terrainVertices, nullptr);
 }
 
 TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
@@ -392,16 +445,16 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   SelectedBuildingType = 3;
   PlacementRotation = 2;
   app.middleClick = 1;
-  app.cameraHold[2] = 1.0f;
-  app.cameraHold[5] = 0.0f;
-  app.cameraHoldAny = 0.01f;
+  app.camera.cameraHold[2] = 1.0f;
+  app.camera.cameraHold[5] = 0.0f;
+  app.camera.cameraHoldAny = 0.01f;
   Frame(200);
   EXPECT_EQ(ToolMode, 0);
   EXPECT_EQ(SelectedBuildingType, -1);
   EXPECT_EQ(PlacementRotation, 0);
-  EXPECT_FLOAT_EQ(app.cameraHold[2], 0.98f);
-  EXPECT_FLOAT_EQ(app.cameraHold[5], 0.0f);
-  EXPECT_FLOAT_EQ(app.cameraHoldAny, -0.01f);
+  EXPECT_FLOAT_EQ(app.camera.cameraHold[2], 0.98f);
+  EXPECT_FLOAT_EQ(app.camera.cameraHold[5], 0.0f);
+  EXPECT_FLOAT_EQ(app.camera.cameraHoldAny, -0.01f);
 }
 
 struct FilterCase {
@@ -492,35 +545,35 @@ TEST_F(UpdateFrameTest, TheTerrainProcessingToggleRemakesOnlyTheListsThatHaveCel
   RecreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING);
   PlayMap(1000);
   // A list that repainting emptied has nothing to lock.
-  delete[] app.terrainIndexLists[2].indices;
-  app.terrainIndexLists[2] = {nullptr, 0};
-  ReleaseAndClear(app.landIndexBuffers[2]);
+  delete[] app.terrain.terrainIndexLists[2].indices;
+  app.terrain.terrainIndexLists[2] = {nullptr, 0};
+  ReleaseAndClear(app.terrain.landIndexBuffers[2]);
   TerrainHw = 0;
   GameCommand = Command::ToggleTerrainHw;
   Frame(2000);
   EXPECT_EQ(TerrainHw, 1);
-  EXPECT_EQ(app.landIndexBuffers[2], nullptr);
+  EXPECT_EQ(app.terrain.landIndexBuffers[2], nullptr);
   for (int k = 0; k < kLandTextureCount; ++k) {
-    if (app.terrainIndexLists[k].count == 0) continue;
+    if (app.terrain.terrainIndexLists[k].count == 0) continue;
     SCOPED_TRACE(k);
-    ASSERT_NE(app.landIndexBuffers[k], nullptr);
+    ASSERT_NE(app.terrain.landIndexBuffers[k], nullptr);
     D3DINDEXBUFFER_DESC desc{};
-    app.landIndexBuffers[k]->GetDesc(&desc);
+    app.terrain.landIndexBuffers[k]->GetDesc(&desc);
     EXPECT_EQ(desc.Pool, app.bufferPool[1]);
     EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING));
-    EXPECT_EQ(desc.Size, UINT(app.terrainIndexLists[k].count * 2));
-    EXPECT_EQ(Contents<WORD>(app.landIndexBuffers[k]),
-              std::vector<WORD>(app.terrainIndexLists[k].indices,
-                                app.terrainIndexLists[k].indices + app.terrainIndexLists[k].count));
+    EXPECT_EQ(desc.Size, UINT(app.terrain.terrainIndexLists[k].count * 2));
+    EXPECT_EQ(Contents<WORD>(app.terrain.landIndexBuffers[k]),
+              std::vector<WORD>(app.terrain.terrainIndexLists[k].indices,
+                                app.terrain.terrainIndexLists[k].indices + app.terrain.terrainIndexLists[k].count));
   }
   GameCommand = Command::ToggleTerrainHw;
   Frame(3000);
   EXPECT_EQ(TerrainHw, 0);
   int used = 0;
-  while (app.terrainIndexLists[used].count == 0) ++used;
+  while (app.terrain.terrainIndexLists[used].count == 0) ++used;
   D3DINDEXBUFFER_DESC desc{};
-  ASSERT_NE(app.landIndexBuffers[used], nullptr);
-  app.landIndexBuffers[used]->GetDesc(&desc);
+  ASSERT_NE(app.terrain.landIndexBuffers[used], nullptr);
+  app.terrain.landIndexBuffers[used]->GetDesc(&desc);
   EXPECT_EQ(desc.Pool, app.bufferPool[0]);
   EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_WRITEONLY));
   GameCommand = Command::ToggleObjectsHw;
@@ -554,7 +607,7 @@ TEST_F(UpdateFrameTest, TypedCharactersGoToTheNameInsteadOfTheKeys) {
   app.keyState[DIK_SPACE] = 0x80;
   app.keyState[DIK_UP] = 0x80;
   Frame(2000);
-  EXPECT_STREQ(SaveGameName, "my ");  // a saved game's name keeps its blanks
+  EXPECT_STREQ(SaveGameName, "my ");   // a saved game's name keeps its blanks
   EXPECT_EQ(app.keyState[DIK_UP], 0);  // no other key acts in this update
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "HiddenKeySequences"), 0);
   // On the main-menu screens the name is the profile's; without a profile nothing is typed.

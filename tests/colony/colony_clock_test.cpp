@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "app/game_clock.h"
-#include "app/game_state.h"
-#include "app/pending_step.h"
+#include "app/core/game_clock.h"
+#include "app/core/game_state.h"
+#include "app/core/pending_step.h"
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
 #include "colony/leader_skills.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
+#include "gamedata/light_indices.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/random/random.h"
-#include "world/lights.h"
+#include "platform/random/scripted_random.h"
 
 namespace {
 
@@ -30,7 +32,9 @@ struct Event {
   bool operator==(const Event&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Event& e) { return out << e.type << " '" << e.a << "' '" << e.b << "'"; }
+std::ostream& operator<<(std::ostream& out, const Event& e) {
+  return out << e.type << " '" << e.a << "' '" << e.b << "'";
+}
 
 class ColonyClockTest : public ::testing::Test {
  protected:
@@ -49,7 +53,7 @@ class ColonyClockTest : public ::testing::Test {
   void TearDown() override {
     GameEvents.Clear();
     FreeBuildingTypes();
-    FreeDataTables();
+    FreeDataTables(goods);
     FreeLoanTable();
     SetColonyUpcalls({});
     SetPendingStepListener({});
@@ -89,6 +93,7 @@ class ColonyClockTest : public ::testing::Test {
   }
 
   ManualClock clock{0};
+  ResourceTables goods;
   platform::ScriptedRandom random{{5000}};  // 5000 % 100 = 0: a random event every second
   std::vector<std::string> steps;
 };
@@ -180,8 +185,8 @@ TEST_F(ColonyClockTest, TheCalendarHasThirtyDayMonthsAndTwelveMonthYears) {
     long year;
     int month;
   };
-  for (const Date& d : {Date{0, 0, 1}, Date{29.9f, 0, 1}, Date{30, 0, 2}, Date{359, 0, 12}, Date{360, 1, 1},
-                        Date{729390, 2026, 2}}) {
+  for (const Date& d :
+       {Date{0, 0, 1}, Date{29.9f, 0, 1}, Date{30, 0, 2}, Date{359, 0, 12}, Date{360, 1, 1}, Date{729390, 2026, 2}}) {
     SCOPED_TRACE(d.day);
     EXPECT_EQ(CalendarYear(d.day), d.year);
     EXPECT_EQ(CalendarMonth(d.day), d.month);
@@ -195,9 +200,9 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
   ColonyState.water = 12;
   ColonyState.oxygen = -3;
   ColonyState.electricity = 40;
-  StartAt(10000);  // the timers set their stamps here
+  StartAt(10000);                                          // the timers set their stamps here
   ColonyState.gameSpeed = ColonyClock.speedSeen = 1.0e8f;  // no day passes in this test
-  Frame(10999);    // 999 ms is not more than 999
+  Frame(10999);                                            // 999 ms is not more than 999
   EXPECT_TRUE(TakeEvents().empty());
   Frame(11000);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{kTriggerTimeFromStart, "1", ""}, {kTriggerRandom, "", ""}}));
@@ -217,8 +222,8 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].type, kTriggerTimeFromStart);
   EXPECT_EQ(std::vector<Event>(events.begin() + 1, events.end()),
-            (std::vector<Event>{{kTriggerResourceH2O, "12", ""}, {kTriggerResourceO2, "-3", ""},
-                                {kTriggerResourcePow, "40", ""}}));
+            (std::vector<Event>{
+                {kTriggerResourceH2O, "12", ""}, {kTriggerResourceO2, "-3", ""}, {kTriggerResourcePow, "40", ""}}));
   EXPECT_EQ(Count("TerrainObjectManager::MorphToVariants"), 1);
   EXPECT_EQ(Count("release hidden menu textures"), 0);
 
@@ -234,9 +239,10 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
 }
 
 TEST_F(ColonyClockTest, AvailabilityIsPostedByModelNameThenAll) {
-  ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab [COST] 100 [OBJECT_START] [MODEL_NAME] pump [COST] 900 "
-                              "[OBJECT_START] [MODEL_NAME] mine [COST] 50 [OBJECT_START] [MODEL_NAME] spire [COST] 5000 [END]",
-                              DisasterNames{}, nullptr),
+  ASSERT_EQ(ReadBuildingTypes(
+                "[OBJECT_START] [MODEL_NAME] hab [COST] 100 [OBJECT_START] [MODEL_NAME] pump [COST] 900 "
+                "[OBJECT_START] [MODEL_NAME] mine [COST] 50 [OBJECT_START] [MODEL_NAME] spire [COST] 5000 [END]",
+                DisasterNames{}, nullptr),
             BuildingReadResult::kComplete);
   ColonyState.funds = 1000.0f;
   BuildingTypes[0]->available = 1;  // once available, never tested again
@@ -361,9 +367,9 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_EQ(GameEvents.Actions(), nullptr);
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
-  EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "ColonyEconomy::Reset", "MissionList::HasCurrent",
-                                             "DisasterManager::ClearActive", "MessageList::ResetCounters",
-                                             "MissionList::Select"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "ColonyEconomy::Reset",
+                                             "MissionList::HasCurrent", "DisasterManager::ClearActive",
+                                             "MessageList::ResetCounters", "MissionList::Select"}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
   steps.clear();
@@ -408,7 +414,8 @@ TEST_F(ColonyClockTest, TheLeaderSkillsApplyLevelPlusOneTimesInSkillOrder) {
       "[CHARACTER_TITLE] Sol [CHARACTER_ID] 1 [CHARM_LEVEL] 2 [SMARTS_LEVEL] 0 [COMPASSION_LEVEL] -1 "
       "[STRENGTH_LEVEL] 0 [LEADERSHIP_LEVEL] 1 "
       "[CHARM_MODIFIER] Attraction 1 0 -1 [CHARM_MODIFIER] Tourists 5 1 -1 [SMARTS_MODIFIER] Build_time -3 1 -1 "
-      "[COMPASSION_MODIFIER] Morale 2 0 -1 [STRENGTH_MODIFIER] Prisoners 1 0 -1 [LEADERSHIP_MODIFIER] Funds 100 0 -1 [END]");
+      "[COMPASSION_MODIFIER] Morale 2 0 -1 [STRENGTH_MODIFIER] Prisoners 1 0 -1 [LEADERSHIP_MODIFIER] Funds 100 0 -1 "
+      "[END]");
   applied.clear();
   ApplyLeaderSkills(0, RecordModifier);
   EXPECT_EQ(applied, (std::vector<std::string>{"Attraction+", "Tourists+", "Attraction+", "Tourists+", "Attraction+",

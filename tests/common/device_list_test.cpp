@@ -61,9 +61,11 @@ TEST_F(DeviceListTest, ModesAreFilteredMergedAndSorted) {
   EXPECT_STREQ(hal.description, "HAL");
   EXPECT_STREQ(a.devices[1].description, "REF");
   // 640 x 480 and 1280 x 599 are dropped, 1024 x 768 at two refresh rates appears once.
-  const std::tuple<DWORD, DWORD, D3DFORMAT> expected[] = {
-      {800, 600, D3DFMT_R5G6B5},   {1024, 768, D3DFMT_R5G6B5},   {800, 600, D3DFMT_X8R8G8B8},
-      {1024, 768, D3DFMT_X8R8G8B8}, {1280, 600, D3DFMT_X8R8G8B8}};
+  const std::tuple<DWORD, DWORD, D3DFORMAT> expected[] = {{800, 600, D3DFMT_R5G6B5},
+                                                          {1024, 768, D3DFMT_R5G6B5},
+                                                          {800, 600, D3DFMT_X8R8G8B8},
+                                                          {1024, 768, D3DFMT_X8R8G8B8},
+                                                          {1280, 600, D3DFMT_X8R8G8B8}};
   ASSERT_EQ(hal.modeCount, std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(std::make_tuple(hal.modes[i].width, hal.modes[i].height, hal.modes[i].format), expected[i]) << i;
@@ -80,10 +82,9 @@ TEST_F(DeviceListTest, CurrentModeComesFromTheScreenSize) {
     int w, h, bpp;
     DWORD mode;
   } cases[] = {
-      {1024, 768, 32, 3},  // exact match
-      {1024, 768, 16, 1},
-      {1024, 768, 24, 3},  // no such depth: the last of that size
-      {0, 0, 0, 0},        // no size: the first, a 16-bit mode of the smallest size
+      {1024, 768, 32, 3},                       // exact match
+      {1024, 768, 16, 1},  {1024, 768, 24, 3},  // no such depth: the last of that size
+      {0, 0, 0, 0},                             // no size: the first, a 16-bit mode of the smallest size
       {1920, 1080, 32, 0},
   };
   for (const Case& c : cases) {

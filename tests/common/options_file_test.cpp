@@ -71,7 +71,10 @@ TEST_F(OptionsFile, HandEditedFilesAreReadTokenByToken) {
       {"last of repeated keys wins", "[DITHER] 1 [DITHER] 0 [DITHER] 1",
        [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 1); }},
       {"non-numeric value leaves the default and is read as a token", "[TERRAIN_HW] [DITHER] 1",
-       [](const OptionValues& v) { EXPECT_EQ(v.terrainHw, 1); EXPECT_EQ(v.ditherOn, 1); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.terrainHw, 1);
+         EXPECT_EQ(v.ditherOn, 1);
+       }},
       {"a scan stops at the first value that fails", "[SCREEN_SIZE] 800 x 32 [SPECULAR] 1",
        [](const OptionValues& v) {
          EXPECT_EQ(v.screenWidth, 800);
@@ -80,15 +83,30 @@ TEST_F(OptionsFile, HandEditedFilesAreReadTokenByToken) {
          EXPECT_EQ(v.specularOn, 1);
        }},
       {"the rest of a number's token is skipped", "[FILTERING] 2abc [CAUSTICS] 0",
-       [](const OptionValues& v) { EXPECT_EQ(v.textureFiltering, 2); EXPECT_EQ(v.causticsOn, 0); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.textureFiltering, 2);
+         EXPECT_EQ(v.causticsOn, 0);
+       }},
       {"keys after [END] are not read", "[DITHER] 1 [END] [SPECULAR] 1",
-       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 1); EXPECT_EQ(v.specularOn, 0); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.ditherOn, 1);
+         EXPECT_EQ(v.specularOn, 0);
+       }},
       {"lower-case key, unknown keys and stray numbers are skipped", "[dither] 1 [FOO] 7 12 [PARTICLES] 0",
-       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 0); EXPECT_EQ(v.particlesOn, 0); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.ditherOn, 0);
+         EXPECT_EQ(v.particlesOn, 0);
+       }},
       {"an overlong token is skipped whole", std::string(300, 'A') + "[DITHER] 1 [SPECULAR] 1",
-       [](const OptionValues& v) { EXPECT_EQ(v.ditherOn, 0); EXPECT_EQ(v.specularOn, 1); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.ditherOn, 0);
+         EXPECT_EQ(v.specularOn, 1);
+       }},
       {"a view distance that is no number", "[EFFECTS_VIEW_DISTANCE] far [DITHER] 1",
-       [](const OptionValues& v) { EXPECT_FLOAT_EQ(v.effectsViewDistance, 100.0f); EXPECT_EQ(v.ditherOn, 1); }},
+       [](const OptionValues& v) {
+         EXPECT_FLOAT_EQ(v.effectsViewDistance, 100.0f);
+         EXPECT_EQ(v.ditherOn, 1);
+       }},
       {"integer view distance", "[EFFECTS_VIEW_DISTANCE] 90",
        [](const OptionValues& v) { EXPECT_FLOAT_EQ(v.effectsViewDistance, 90.0f); }},
       {"values outside their ranges are taken as they are", "[MUSIC_VOLUME] -20000 [SFX_AND_MUSIC] 5 -1",
@@ -98,7 +116,10 @@ TEST_F(OptionsFile, HandEditedFilesAreReadTokenByToken) {
          EXPECT_EQ(v.musicOn, -1);
        }},
       {"two flags, both read", "[DISABLE_MUSIC_AND_VIDEO] 1 1\r\n",
-       [](const OptionValues& v) { EXPECT_EQ(v.musicDisabled, 1); EXPECT_EQ(v.videoDisabled, 1); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.musicDisabled, 1);
+         EXPECT_EQ(v.videoDisabled, 1);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,8 +178,13 @@ TEST_F(OptionsFile, ViewDistanceIsWrittenAsAWholeNumberBothScansTakeBack) {
     float distance;
     const char* written;
   } cases[] = {
-      {90.6f, "91"}, {90.5f, "90"}, {91.5f, "92"}, {-3.2f, "-3"},
-      {3.0e9f, "2147483647"}, {FLT_MAX, "2147483647"}, {-FLT_MAX, "-2147483648"},
+      {90.6f, "91"},
+      {90.5f, "90"},
+      {91.5f, "92"},
+      {-3.2f, "-3"},
+      {3.0e9f, "2147483647"},
+      {FLT_MAX, "2147483647"},
+      {-FLT_MAX, "-2147483648"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);

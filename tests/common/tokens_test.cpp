@@ -41,11 +41,20 @@ TEST(Tokens, LeadingNumbersOfATokenWithZeroWhenThereIsNone) {
     std::int32_t i;
     float f;
   } cases[] = {
-      {"12abc", 12, 12.0f},         {"abc", 0, 0.0f},          {"-7", -7, -7.0f},
-      {"+3", 3, 3.0f},              {"2.75x", 2, 2.75f},       {".5", 0, 0.5f},
-      {"1e3", 1, 1000.0f},          {"1e", 1, 1.0f},           {"-", 0, 0.0f},
-      {"99999999999", INT32_MAX, 99999999999.0f}, {"-99999999999", INT32_MIN, -99999999999.0f},
-      {"1e999", 1, FLT_MAX},        {"1e-999", 1, 0.0f},       {"", 0, 0.0f},
+      {"12abc", 12, 12.0f},
+      {"abc", 0, 0.0f},
+      {"-7", -7, -7.0f},
+      {"+3", 3, 3.0f},
+      {"2.75x", 2, 2.75f},
+      {".5", 0, 0.5f},
+      {"1e3", 1, 1000.0f},
+      {"1e", 1, 1.0f},
+      {"-", 0, 0.0f},
+      {"99999999999", INT32_MAX, 99999999999.0f},
+      {"-99999999999", INT32_MIN, -99999999999.0f},
+      {"1e999", 1, FLT_MAX},
+      {"1e-999", 1, 0.0f},
+      {"", 0, 0.0f},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LeadingInt(c.token), c.i) << c.token;
@@ -137,8 +146,6 @@ TEST(Tokens, RewindStartsAgainForTheSecondPass) {
   EXPECT_EQ(t, "[EFFECT]");
 }
 
-TEST(Tokens, CarriageReturnsAreDropped) {
-  EXPECT_EQ(DropCarriageReturns("a\r\nb\r\r\nc"), "a\nb\nc");
-}
+TEST(Tokens, CarriageReturnsAreDropped) { EXPECT_EQ(DropCarriageReturns("a\r\nb\r\r\nc"), "a\nb\nc"); }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +18,7 @@
 
 #include "gamedata/data_tables.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/msgbox/recorded_message_boxes.h"
 #include "tests/support/memory_game_folder.h"
 
 namespace {
@@ -25,7 +26,9 @@ namespace {
 const HWND kGameWindow = reinterpret_cast<HWND>(0x4711);
 
 const char* const kDisasterNames[] = {"Seaquake", "Hull_breach", "Raid"};
-DisasterNames ThreeDisasters() { return DisasterNames{3, [](std::int32_t i) { return kDisasterNames[i]; }}; }
+DisasterNames ThreeDisasters() {
+  return DisasterNames{3, [](std::int32_t i) { return kDisasterNames[i]; }};
+}
 
 class BuildingTypesTest : public MemoryGameFolder {
  protected:
@@ -33,14 +36,15 @@ class BuildingTypesTest : public MemoryGameFolder {
     MemoryGameFolder::SetUp();
     fs.AddFolder("/game/building_desc");
     SetMessageBoxBackend(&boxes);
-    ReadEffectTable("[EFFECT] People [TITLE] Living space [TITLE_END] [EFFECT] Cost [TITLE] Building cost [TITLE_END] [END]");
+    ReadEffectTable(
+        "[EFFECT] People [TITLE] Living space [TITLE_END] [EFFECT] Cost [TITLE] Building cost [TITLE_END] [END]");
     ReadPersonnelTypes("[PERSONEL_TYPE] [BEGIN] Engineers [PERSONEL_TYPE] [BEGIN] Guards [END]");
     ReadWeaponTypes("[WEAPON] No_weapon 1 0 0 [WEAPON] Harpoon_bolt 2 15 5 [WEAPON] Harpoon_bolt 3 1 1 [END]");
     ReadResearchTypes("[RESEARCH_TYPE] Deep_drilling [RESEARCH_ID] 3 [RESEARCH_TYPE] Sonar [RESEARCH_ID] 4 [END]");
   }
   void TearDown() override {
     FreeBuildingTypes();
-    FreeDataTables();
+    FreeDataTables(goods);
     SetMessageBoxBackend(nullptr);
     MemoryGameFolder::TearDown();
   }
@@ -57,6 +61,7 @@ class BuildingTypesTest : public MemoryGameFolder {
   }
 
   RecordedMessageBoxes boxes;
+  ResourceTables goods;
 };
 
 constexpr const char* kEveryKey = R"(
@@ -187,8 +192,7 @@ TEST_F(BuildingTypesTest, BlocksAndWordsNeverOutgrowTheirFields) {
          EXPECT_STREQ(t.name, "");
          EXPECT_EQ(t.id, 4);
        }},
-      {"a name longer than its field is cut",
-       "[OBJECT_NAME] " + block127 + " " + block127 + " [OBJECT_NAME_END]",
+      {"a name longer than its field is cut", "[OBJECT_NAME] " + block127 + " " + block127 + " [OBJECT_NAME_END]",
        [&block127](const BuildingType& t) { EXPECT_EQ(std::string(t.name), block127); }},
       {"a word too long for a block is left out", "[OBJECT_NAME] A " + std::string(128, 'x') + " B [OBJECT_NAME_END]",
        [](const BuildingType& t) { EXPECT_STREQ(t.name, "A B"); }},
@@ -214,15 +218,15 @@ TEST_F(BuildingTypesTest, BlocksAndWordsNeverOutgrowTheirFields) {
          EXPECT_EQ(t.preReqBuildings[1], -2);
          EXPECT_EQ(t.id, 6);
        }},
-      {"a repeated personnel block replaces the first", "[PERSONEL_PRODUCED] Guards 5 [PERSONEL_PRODUCED_END] "
-                                                        "[PERSONEL_PRODUCED] Engineers 1 [PERSONEL_PRODUCED_END]",
+      {"a repeated personnel block replaces the first",
+       "[PERSONEL_PRODUCED] Guards 5 [PERSONEL_PRODUCED_END] "
+       "[PERSONEL_PRODUCED] Engineers 1 [PERSONEL_PRODUCED_END]",
        [](const BuildingType& t) {
          ASSERT_EQ(t.personnelProducedCount, 2);
          EXPECT_EQ(t.personnelProduced[0], 1);
          EXPECT_EQ(t.personnelProduced[1], 0);
        }},
-      {"a weapon of no name leaves the field", "[WEAPON] Laser",
-       [](const BuildingType& t) { EXPECT_EQ(t.weapon, 0); }},
+      {"a weapon of no name leaves the field", "[WEAPON] Laser", [](const BuildingType& t) { EXPECT_EQ(t.weapon, 0); }},
       {"an unknown key and its value are words", "[COLOUR] red [ID] 7",
        [](const BuildingType& t) { EXPECT_EQ(t.id, 7); }},
   };
@@ -338,6 +342,35 @@ TEST_F(BuildingTypesTest, DescriptionAndInfoTextsComeFromTheModelStem) {
   EXPECT_EQ(Cwd(), "/game");
 }
 
+TEST_F(BuildingTypesTest, MoreThanTheReaderTakesIsRefusedOrCut) {
+  std::string many;
+  for (int i = 0; i <= BuildingTypeLimits::kTypes; ++i) many += "[OBJECT_START] [ID] " + std::to_string(i) + " ";
+  AddStored("/game/buildings.inf", many + "[END]");
+  LoadBuildingTypes(ThreeDisasters(), kGameWindow);
+  EXPECT_EQ(BuildingTypeCount, 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Error loading objects data!\nCan't find buildings.inf");
+  // Exactly the limit is taken, with its prerequisites cut and an info file of too many texts.
+  std::string limit, numbers, infos;
+  for (int i = 0; i < BuildingTypeLimits::kTypes - 1; ++i) limit += "[OBJECT_START] ";
+  for (int i = 0; i < 150; ++i) numbers += std::to_string(i + 100) + " ";
+  for (int i = 0; i <= BuildingTypeLimits::kInfoTexts; ++i) infos += "[TXT] t [TXT_END] ";
+  AddStored("/game/buildings.inf", limit + "[OBJECT_START] [MODEL_NAME] hab [PRE_REQ_BUILDINGS] " + numbers +
+                                       "-1 [PRE_REQ_BUILDINGS] 7 -1 [ID] 3 [END]");
+  AddStored("/game/building_desc/hab_inf.txt", infos + "[END]");
+  boxes.shown.clear();
+  LoadBuildingTypes(ThreeDisasters(), kGameWindow);
+  EXPECT_TRUE(boxes.shown.empty());
+  ASSERT_EQ(BuildingTypeCount, BuildingTypeLimits::kTypes);
+  const BuildingType& last = Type(BuildingTypeCount - 1);
+  ASSERT_EQ(last.preReqBuildingCount, BuildingTypeLimits::kPrerequisites);
+  EXPECT_EQ(last.preReqBuildings[0], 100);
+  EXPECT_EQ(last.preReqBuildings[BuildingTypeLimits::kPrerequisites - 1], 100 + BuildingTypeLimits::kPrerequisites - 1);
+  EXPECT_EQ(last.id, 3);
+  EXPECT_EQ(last.texts.infoCount, 0);
+  EXPECT_EQ(last.texts.info, nullptr);
+}
+
 TEST_F(BuildingTypesTest, FreeingWritesEveryStepOfEveryType) {
   ASSERT_EQ(Read("[OBJECT_START] [MODIFIERS] [MODIFIER_BEGIN] Cost 1 0 -1 [MODIFIERS_END] [OBJECT_START] [END]"),
             BuildingReadResult::kComplete);
@@ -420,8 +453,9 @@ TEST_F(BuildingTypesTest, AvailabilityTestsEveryPrerequisite) {
   for (const AvailabilityCase& c : cases) {
     SCOPED_TRACE(c.name);
     FreeBuildingTypes();
-    ASSERT_EQ(Read("[OBJECT_START] [ID] 1 [MODEL_NAME] x [COST] 1000 [OBJECT_START] [ID] 2 [OBJECT_START] [ID] 3 [END]"),
-              BuildingReadResult::kComplete);
+    ASSERT_EQ(
+        Read("[OBJECT_START] [ID] 1 [MODEL_NAME] x [COST] 1000 [OBJECT_START] [ID] 2 [OBJECT_START] [ID] 3 [END]"),
+        BuildingReadResult::kComplete);
     c.arrange(Type(0));
     EXPECT_EQ(IsBuildingTypeAvailable(0, c.colony), c.available);
   }
@@ -489,12 +523,40 @@ TEST_F(DemoBuildingTypes, TheRosterLoadsWithItsTextsAndCoversTheGame) {
   for (const char* code : {"Connection_2", "Connection_4", "Connection_u", "Resource_probe", "Treasure_probe",
                            "Nuclear_energy", "Storage", "Resource_info"})
     EXPECT_TRUE(codes.count(code)) << code;
-  for (const char* name : {"Cost", "Cost%", "Build_time", "Build_time%", "Service_life", "Service_life%", "Tourists",
-                           "Tourists%", "Prisoners", "Prisoners%", "Maxprisoners", "Morale", "Morale%", "Attraction",
-                           "Attraction%", "Environment", "Environment%", "Storage", "Storage%", "Funds", "Funds%",
-                           "People", "Electricity", "Water", "Oxygen", "Manganese_nodules", "Rare_earth_sand",
-                           "Alloy_plate", "Kelp_cakes", "Kelp_cakes_price", "Manganese_nodules_price%",
-                           "Rare_earth_sand_extraction%", "Harpoon_bolt_production", "Harpoon_bolt_production%"})
+  for (const char* name : {"Cost",
+                           "Cost%",
+                           "Build_time",
+                           "Build_time%",
+                           "Service_life",
+                           "Service_life%",
+                           "Tourists",
+                           "Tourists%",
+                           "Prisoners",
+                           "Prisoners%",
+                           "Maxprisoners",
+                           "Morale",
+                           "Morale%",
+                           "Attraction",
+                           "Attraction%",
+                           "Environment",
+                           "Environment%",
+                           "Storage",
+                           "Storage%",
+                           "Funds",
+                           "Funds%",
+                           "People",
+                           "Electricity",
+                           "Water",
+                           "Oxygen",
+                           "Manganese_nodules",
+                           "Rare_earth_sand",
+                           "Alloy_plate",
+                           "Kelp_cakes",
+                           "Kelp_cakes_price",
+                           "Manganese_nodules_price%",
+                           "Rare_earth_sand_extraction%",
+                           "Harpoon_bolt_production",
+                           "Harpoon_bolt_production%"})
     EXPECT_TRUE(modifierNames.count(name)) << name;
   EXPECT_EQ(landmarks, 1);
   EXPECT_GE(armed, 1);

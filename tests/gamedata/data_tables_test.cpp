@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_file.h"
-#include "app/game_app.h"
-#include "colony/economy.h"
+#include "app/core/data_file.h"
 #include "gamedata/map_grid.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/d3dx_device_fixture.h"
@@ -22,10 +20,13 @@
 
 namespace {
 
+// The resource and treasure tables the tests read into.
+ResourceTables Goods;
+
 class DataTables : public MemoryGameFolder {
  protected:
   void TearDown() override {
-    FreeDataTables();
+    FreeDataTables(Goods);
     SetTableAllocator(nullptr);
     MemoryGameFolder::TearDown();
   }
@@ -36,21 +37,20 @@ class DataTables : public MemoryGameFolder {
     fs.AddFile(path, bytes);
   }
   static void ExpectEveryTableEmpty() {
-  EXPECT_EQ(EffectTable, nullptr);
-  EXPECT_EQ(PersonnelTypes, nullptr);
-  EXPECT_EQ(ResearchTypes, nullptr);
-  EXPECT_EQ(WeaponTypes, nullptr);
-  EXPECT_EQ(CharacterTypes, nullptr);
-  EXPECT_EQ(Economy.resources, nullptr);
-  EXPECT_EQ(Economy.treasures, nullptr);
-  EXPECT_EQ(EffectCount + PersonnelTypeCount + ResearchTypeCount + WeaponTypeCount + CharacterTypeCount +
-                Economy.resourceCount + Economy.treasureCount,
-            0);
+    EXPECT_EQ(EffectTable, nullptr);
+    EXPECT_EQ(PersonnelTypes, nullptr);
+    EXPECT_EQ(ResearchTypes, nullptr);
+    EXPECT_EQ(WeaponTypes, nullptr);
+    EXPECT_EQ(CharacterTypes, nullptr);
+    EXPECT_EQ(Goods.resources, nullptr);
+    EXPECT_EQ(Goods.treasures, nullptr);
+    EXPECT_EQ(EffectCount + PersonnelTypeCount + ResearchTypeCount + WeaponTypeCount + CharacterTypeCount +
+                  Goods.resourceCount + Goods.treasureCount,
+              0);
   }
   std::vector<int> RequiredBuildings(const ResearchType& r) {
     return std::vector<int>(r.requiredBuildings, r.requiredBuildings + r.requiredBuildingCount);
   }
-  GameApp app;
 };
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
@@ -77,7 +77,7 @@ TEST_F(DataTables, EveryKeyOfEveryTableFillsItsField) {
   AddStored("/game/other_graphics/chr_2.txt", "The captain.");
   AddStored("/game/building_desc/Engineers.txt", "They fix things.\n");
 
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
 
   ASSERT_EQ(EffectCount, 2);
   EXPECT_STREQ(EffectTable[0].name, "Cost");
@@ -110,21 +110,21 @@ TEST_F(DataTables, EveryKeyOfEveryTableFillsItsField) {
   EXPECT_EQ(r.state, -1);
   EXPECT_EQ(r.picture, nullptr);
 
-  ASSERT_EQ(Economy.resourceCount, 2);
-  EXPECT_STREQ(Economy.resources[0].name, "Nodules");
-  EXPECT_EQ(Economy.resources[0].extracted, 1);
-  EXPECT_EQ(Economy.resources[1].extracted, 0);
+  ASSERT_EQ(Goods.resourceCount, 2);
+  EXPECT_STREQ(Goods.resources[0].name, "Nodules");
+  EXPECT_EQ(Goods.resources[0].extracted, 1);
+  EXPECT_EQ(Goods.resources[1].extracted, 0);
   for (int m = 0; m < kMarketCount; ++m) {
-    EXPECT_FLOAT_EQ(Economy.resources[0].basePrices[m], 120.5f);
-    EXPECT_FLOAT_EQ(Economy.resources[0].prices[m], 120.5f);
-    EXPECT_FLOAT_EQ(Economy.resources[0].sold[m], 0.0f);
+    EXPECT_FLOAT_EQ(Goods.resources[0].basePrices[m], 120.5f);
+    EXPECT_FLOAT_EQ(Goods.resources[0].prices[m], 120.5f);
+    EXPECT_FLOAT_EQ(Goods.resources[0].sold[m], 0.0f);
   }
-  ASSERT_EQ(Economy.treasureCount, 1);
-  EXPECT_STREQ(Economy.treasures[0].key, "bell");
-  EXPECT_STREQ(Economy.treasures[0].name, "Bronze_bell");
+  ASSERT_EQ(Goods.treasureCount, 1);
+  EXPECT_STREQ(Goods.treasures[0].key, "bell");
+  EXPECT_STREQ(Goods.treasures[0].name, "Bronze_bell");
   for (int m = 0; m < kMarketCount; ++m) {
-    EXPECT_FLOAT_EQ(Economy.treasures[0].basePrices[m], 4000.0f);
-    EXPECT_FLOAT_EQ(Economy.treasures[0].prices[m], 4000.0f);
+    EXPECT_FLOAT_EQ(Goods.treasures[0].basePrices[m], 4000.0f);
+    EXPECT_FLOAT_EQ(Goods.treasures[0].prices[m], 4000.0f);
   }
 
   ASSERT_EQ(WeaponTypeCount, 2);
@@ -158,7 +158,7 @@ TEST_F(DataTables, EveryKeyOfEveryTableFillsItsField) {
     for (const std::string& name : fs.FilesIn(folder)) EXPECT_EQ(name.find(".dec"), std::string::npos) << name;
   EXPECT_EQ(Cwd(), "/game");
 
-  app.FinalCleanup();
+  FreeDataTables(Goods);
   ExpectEveryTableEmpty();
 }
 
@@ -166,7 +166,7 @@ TEST_F(DataTables, MissingFilesLeaveEveryTableEmpty) {
   // Tables of an earlier load are replaced by empty ones.
   ReadWeaponTypes("[WEAPON] a 1 1 1 [WEAPON] b 1 1 1");
   ReadEffectTable("[EFFECT] Cost");
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
   ExpectEveryTableEmpty();
   EXPECT_EQ(Cwd(), "/game");
 }
@@ -185,8 +185,10 @@ TEST_F(DataTables, SecondPassNeverOutgrowsTheFirstCount) {
       {"[EFFECT] a [TITLE] [END] [TITLE_END] [EFFECT] b", ReadEffectTable, &EffectCount, 1},
       {"[RESEARCH_TYPE] [END] [RESEARCH_TYPE] b [MODIFIER] Cost 1 0 -1", ReadResearchTypes, &ResearchTypeCount, 1},
       {"[RESEARCH_TYPE] a [MODIFIER] [END] 1 0 -1 [RESEARCH_TYPE] b", ReadResearchTypes, &ResearchTypeCount, 1},
-      {"[RESOURCE] [END] 1 2 [RESOURCE] b 1 2", ReadResourceTypes, &Economy.resourceCount, 1},
-      {"[TREASURE] k [END] 5 [TREASURE] b c 1", ReadTreasureTypes, &Economy.treasureCount, 1},
+      {"[RESOURCE] [END] 1 2 [RESOURCE] b 1 2", [](std::string_view t) { ReadResourceTypes(t, Goods); },
+       &Goods.resourceCount, 1},
+      {"[TREASURE] k [END] 5 [TREASURE] b c 1", [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       &Goods.treasureCount, 1},
       {"[WEAPON] [END] 1 2 3 [WEAPON] b 1 2 3 [WEAPON] c", ReadWeaponTypes, &WeaponTypeCount, 1},
       {"[CHARACTER_TITLE] [END] [CHARACTER_TITLE] b [CHARM_MODIFIER] Cost 1 0 -1", ReadCharacterTypes,
        &CharacterTypeCount, 1},
@@ -213,10 +215,13 @@ TEST_F(DataTables, NoWordOverrunsItsField) {
       {"[PERSONEL_TYPE] [BEGIN] ", 127, ReadPersonnelTypes, [] { return PersonnelTypes[0].name; }},
       {"[RESEARCH_TYPE] ", 63, ReadResearchTypes, [] { return ResearchTypes[0].name; }},
       {"[RESEARCH_TYPE] a [MODIFIER] ", 66, ReadResearchTypes, [] { return ResearchTypes[0].modifiers[0].name; }},
-      {"[RESOURCE] ", 63, ReadResourceTypes, [] { return Economy.resources[0].name; }},
-      {"[TREASURE] key ", 63, ReadTreasureTypes, [] { return Economy.treasures[0].name; }},
+      {"[RESOURCE] ", 63, [](std::string_view t) { ReadResourceTypes(t, Goods); },
+       [] { return Goods.resources[0].name; }},
+      {"[TREASURE] key ", 63, [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       [] { return Goods.treasures[0].name; }},
       // The key goes into a map cell's 32-character treasure field.
-      {"[TREASURE] ", kTreasureKeySize - 1, ReadTreasureTypes, [] { return Economy.treasures[0].key; }},
+      {"[TREASURE] ", kTreasureKeySize - 1, [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       [] { return Goods.treasures[0].key; }},
       {"[WEAPON] ", 127, ReadWeaponTypes, [] { return WeaponTypes[0].name; }},
       {"[CHARACTER_TITLE] ", 127, ReadCharacterTypes, [] { return CharacterTypes[0].title; }},
   };
@@ -261,7 +266,7 @@ TEST_F(DataTables, DescriptionsAreCutAndStoredAsRead) {
   AddStored("/game/research_type.inf", "[RESEARCH_TYPE] a [RESEARCH_ID] 1 [RESEARCH_TYPE] b [RESEARCH_ID] 2");
   AddStored("/game/other_graphics/x_r1_p.txt", "");
   AddStored("/game/other_graphics/x_r2_p.txt", Repeat('x', 5000));
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
   ASSERT_EQ(ResearchTypeCount, 2);
   EXPECT_EQ(ResearchTypes[0].description, nullptr);
   ASSERT_NE(ResearchTypes[1].description, nullptr);
@@ -281,12 +286,9 @@ TEST_F(DataTables, RequiredBuildingLists) {
     if (i < kRequiredBuildingsLimit - 1) firstNinetyNine.push_back(i);
   }
   const Case cases[] = {
-      {"-1", {}, 9},
-      {"4 0 7 -3", {4, 0, 7}, 9},
-      {"5 -1 6", {5}, 9},
-      {hundredFifty + "-1", firstNinetyNine, 9},
+      {"-1", {}, 9},        {"4 0 7 -3", {4, 0, 7}, 9}, {"5 -1 6", {5}, 9}, {hundredFifty + "-1", firstNinetyNine, 9},
       {"3 abc -1", {3}, 9},  // a word that is no number ends the list and is skipped
-      {"2 8", {2, 8}, 9},     // the key after the numbers ends it too
+      {"2 8", {2, 8}, 9},    // the key after the numbers ends it too
   };
   for (const Case& c : cases) {
     ReadResearchTypes("[RESEARCH_TYPE] a [REQUIRED_BUILDINGS] " + c.list + " [RESEARCH_ID] 9");
@@ -368,8 +370,10 @@ TEST_F(DataTables, TablesPastTheirLimitStayEmpty) {
       {"[EFFECT] e", DataTableLimits::kEffects, ReadEffectTable, &EffectCount},
       {"[PERSONEL_TYPE] p", DataTableLimits::kPersonnelTypes, ReadPersonnelTypes, &PersonnelTypeCount},
       {"[RESEARCH_TYPE] r", DataTableLimits::kResearchTypes, ReadResearchTypes, &ResearchTypeCount},
-      {"[RESOURCE] r 1 1", DataTableLimits::kResourceTypes, ReadResourceTypes, &Economy.resourceCount},
-      {"[TREASURE] k t 1", DataTableLimits::kTreasureTypes, ReadTreasureTypes, &Economy.treasureCount},
+      {"[RESOURCE] r 1 1", DataTableLimits::kResourceTypes, [](std::string_view t) { ReadResourceTypes(t, Goods); },
+       &Goods.resourceCount},
+      {"[TREASURE] k t 1", DataTableLimits::kTreasureTypes, [](std::string_view t) { ReadTreasureTypes(t, Goods); },
+       &Goods.treasureCount},
       {"[WEAPON] w 1 1 1", DataTableLimits::kWeaponTypes, ReadWeaponTypes, &WeaponTypeCount},
       {"[CHARACTER_TITLE] c", DataTableLimits::kCharacterTypes, ReadCharacterTypes, &CharacterTypeCount},
   };
@@ -425,11 +429,11 @@ TEST_F(DataTables, RecordRulesOfTheFormats) {
   EXPECT_FLOAT_EQ(WeaponTypes[1].fireRate, 10.0f);
 
   // A treasure whose price is missing keeps price 1 on every market.
-  ReadTreasureTypes("[TREASURE] amphora Amphora [TREASURE] bell Bronze_bell 500.0");
-  ASSERT_EQ(Economy.treasureCount, 2);
-  EXPECT_FLOAT_EQ(Economy.treasures[0].prices[2], 1.0f);
-  EXPECT_FLOAT_EQ(Economy.treasures[1].basePrices[2], 500.0f);
-  EXPECT_FLOAT_EQ(Economy.treasures[1].prices[1], 500.0f);
+  ReadTreasureTypes("[TREASURE] amphora Amphora [TREASURE] bell Bronze_bell 500.0", Goods);
+  ASSERT_EQ(Goods.treasureCount, 2);
+  EXPECT_FLOAT_EQ(Goods.treasures[0].prices[2], 1.0f);
+  EXPECT_FLOAT_EQ(Goods.treasures[1].basePrices[2], 500.0f);
+  EXPECT_FLOAT_EQ(Goods.treasures[1].prices[1], 500.0f);
 }
 
 // Without memory a table, list or text is missing, never a count without its array.
@@ -441,12 +445,12 @@ TEST_F(DataTables, AllocationFailureLeavesEmptyTables) {
   ReadEffectTable("[EFFECT] a");
   ReadResearchTypes("[RESEARCH_TYPE] a");
   ReadCharacterTypes("[CHARACTER_TITLE] a");
-  ReadResourceTypes("[RESOURCE] a 1 1");
-  ReadTreasureTypes("[TREASURE] a b 1");
+  ReadResourceTypes("[RESOURCE] a 1 1", Goods);
+  ReadTreasureTypes("[TREASURE] a b 1", Goods);
   ReadWeaponTypes("[WEAPON] a 1 1 1");
   ReadPersonnelTypes("[PERSONEL_TYPE] a");
   EXPECT_EQ(EffectTable, nullptr);
-  EXPECT_EQ(EffectCount + ResearchTypeCount + CharacterTypeCount + Economy.resourceCount + Economy.treasureCount +
+  EXPECT_EQ(EffectCount + ResearchTypeCount + CharacterTypeCount + Goods.resourceCount + Goods.treasureCount +
                 WeaponTypeCount + PersonnelTypeCount,
             0);
   EXPECT_EQ(CopyDescriptionText("text"), nullptr);
@@ -454,8 +458,9 @@ TEST_F(DataTables, AllocationFailureLeavesEmptyTables) {
   // The table and two modifiers succeed; the third modifier and the list fail: the list
   // stays empty and the first two modifiers are kept.
   allowed = 3;
-  ReadResearchTypes("[RESEARCH_TYPE] a [MODIFIER] x 1 0 -1 [MODIFIER] y 2 0 -1 [MODIFIER] z 3 0 -1 "
-                    "[REQUIRED_BUILDINGS] 4 -1 [RESEARCH_ID] 6");
+  ReadResearchTypes(
+      "[RESEARCH_TYPE] a [MODIFIER] x 1 0 -1 [MODIFIER] y 2 0 -1 [MODIFIER] z 3 0 -1 "
+      "[REQUIRED_BUILDINGS] 4 -1 [RESEARCH_ID] 6");
   ASSERT_EQ(ResearchTypeCount, 1);
   ASSERT_EQ(ResearchTypes[0].modifierCount, 2);
   EXPECT_STREQ(ResearchTypes[0].modifiers[1].name, "y");
@@ -467,14 +472,15 @@ TEST_F(DataTables, AllocationFailureLeavesEmptyTables) {
 class DataTablePictures : public D3dxDeviceTest {
  protected:
   void TearDown() override {
-    FreeDataTables();
+    FreeDataTables(Goods);
     D3dxDeviceTest::TearDown();
   }
 };
 
 TEST_F(DataTablePictures, LoadedByNameAndIdAndReleased) {
   const std::string bmp = MakeBmp(BmpSpec{}, std::string(2 * 12, '\x40'));
-  for (const char* name : {"Engineers.bmp", "x_r3_p.bmp", "character_pic_2.bmp"}) fs.AddFile(std::string("/data/") + name, bmp);
+  for (const char* name : {"Engineers.bmp", "x_r3_p.bmp", "character_pic_2.bmp"})
+    fs.AddFile(std::string("/data/") + name, bmp);
   fs.AddFile("/sub.bmp", bmp);
   ReadPersonnelTypes("[PERSONEL_TYPE] Engineers [PERSONEL_TYPE] Guards [PERSONEL_TYPE] ../sub");
   ReadResearchTypes("[RESEARCH_TYPE] a [RESEARCH_ID] 3 [RESEARCH_TYPE] b [RESEARCH_ID] 4");
@@ -501,9 +507,17 @@ TEST_F(DataTablePictures, LoadedByNameAndIdAndReleased) {
 // The demo content from content/data, stored as the content builder stores it.
 TEST_F(DataTables, DemoContentLoads) {
   const std::string content = BRINEMOOR_CONTENT_DATA;
-  const char* files[] = {"effects.inf", "personel_type.inf", "research_type.inf", "resource_type.txt",
-                         "treasure_type.inf", "weapons.inf", "characters.inf", "other_graphics/chr_1.txt",
-                         "other_graphics/chr_2.txt", "building_desc/Engineers.txt", "building_desc/Scientists.txt",
+  const char* files[] = {"effects.inf",
+                         "personel_type.inf",
+                         "research_type.inf",
+                         "resource_type.txt",
+                         "treasure_type.inf",
+                         "weapons.inf",
+                         "characters.inf",
+                         "other_graphics/chr_1.txt",
+                         "other_graphics/chr_2.txt",
+                         "building_desc/Engineers.txt",
+                         "building_desc/Scientists.txt",
                          "building_desc/Guards.txt"};
   std::vector<std::string> paths(std::begin(files), std::end(files));
   for (int id = 1; id <= 5; ++id) paths.push_back("other_graphics/x_r" + std::to_string(id) + "_p.txt");
@@ -514,7 +528,7 @@ TEST_F(DataTables, DemoContentLoads) {
     text << in.rdbuf();
     AddStored("/game/" + path, text.str());
   }
-  app.LoadDataTypes();
+  LoadDataTypes(Goods);
 
   EXPECT_GE(EffectCount, 15);
   ASSERT_EQ(PersonnelTypeCount, 3);
@@ -533,17 +547,17 @@ TEST_F(DataTables, DemoContentLoads) {
     // Every research modifier names an effect, so each has a text to show.
     for (int m = 0; m < r.modifierCount; ++m) EXPECT_STRNE(r.modifiers[m].text, "") << r.modifiers[m].name;
   }
-  ASSERT_EQ(Economy.resourceCount, 4);
+  ASSERT_EQ(Goods.resourceCount, 4);
   const char* resources[] = {"Manganese_nodules", "Rare_earth_sand", "Alloy_plate", "Kelp_cakes"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_STREQ(Economy.resources[i].name, resources[i]);
-    EXPECT_EQ(Economy.resources[i].extracted != 0, i < 2) << resources[i];
+    EXPECT_STREQ(Goods.resources[i].name, resources[i]);
+    EXPECT_EQ(Goods.resources[i].extracted != 0, i < 2) << resources[i];
   }
-  ASSERT_EQ(Economy.treasureCount, 2);
-  EXPECT_STREQ(Economy.treasures[0].key, "amphora");
-  EXPECT_STREQ(Economy.treasures[0].name, "Amphora");
-  EXPECT_STREQ(Economy.treasures[1].key, "bell");
-  EXPECT_STREQ(Economy.treasures[1].name, "Bronze_bell");
+  ASSERT_EQ(Goods.treasureCount, 2);
+  EXPECT_STREQ(Goods.treasures[0].key, "amphora");
+  EXPECT_STREQ(Goods.treasures[0].name, "Amphora");
+  EXPECT_STREQ(Goods.treasures[1].key, "bell");
+  EXPECT_STREQ(Goods.treasures[1].name, "Bronze_bell");
   ASSERT_GE(WeaponTypeCount, 2);
   EXPECT_STREQ(WeaponTypes[0].name, "No_weapon");
   EXPECT_STREQ(WeaponTypes[1].name, "Harpoon_bolt");

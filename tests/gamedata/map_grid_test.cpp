@@ -1,12 +1,11 @@
 // The map grid's life cycle on a recording device: a new map and its buffers, the two cell
-// resets as a field table, the light indices, refused sizes, freeing twice, the fog and
-// projection of a new map, the textures and the checkpoint lines.
+// resets as a field table, the light indices, refused sizes, freeing twice, the textures
+// and the checkpoint lines.
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 
-#include "app/options.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {
@@ -21,9 +20,9 @@ bool IsIdentity(const D3DXMATRIX& m) {
 }
 
 TEST_F(MapGridTest, NewMapOf61HasItsCellsVerticesAndBuffers) {
-  app.CreateRandomMap();
+  NewMap();
   ASSERT_TRUE(MapExists());
-  EXPECT_EQ(app.vertexCount, 3844);
+  EXPECT_EQ(terrain.vertexCount, 3844);
   int cells = 0;
   for (int r = 0; r < MapSize; ++r) {
     for (int c = 0; c < MapSize; ++c, ++cells) {
@@ -49,11 +48,11 @@ TEST_F(MapGridTest, NewMapOf61HasItsCellsVerticesAndBuffers) {
   };
   const DWORD soft = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING;
   const Expected table[] = {
-      {"terrainVB", app.terrainVB, 3844 * 32, D3DUSAGE_WRITEONLY, 0x112, app.bufferPool[1]},
-      {"terrainSoftVB", app.terrainSoftVB, 3844 * 32, soft, 0x112, app.bufferPool[0]},
-      {"terrainUv2VB", app.terrainUv2VB, 3844 * 8, soft, 0, app.bufferPool[0]},
-      {"terrainProcessedVB", app.terrainProcessedVB, 3844 * 40, soft, 0x2c4, app.bufferPool[3]},
-      {"environmentVB", app.environmentVB, 28 * 32, D3DUSAGE_WRITEONLY, 0x112, app.bufferPool[1]},
+      {"terrainVB", terrain.terrainVB, 3844 * 32, D3DUSAGE_WRITEONLY, 0x112, pools[1]},
+      {"terrainSoftVB", terrain.terrainSoftVB, 3844 * 32, soft, 0x112, pools[0]},
+      {"terrainUv2VB", terrain.terrainUv2VB, 3844 * 8, soft, 0, pools[0]},
+      {"terrainProcessedVB", terrain.terrainProcessedVB, 3844 * 40, soft, 0x2c4, pools[3]},
+      {"environmentVB", terrain.environmentVB, 28 * 32, D3DUSAGE_WRITEONLY, 0x112, pools[1]},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.name);
@@ -65,30 +64,18 @@ TEST_F(MapGridTest, NewMapOf61HasItsCellsVerticesAndBuffers) {
     EXPECT_EQ(desc.FVF, e.fvf);
     EXPECT_EQ(desc.Pool, e.pool);
   }
-  EXPECT_EQ(BufferSize(app.environmentIB), 78u * 2);
-  EXPECT_EQ(BufferSize(app.gridLineIB), 61u * 62 * 8);
+  EXPECT_EQ(BufferSize(terrain.environmentIB), 78u * 2);
+  EXPECT_EQ(BufferSize(terrain.gridLineIB), 61u * 62 * 8);
 
   // A second map over the first replaces every part of it.
   const int live = graphics.LiveObjects();
-  app.CreateRandomMap();
+  NewMap();
   EXPECT_EQ(graphics.LiveObjects(), live);
-}
-
-TEST_F(MapGridTest, FinalCleanupFreesTheMap) {
-  app.CreateRandomMap();
-  MapCells[2][2].light = new D3DLIGHT8{};
-  app.FinalCleanup();
-  EXPECT_EQ(MapCells, nullptr);
-  EXPECT_EQ(app.terrainVertices, nullptr);
-  for (const TerrainIndexList& list : app.terrainIndexLists) EXPECT_EQ(list.indices, nullptr);
-  const std::string exitLog = Text("/game/exit.log");
-  EXPECT_LT(exitLog.find("Clean map OK\n"), exitLog.find("Map deleted OK\n"));
-  EXPECT_NE(exitLog.find("Map deleted OK\n"), std::string::npos);
 }
 
 TEST_F(MapGridTest, WithoutLogsTheLandTexturesStillEndInTheRootFolder) {
   LogEnabled = 0;
-  app.CreateRandomMap();
+  NewMap();
   LogEnabled = 1;
   EXPECT_EQ(Cwd(), "/game");
 }
@@ -133,14 +120,14 @@ void Dirty(MapCell& cell) {
 }
 
 TEST_F(MapGridTest, ClearAndResetFollowTheirFieldTable) {
-  app.CreateRandomMap();
+  NewMap();
   MapCell& cleared = MapCells[10][10];
   MapCell& reset = MapCells[10][11];
   Dirty(cleared);
   Dirty(reset);
   GameClock = 5000.0f;
-  app.ClearMapCell(10, 10);
-  app.ResetMapCell(10, 11);
+  ClearMapCell(10, 10);
+  ResetMapCell(10, 11);
 
   // (field, value after ClearMapCell, value after ResetMapCell); NAN: not compared here.
   struct Row {
@@ -196,11 +183,11 @@ TEST_F(MapGridTest, ClearAndResetFollowTheirFieldTable) {
 }
 
 TEST_F(MapGridTest, EachResetKeepsItsOwnRunningAngle) {
-  app.CreateRandomMap();
-  app.ResetMapCell(1, 1);
-  app.ClearMapCell(2, 2);
-  app.ResetMapCell(1, 2);
-  app.ClearMapCell(2, 3);
+  NewMap();
+  ResetMapCell(1, 1);
+  ClearMapCell(2, 2);
+  ResetMapCell(1, 2);
+  ClearMapCell(2, 3);
   EXPECT_NEAR(MapCells[1][2].MAP_KUT_ANTENA - MapCells[1][1].MAP_KUT_ANTENA, 0.0825f, 1e-4);
   EXPECT_NEAR(MapCells[2][3].MAP_KUT_ANTENA - MapCells[2][2].MAP_KUT_ANTENA, 0.0825f, 1e-4);
 }
@@ -208,34 +195,34 @@ TEST_F(MapGridTest, EachResetKeepsItsOwnRunningAngle) {
 TEST_F(MapGridTest, OnlyAWholeNewMapHandsTheLightsOutAfresh) {
   FirstLightIndex = 10;
   NextLightIndex = 17;
-  app.CreateRandomMap();
+  NewMap();
   EXPECT_EQ(NextLightIndex, 10);
   // Lit objects were placed; removing a building keeps their indices apart.
   NextLightIndex = 14;
-  app.ResetMapCell(5, 5);
+  ResetMapCell(5, 5);
   EXPECT_EQ(NextLightIndex, 14);
-  app.ClearMap();
+  ClearMap();
   EXPECT_EQ(NextLightIndex, 10);
 }
 
 TEST_F(MapGridTest, CellLightsSwitchOnlyAtOrAboveTheFirstMapLight) {
-  app.CreateRandomMap();
+  NewMap();
   MapCells[3][3].light = new D3DLIGHT8{};
   MapCells[3][3].MAP_INDEX_SVJETLA = 12;
   MapCells[3][4].light = new D3DLIGHT8{};
-  MapCells[3][4].MAP_INDEX_SVJETLA = 9;  // a scene light's index: never a cell's to switch
+  MapCells[3][4].MAP_INDEX_SVJETLA = 9;   // a scene light's index: never a cell's to switch
   MapCells[3][5].MAP_INDEX_SVJETLA = 13;  // no light record
-  app.EnableCellLights(1);
+  EnableCellLights(device, 1);
   BOOL on = FALSE;
-  ASSERT_EQ(app.device->GetLightEnable(12, &on), S_OK);
+  ASSERT_EQ(device->GetLightEnable(12, &on), S_OK);
   EXPECT_TRUE(on);
-  EXPECT_NE(app.device->GetLightEnable(9, &on), S_OK);
-  EXPECT_NE(app.device->GetLightEnable(13, &on), S_OK);
-  app.EnableCellLights(0);
-  app.device->GetLightEnable(12, &on);
+  EXPECT_NE(device->GetLightEnable(9, &on), S_OK);
+  EXPECT_NE(device->GetLightEnable(13, &on), S_OK);
+  EnableCellLights(device, 0);
+  device->GetLightEnable(12, &on);
   EXPECT_FALSE(on);
-  app.EnableLight(20, 1);
-  app.device->GetLightEnable(20, &on);
+  EnableLight(device, 20, 1);
+  device->GetLightEnable(20, &on);
   EXPECT_TRUE(on);
 }
 
@@ -243,60 +230,60 @@ TEST_F(MapGridTest, RefusedSizesBuildNothingAndEveryAcceptedSizeBuilds) {
   for (std::int32_t size : {-3, 0, 10, 256, 100000}) {
     SCOPED_TRACE(size);
     MapSize = size;
-    app.CreateRandomMap();
+    NewMap();
     EXPECT_EQ(MapCells, nullptr);
     EXPECT_FALSE(MapExists());
     EXPECT_EQ(graphics.Count(gfx::ObjectKind::VertexBuffer).Live(), 0);
     // The buffer operations called without a map make nothing for such a size.
-    app.CreateTerrainVertexBuffers();
-    app.FillTerrainVertexBuffers();
-    app.CreateTerrainIndexBuffers();
-    EXPECT_EQ(app.terrainVB, nullptr);
-    EXPECT_EQ(app.gridLineIB, nullptr);
-    app.FreeMap();
+    CreateTerrainVertexBuffers(terrain, Target());
+    FillTerrainVertexBuffers(terrain);
+    CreateTerrainIndexBuffers(terrain, Target());
+    EXPECT_EQ(terrain.terrainVB, nullptr);
+    EXPECT_EQ(terrain.gridLineIB, nullptr);
+    FreeMap(terrain, device);
   }
   for (std::int32_t size : {11, 12, 255}) {
     SCOPED_TRACE(size);
     MapSize = size;
-    app.CreateRandomMap();
+    NewMap();
     ASSERT_TRUE(MapExists());
     int indices = 0;
-    for (const TerrainIndexList& list : app.terrainIndexLists) {
-      for (int i = 0; i < list.count; ++i) ASSERT_LT(list.indices[i], app.vertexCount);
+    for (const TerrainIndexList& list : terrain.terrainIndexLists) {
+      for (int i = 0; i < list.count; ++i) ASSERT_LT(list.indices[i], terrain.vertexCount);
       indices += list.count;
     }
     EXPECT_EQ(indices, 6 * size * size);
-    app.FreeMap();
+    FreeMap(terrain, device);
   }
 }
 
 TEST_F(MapGridTest, WithoutAMapEveryOperationDoesNothing) {
-  app.FreeMap();
-  app.FreeMap();
-  app.CreateRandomMap();
-  app.FreeMap();
-  app.FreeMap();
+  FreeMap(terrain, device);
+  FreeMap(terrain, device);
+  NewMap();
+  FreeMap(terrain, device);
+  FreeMap(terrain, device);
   EXPECT_EQ(MapCells, nullptr);
-  EXPECT_EQ(app.terrainVertices, nullptr);
-  EXPECT_EQ(app.terrainVB, nullptr);
-  EXPECT_EQ(app.terrainProcessedVB, nullptr);
-  for (const TerrainIndexList& list : app.terrainIndexLists) {
+  EXPECT_EQ(terrain.terrainVertices, nullptr);
+  EXPECT_EQ(terrain.terrainVB, nullptr);
+  EXPECT_EQ(terrain.terrainProcessedVB, nullptr);
+  for (const TerrainIndexList& list : terrain.terrainIndexLists) {
     EXPECT_EQ(list.indices, nullptr);
     EXPECT_EQ(list.count, 0);
   }
-  for (IDirect3DTexture8* texture : app.landTextures) EXPECT_EQ(texture, nullptr);
-  app.ClearMap();
-  app.ClearMapCell(0, 0);
-  app.ResetMapCell(0, 0);
-  app.EnableCellLights(1);
-  app.GenerateRandomTerrain(1, 1);
-  app.ScatterResourcesAndTreasure();
-  app.BuildTerrainVertices();
-  app.ComputeTerrainNormals();
-  app.BuildTerrainIndexLists();
-  app.FillTerrainVertexBuffers();
-  EXPECT_EQ(app.GetMaxCornerHeight(0, 0), 0.0f);
-  EXPECT_EQ(app.GetMinCornerHeight(0, 0), 0.0f);
+  for (IDirect3DTexture8* texture : terrain.landTextures) EXPECT_EQ(texture, nullptr);
+  ClearMap();
+  ClearMapCell(0, 0);
+  ResetMapCell(0, 0);
+  EnableCellLights(device, 1);
+  GenerateRandomTerrain(terrain, 1, 1, goods);
+  ScatterResourcesAndTreasure(terrain, goods);
+  BuildTerrainVertices(terrain);
+  ComputeTerrainNormals(terrain);
+  BuildTerrainIndexLists(terrain);
+  FillTerrainVertexBuffers(terrain);
+  EXPECT_EQ(GetMaxCornerHeight(terrain, 0, 0), 0.0f);
+  EXPECT_EQ(GetMinCornerHeight(terrain, 0, 0), 0.0f);
   EXPECT_EQ(MapCells, nullptr);
   for (gfx::ObjectKind kind : {gfx::ObjectKind::VertexBuffer, gfx::ObjectKind::IndexBuffer, gfx::ObjectKind::Texture})
     EXPECT_EQ(graphics.Count(kind).Live(), 0);
@@ -304,14 +291,14 @@ TEST_F(MapGridTest, WithoutAMapEveryOperationDoesNothing) {
 
 TEST_F(MapGridTest, AMissingRowMeansNoMap) {
   MapSize = 11;
-  app.CreateRandomMap();
+  NewMap();
   MapCell* row = MapCells[4];
   const float angle = MapCells[0][0].MAP_KUT_ANTENA;
   MapCells[4] = nullptr;
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(CellAt(0, 0), nullptr);
-  app.ClearMapCell(0, 0);
-  app.GenerateRandomTerrain(1, 1);
+  ClearMapCell(0, 0);
+  GenerateRandomTerrain(terrain, 1, 1, goods);
   EXPECT_EQ(MapCells[0][0].MAP_KUT_ANTENA, angle);
   MapCells[4] = row;
   EXPECT_TRUE(MapExists());
@@ -319,85 +306,86 @@ TEST_F(MapGridTest, AMissingRowMeansNoMap) {
 
 TEST_F(MapGridTest, AChangedSizeWithoutANewGridIsNoMapAndFreesWithTheGridsOwnSize) {
   MapSize = 11;
-  app.CreateRandomMap();
+  NewMap();
   MapSize = 200;  // read from a file before the map was replaced
   EXPECT_FALSE(MapExists());
-  app.ResetMapCell(150, 150);
-  app.FreeMap();
+  ResetMapCell(150, 150);
+  FreeMap(terrain, device);
   EXPECT_EQ(MapCells, nullptr);
 }
 
-TEST_F(MapGridTest, NewMapSetsTheMissionFogAndTheProjection) {
-  FogColour = 0xFF204060u;
-  EffectsViewDistance = 120.0f;
-  app.CreateRandomMap();
-  EXPECT_FLOAT_EQ(app.fogStart, 15.0f);
-  EXPECT_FLOAT_EQ(app.fogEnd, 105.0f);
-  EXPECT_FLOAT_EQ(app.fogDensity, 2.3f / 105.0f);
-  DWORD value = 0;
-  app.device->GetRenderState(D3DRS_FOGCOLOR, &value);
-  EXPECT_EQ(value, 0xFF204060u);
-  app.device->GetRenderState(D3DRS_FOGEND, &value);
-  float end = 0;
-  std::memcpy(&end, &value, sizeof end);
-  EXPECT_FLOAT_EQ(end, 105.0f);
-  D3DMATRIX projection{};
-  app.device->GetTransform(D3DTS_PROJECTION, &projection);
-  D3DXMATRIX expected;
-  D3DXMatrixPerspectiveFovLH(&expected, 0.75f, 800.0f / 600.0f, 1.0f, 120.0f);
-  for (unsigned r = 0; r < 4; ++r)
-    for (unsigned c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(projection.m[r][c], expected.m[r][c]);
-  EffectsViewDistance = 100.0f;
-}
-
 TEST_F(MapGridTest, TexturesComeFromTheLandFolderWithThePrefixes) {
-  app.CreateRandomMap();
-  EXPECT_NE(app.landTextures[0], nullptr);  // "1.bmp"
-  EXPECT_NE(app.landTextures[1], nullptr);  // "2.bmp"
-  EXPECT_EQ(app.landTextures[2], nullptr);  // no "3.bmp": the slot stays empty
-  EXPECT_EQ(app.landTextures[0]->GetPriority(), 3u);
-  EXPECT_EQ(app.landTextures[0]->GetLevelCount(), 3u);
-  EXPECT_NE(app.animatedTextures[0], nullptr);  // "0.bmp"
-  EXPECT_EQ(app.animatedTextures[0]->GetLevelCount(), 1u);
-  EXPECT_NE(app.animatedTextures[1], nullptr);  // "1.bmp" again: the default names overlap
-  EXPECT_NE(app.causticTextures[0], nullptr);   // "00.bmp"
-  EXPECT_NE(app.causticTextures[31], nullptr);  // "31.bmp"
-  EXPECT_EQ(app.causticTextures[1], nullptr);
+  NewMap();
+  EXPECT_NE(terrain.landTextures[0], nullptr);  // "1.bmp"
+  EXPECT_NE(terrain.landTextures[1], nullptr);  // "2.bmp"
+  EXPECT_EQ(terrain.landTextures[2], nullptr);  // no "3.bmp": the slot stays empty
+  EXPECT_EQ(terrain.landTextures[0]->GetPriority(), 3u);
+  EXPECT_EQ(terrain.landTextures[0]->GetLevelCount(), 3u);
+  EXPECT_NE(terrain.animatedTextures[0], nullptr);  // "0.bmp"
+  EXPECT_EQ(terrain.animatedTextures[0]->GetLevelCount(), 1u);
+  EXPECT_NE(terrain.animatedTextures[1], nullptr);  // "1.bmp" again: the default names overlap
+  EXPECT_NE(terrain.causticTextures[0], nullptr);   // "00.bmp"
+  EXPECT_NE(terrain.causticTextures[31], nullptr);  // "31.bmp"
+  EXPECT_EQ(terrain.causticTextures[1], nullptr);
   EXPECT_EQ(Cwd(), "/game");
 
-  app.FreeMap();
+  FreeMap(terrain, device);
   std::strcpy(LandTexturePrefix, "reef_");
-  app.CreateRandomMap();
-  EXPECT_NE(app.landTextures[0], nullptr);
-  EXPECT_EQ(app.landTextures[1], nullptr);
+  NewMap();
+  EXPECT_NE(terrain.landTextures[0], nullptr);
+  EXPECT_EQ(terrain.landTextures[1], nullptr);
   LandTexturePrefix[0] = '\0';
 }
 
 TEST_F(MapGridTest, CheckpointLinesOfANewMapAndOfFreeingIt) {
   MapSize = 11;
-  app.CreateRandomMap();
-  std::vector<std::string> expected = {"pm1", "pm2", "pm3", "pm4", "pm5", "pm6", "pm7", "pm8", "pm9", "pm10",
-                                       "pm11", "pm12", "pm13", "pm14", "pm15", "pm16"};
+  NewMap();
+  std::vector<std::string> expected = {"pm1", "pm2",  "pm3",  "pm4",  "pm5",  "pm6",  "pm7",  "pm8",
+                                       "pm9", "pm10", "pm11", "pm12", "pm13", "pm14", "pm15", "pm16"};
   for (int k = 0; k < 17; ++k) expected.insert(expected.end(), {"nib1", "nib2"});
   expected.insert(expected.end(), {"nib3", "nib4", "nib5", "nib6", "pm17", "land graphics - OK"});
   EXPECT_EQ(LaunchLines(), expected);
 
   StartLogs();
-  app.FreeMap();
-  const std::vector<std::string> freeing = {"om1", "om2", "om3", "om7", "om8", "om9", "om10",
+  FreeMap(terrain, device);
+  const std::vector<std::string> freeing = {"om1", "om2", "om3",  "om7",  "om8",  "om9",  "om10",
                                             "om5", "om4", "om11", "om12", "om13", "om14", "om15"};
   EXPECT_EQ(LaunchLines(), freeing);
 }
 
 TEST_F(MapGridTest, SaveFormatsListEverySavedFieldInFieldOrder) {
-  const std::vector<std::string> keys = {
-      "MAP_OBJEKT", "MAP_ID", "MAP_ID_POSTAVLJENIH", "MAP_TIP_POLJA", "MAP_KOLICINA_RESURSA",
-      "MAP_POLJE_NAKOSENO", "MAP_VRIJEME_POSTAVLJANJA", "MAP_FAZA_IZGRADNJE", "MAP_SPOJENO_S", "MAP_SPOJENO_V",
-      "MAP_SPOJENO_K", "MAP_SPOJENO_LJ", "MAP_ID_GRUPE", "MAP_KUT_ANTENA", "MAP_FAZA_ANIMACIJE",
-      "MAP_FAZA_REKLAME", "MAP_VRIJEME_REKLAME", "MAP_FAZA_REKLAME_S", "MAP_VRIJEME_REKLAME_S",
-      "MAP_VRIJEME_TEXTURE_NIGHT", "MAP_TRENUNTNA_TEXTURA_NIGHT", "MAP_ROTIRAN", "MAP_VRIJEME_POMAKA", "MAP_D",
-      "MAP_VIDLJIV", "MAP_WORKING", "MAP_WORKING_ENABLED", "MAP_INDEX_INFO", "MAP_TREASURE",
-      "MAP_TREASURE_VISIBLE", "MAP_DOCKING", "MAP_INDEX_SVJETLA"};
+  const std::vector<std::string> keys = {"MAP_OBJEKT",
+                                         "MAP_ID",
+                                         "MAP_ID_POSTAVLJENIH",
+                                         "MAP_TIP_POLJA",
+                                         "MAP_KOLICINA_RESURSA",
+                                         "MAP_POLJE_NAKOSENO",
+                                         "MAP_VRIJEME_POSTAVLJANJA",
+                                         "MAP_FAZA_IZGRADNJE",
+                                         "MAP_SPOJENO_S",
+                                         "MAP_SPOJENO_V",
+                                         "MAP_SPOJENO_K",
+                                         "MAP_SPOJENO_LJ",
+                                         "MAP_ID_GRUPE",
+                                         "MAP_KUT_ANTENA",
+                                         "MAP_FAZA_ANIMACIJE",
+                                         "MAP_FAZA_REKLAME",
+                                         "MAP_VRIJEME_REKLAME",
+                                         "MAP_FAZA_REKLAME_S",
+                                         "MAP_VRIJEME_REKLAME_S",
+                                         "MAP_VRIJEME_TEXTURE_NIGHT",
+                                         "MAP_TRENUNTNA_TEXTURA_NIGHT",
+                                         "MAP_ROTIRAN",
+                                         "MAP_VRIJEME_POMAKA",
+                                         "MAP_D",
+                                         "MAP_VIDLJIV",
+                                         "MAP_WORKING",
+                                         "MAP_WORKING_ENABLED",
+                                         "MAP_INDEX_INFO",
+                                         "MAP_TREASURE",
+                                         "MAP_TREASURE_VISIBLE",
+                                         "MAP_DOCKING",
+                                         "MAP_INDEX_SVJETLA"};
   ASSERT_EQ(kMapCellSaveFormatCount, static_cast<int>(keys.size()));
   std::map<std::string, std::string> formats;
   for (int i = 0; i < kMapCellSaveFormatCount; ++i) {
@@ -413,27 +401,27 @@ TEST_F(MapGridTest, SaveFormatsListEverySavedFieldInFieldOrder) {
 
 TEST_F(MapGridTest, FailedBufferCreationsLeaveEmptySlotsAndAWorkingMap) {
   graphics.failBufferCreate = [](gfx::ObjectKind, UINT) { return true; };
-  app.CreateRandomMap();
+  NewMap();
   EXPECT_TRUE(MapExists());
-  EXPECT_EQ(app.terrainVB, nullptr);
-  EXPECT_EQ(app.terrainSoftVB, nullptr);
-  EXPECT_EQ(app.terrainUv2VB, nullptr);
-  EXPECT_EQ(app.environmentVB, nullptr);
-  EXPECT_EQ(app.environmentIB, nullptr);
-  EXPECT_EQ(app.gridLineIB, nullptr);
-  for (IDirect3DIndexBuffer8* buffer : app.landIndexBuffers) EXPECT_EQ(buffer, nullptr);
-  app.FillTerrainVertexBuffers();
-  app.CreateTerrainIndexBuffers();
+  EXPECT_EQ(terrain.terrainVB, nullptr);
+  EXPECT_EQ(terrain.terrainSoftVB, nullptr);
+  EXPECT_EQ(terrain.terrainUv2VB, nullptr);
+  EXPECT_EQ(terrain.environmentVB, nullptr);
+  EXPECT_EQ(terrain.environmentIB, nullptr);
+  EXPECT_EQ(terrain.gridLineIB, nullptr);
+  for (IDirect3DIndexBuffer8* buffer : terrain.landIndexBuffers) EXPECT_EQ(buffer, nullptr);
+  FillTerrainVertexBuffers(terrain);
+  CreateTerrainIndexBuffers(terrain, Target());
 
   // Only the index buffers fail: the vertex buffers are made and filled.
-  app.FreeMap();
+  FreeMap(terrain, device);
   graphics.failBufferCreate = [](gfx::ObjectKind kind, UINT) { return kind == gfx::ObjectKind::IndexBuffer; };
-  app.CreateRandomMap();
-  ASSERT_NE(app.terrainSoftVB, nullptr);
-  const std::vector<float> soft = Contents<float>(app.terrainSoftVB);
-  EXPECT_EQ(soft[8 * 62 + 0], app.terrainVertices[62].x);
+  NewMap();
+  ASSERT_NE(terrain.terrainSoftVB, nullptr);
+  const std::vector<float> soft = Contents<float>(terrain.terrainSoftVB);
+  EXPECT_EQ(soft[8 * 62 + 0], terrain.terrainVertices[62].x);
   EXPECT_EQ(soft[8 * 62 + 2], 3.0f);
-  EXPECT_EQ(app.gridLineIB, nullptr);
+  EXPECT_EQ(terrain.gridLineIB, nullptr);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // the normals, the buffers' contents and the reload after a display-mode change.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
-#include "platform/window/window.h"
+#include "gamedata/game_data_host.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {
@@ -28,20 +29,20 @@ TEST_F(TerrainTest, RidgeAndValleyCountsFollowTheMapSize) {
     platform::ScriptedRandom random({1000});
     platform::SetRandomSource(&random);
     MapSize = c.size;
-    app.CreateRandomMap();
+    NewMap();
     ASSERT_TRUE(MapExists());
-    app.ClearMap();
-    app.GenerateRandomTerrain(1, 1);
+    ClearMap();
+    GenerateRandomTerrain(terrain, 1, 1, goods);
     const int start = 1000 % (c.size - 10) + 5;
     EXPECT_EQ(MapCells[start][start].MAP_TIP_POLJA, 3 + c.ridges);
     EXPECT_EQ(MapCells[start + 1][start].MAP_TIP_POLJA, 3 + 2 * c.ridges - 2 * c.valleys);
     EXPECT_EQ(MapCells[start - 1][start].MAP_TIP_POLJA, 3);
     // Every cell of the map dealt to the one list 1000 % 17: the others get no buffer.
     for (int k = 0; k < 17; ++k) {
-      EXPECT_EQ(app.terrainIndexLists[k].count, k == 1000 % 17 ? 6 * c.size * c.size : 0);
-      EXPECT_EQ(app.landIndexBuffers[k] != nullptr, k == 1000 % 17);
+      EXPECT_EQ(terrain.terrainIndexLists[k].count, k == 1000 % 17 ? 6 * c.size * c.size : 0);
+      EXPECT_EQ(terrain.landIndexBuffers[k] != nullptr, k == 1000 % 17);
     }
-    app.FreeMap();
+    FreeMap(terrain, device);
     platform::SetRandomSource(nullptr);
   }
 }
@@ -52,18 +53,18 @@ TEST_F(TerrainTest, SeededMapsHaveTheirBorderRingsAndValidLevels) {
       SCOPED_TRACE(testing::Message() << size << " at " << clock);
       MapSize = size;
       GameClock = clock;
-      app.CreateRandomMap();
+      NewMap();
       ASSERT_TRUE(MapExists());
       // After the mesh pass every level is the truncated level of the cell's highest corner.
       for (int r = 0; r < size; ++r) {
         for (int c = 0; c < size; ++c) {
-          const float high = app.GetMaxCornerHeight(r, c);
+          const float high = GetMaxCornerHeight(terrain, r, c);
           ASSERT_EQ(MapCells[r][c].MAP_TIP_POLJA, static_cast<int>(high * 0.625f + (high < 0 ? -0.01f : 0.01f)));
         }
       }
       // The relief itself sinks the two outer rings whatever the ridges did.
-      app.ClearMap();
-      app.GenerateRandomTerrain(1, 1);
+      ClearMap();
+      GenerateRandomTerrain(terrain, 1, 1, goods);
       for (int r = 0; r < size; ++r) {
         for (int c = 0; c < size; ++c) {
           const int ring = std::min({r, c, size - 1 - r, size - 1 - c});
@@ -74,7 +75,7 @@ TEST_F(TerrainTest, SeededMapsHaveTheirBorderRingsAndValidLevels) {
           }
         }
       }
-      app.FreeMap();
+      FreeMap(terrain, device);
     }
   }
 }
@@ -82,12 +83,12 @@ TEST_F(TerrainTest, SeededMapsHaveTheirBorderRingsAndValidLevels) {
 TEST_F(TerrainTest, TheSameClockGivesTheSameMap) {
   MapSize = 31;
   GameClock = 4242.0f;
-  app.CreateRandomMap();
+  NewMap();
   std::vector<int> first;
   for (int r = 0; r < 31; ++r)
     for (int c = 0; c < 31; ++c) first.push_back(MapCells[r][c].MAP_TIP_POLJA);
-  app.FreeMap();
-  app.CreateRandomMap();
+  FreeMap(terrain, device);
+  NewMap();
   std::vector<int> second;
   for (int r = 0; r < 31; ++r)
     for (int c = 0; c < 31; ++c) second.push_back(MapCells[r][c].MAP_TIP_POLJA);
@@ -97,7 +98,7 @@ TEST_F(TerrainTest, TheSameClockGivesTheSameMap) {
 
 TEST_F(TerrainTest, DepositsAndTreasureComeFromTheEconomysTables) {
   GameClock = 99.0f;
-  app.CreateRandomMap();
+  NewMap();
   const std::set<float> amounts = {0.0f, 0.15f, 0.5f, 0.65f, 0.81f, 1.0f};
   std::map<float, int> seen;
   int treasure = 0;
@@ -119,16 +120,16 @@ TEST_F(TerrainTest, DepositsAndTreasureComeFromTheEconomysTables) {
 }
 
 TEST_F(TerrainTest, NoTreasureTableMeansNoTreasureAndLongKeysAreCut) {
-  Economy.treasureCount = 0;
-  app.CreateRandomMap();
+  goods.treasureCount = 0;
+  NewMap();
   for (int r = 0; r < MapSize; ++r)
     for (int c = 0; c < MapSize; ++c) ASSERT_STREQ(MapCells[r][c].MAP_TREASURE, "-1");
-  app.FreeMap();
+  FreeMap(terrain, device);
 
-  std::memset(Economy.treasures[0].key, 'k', sizeof Economy.treasures[0].key);  // not even terminated
-  std::memset(Economy.treasures[1].key, 'k', sizeof Economy.treasures[1].key);
-  Economy.treasureCount = 2;
-  app.CreateRandomMap();
+  std::memset(goods.treasures[0].key, 'k', sizeof goods.treasures[0].key);  // not even terminated
+  std::memset(goods.treasures[1].key, 'k', sizeof goods.treasures[1].key);
+  goods.treasureCount = 2;
+  NewMap();
   int buried = 0;
   for (int r = 0; r < MapSize; ++r) {
     for (int c = 0; c < MapSize; ++c) {
@@ -144,14 +145,14 @@ TEST_F(TerrainTest, EveryCellIsInExactlyOneListWithItsSixCorners) {
   for (std::int32_t n : {11, 61}) {
     SCOPED_TRACE(n);
     MapSize = n;
-    app.CreateRandomMap();
+    NewMap();
     std::map<int, int> cells;
     int total = 0;
     for (int k = 0; k < 17; ++k) {
-      const TerrainIndexList& list = app.terrainIndexLists[k];
+      const TerrainIndexList& list = terrain.terrainIndexLists[k];
       ASSERT_EQ(list.count % 6, 0);
       total += list.count;
-      const std::vector<WORD> buffer = Contents<WORD>(app.landIndexBuffers[k]);
+      const std::vector<WORD> buffer = Contents<WORD>(terrain.landIndexBuffers[k]);
       ASSERT_EQ(buffer, std::vector<WORD>(list.indices, list.indices + list.count));
       for (int i = 0; i < list.count; i += 6) {
         const int r = list.indices[i] / (n + 1), c = list.indices[i] % (n + 1);
@@ -165,7 +166,7 @@ TEST_F(TerrainTest, EveryCellIsInExactlyOneListWithItsSixCorners) {
     EXPECT_EQ(total, 6 * n * n);
     EXPECT_EQ(static_cast<int>(cells.size()), n * n);
     for (const auto& [cell, count] : cells) ASSERT_EQ(count, 1) << cell;
-    app.FreeMap();
+    FreeMap(terrain, device);
   }
 }
 
@@ -175,9 +176,9 @@ struct EnvironmentVertex {
 
 TEST_F(TerrainTest, EnvironmentFloorSurroundsTheMapAndTheWaterCoversAll) {
   MapSize = 20;
-  app.CreateRandomMap();
-  const std::vector<EnvironmentVertex> v = Contents<EnvironmentVertex>(app.environmentVB);
-  const std::vector<WORD> indices = Contents<WORD>(app.environmentIB);
+  NewMap();
+  const std::vector<EnvironmentVertex> v = Contents<EnvironmentVertex>(terrain.environmentVB);
+  const std::vector<WORD> indices = Contents<WORD>(terrain.environmentIB);
   ASSERT_EQ(v.size(), 28u);
   ASSERT_EQ(indices.size(), 78u);
   const float e = 1.5f * 20, side = 3.0f * 20;
@@ -214,8 +215,8 @@ TEST_F(TerrainTest, GridLinesJoinEveryPairOfNeighbouringCornersOnce) {
   for (std::int32_t n : {11, 61}) {
     SCOPED_TRACE(n);
     MapSize = n;
-    app.CreateRandomMap();
-    const std::vector<WORD> lines = Contents<WORD>(app.gridLineIB);
+    NewMap();
+    const std::vector<WORD> lines = Contents<WORD>(terrain.gridLineIB);
     ASSERT_EQ(lines.size(), static_cast<size_t>(4 * n * (n + 1)));
     std::set<std::pair<int, int>> pairs;
     for (size_t i = 0; i < lines.size(); i += 2) {
@@ -224,7 +225,7 @@ TEST_F(TerrainTest, GridLinesJoinEveryPairOfNeighbouringCornersOnce) {
       pairs.insert({a, b});
     }
     EXPECT_EQ(pairs.size(), static_cast<size_t>(2 * n * (n + 1)));
-    app.FreeMap();
+    FreeMap(terrain, device);
   }
 }
 
@@ -236,7 +237,7 @@ struct LevelCase {
 
 TEST_F(TerrainTest, LevelsAndSlopesComeFromTheCorners) {
   MapSize = 11;
-  app.CreateRandomMap();
+  NewMap();
   const LevelCase table[] = {
       {"flat at level 3", {4.8f, 4.8f, 4.8f, 4.8f}, 3, 0},
       {"exactly 0.01 apart", {0.0f, 0.01f, 0.0f, 0.0f}, 0, 0},
@@ -250,78 +251,120 @@ TEST_F(TerrainTest, LevelsAndSlopesComeFromTheCorners) {
     SCOPED_TRACE(c.name);
     MapCells[5][5].MAP_POLJE_NAKOSENO = 0;
     const int corner[4] = {5 * w + 5, 6 * w + 5, 6 * w + 6, 5 * w + 6};
-    for (int k = 0; k < 4; ++k) app.terrainVertices[corner[k]].y = c.corners[k];
-    app.UpdateCellLevels();
+    for (int k = 0; k < 4; ++k) terrain.terrainVertices[corner[k]].y = c.corners[k];
+    UpdateCellLevels(terrain);
     EXPECT_EQ(MapCells[5][5].MAP_TIP_POLJA, c.level);
     EXPECT_EQ(MapCells[5][5].MAP_POLJE_NAKOSENO, c.sloped);
   }
   // Levelled again, the cell stays flagged until a reset.
-  for (int k : {5 * w + 5, 6 * w + 5, 6 * w + 6, 5 * w + 6}) app.terrainVertices[k].y = 1.6f;
+  for (int k : {5 * w + 5, 6 * w + 5, 6 * w + 6, 5 * w + 6}) terrain.terrainVertices[k].y = 1.6f;
   MapCells[5][5].MAP_POLJE_NAKOSENO = 0;
-  app.terrainVertices[6 * w + 6].y = 3.2f;
-  app.UpdateCellLevels();
-  app.terrainVertices[6 * w + 6].y = 1.6f;
-  app.UpdateCellLevels();
+  terrain.terrainVertices[6 * w + 6].y = 3.2f;
+  UpdateCellLevels(terrain);
+  terrain.terrainVertices[6 * w + 6].y = 1.6f;
+  UpdateCellLevels(terrain);
   EXPECT_EQ(MapCells[5][5].MAP_POLJE_NAKOSENO, 1);
-  EXPECT_FLOAT_EQ(app.GetMaxCornerHeight(5, 5), 1.6f);
+  EXPECT_FLOAT_EQ(GetMaxCornerHeight(terrain, 5, 5), 1.6f);
 }
 
 TEST_F(TerrainTest, NormalsFollowTheSlopesAndTheBufferHoldsTheVertices) {
   MapSize = 11;
-  app.CreateRandomMap();
+  NewMap();
   const int w = 12;
-  for (int i = 0; i < app.vertexCount; ++i) app.terrainVertices[i].y = 0.0f;
-  app.terrainVertices[3 * w + 4].y = 1.6f;
-  app.terrainVertices[10 * w + 5].y = 1.6f;  // a bump in the far rows
-  MapCells[2][7].typeIndex = 0;  // a building: the vertex below its cell leans toward it
-  app.ComputeTerrainNormals();
-  app.FillTerrainVertexBuffers();
-  EXPECT_FLOAT_EQ(app.terrainVertices[3 * w + 4].nz, -0.8f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[4 * w + 4].nz, 0.8f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[3 * w + 4].nx, 0.6f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[3 * w + 3].nx, -0.6f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[3 * w + 7].nz, 0.7f);
-  for (int i = 0; i < app.vertexCount; ++i) ASSERT_EQ(app.terrainVertices[i].ny, 1.0f);
+  for (int i = 0; i < terrain.vertexCount; ++i) terrain.terrainVertices[i].y = 0.0f;
+  terrain.terrainVertices[3 * w + 4].y = 1.6f;
+  terrain.terrainVertices[10 * w + 5].y = 1.6f;  // a bump in the far rows
+  MapCells[2][7].typeIndex = 0;                  // a building: the vertex below its cell leans toward it
+  ComputeTerrainNormals(terrain);
+  FillTerrainVertexBuffers(terrain);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 4].nz, -0.8f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[4 * w + 4].nz, 0.8f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 4].nx, 0.6f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 3].nx, -0.6f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 7].nz, 0.7f);
+  for (int i = 0; i < terrain.vertexCount; ++i) ASSERT_EQ(terrain.terrainVertices[i].ny, 1.0f);
   // The far rows are lit by their slopes like the rest of the grid.
-  EXPECT_FLOAT_EQ(app.terrainVertices[10 * w + 5].nz, -0.8f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[11 * w + 5].nz, 0.8f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[10 * w + 5].nx, 0.6f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[10 * w + 4].nx, -0.6f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[9 * w + 9].nz, 0.0f);
-  const std::vector<float> hw = Contents<float>(app.terrainVB);
-  const std::vector<float> uv2 = Contents<float>(app.terrainUv2VB);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[10 * w + 5].nz, -0.8f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[11 * w + 5].nz, 0.8f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[10 * w + 5].nx, 0.6f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[10 * w + 4].nx, -0.6f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[9 * w + 9].nz, 0.0f);
+  const std::vector<float> hw = Contents<float>(terrain.terrainVB);
+  const std::vector<float> uv2 = Contents<float>(terrain.terrainUv2VB);
   ASSERT_EQ(hw.size(), 144u * 8);
   ASSERT_EQ(uv2.size(), 144u * 2);
   for (int i = 0; i < 144; ++i) {
-    const TerrainVertex& v = app.terrainVertices[i];
+    const TerrainVertex& v = terrain.terrainVertices[i];
     ASSERT_EQ(std::vector<float>(hw.begin() + 8 * i, hw.begin() + 8 * i + 8),
               (std::vector<float>{v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}));
     ASSERT_EQ(uv2[2 * i], v.s);
     ASSERT_EQ(uv2[2 * i + 1], v.t);
   }
-  EXPECT_EQ(Contents<float>(app.terrainSoftVB), hw);
-  EXPECT_FLOAT_EQ(app.terrainVertices[5 * w + 7].s, 0.35f);
-  EXPECT_FLOAT_EQ(app.terrainVertices[5 * w + 7].u, 7.0f);
+  EXPECT_EQ(Contents<float>(terrain.terrainSoftVB), hw);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[5 * w + 7].s, 0.35f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[5 * w + 7].u, 7.0f);
 }
 
-TEST_F(TerrainTest, ReloadAfterAModeChangeRemakesTheTerrain) {
+// The game-data host of a test: whether frames run, the pause counter, and the
+// display-mode change the test gives it.
+class ModeChangeHost final : public GameDataHost {
+ public:
+  bool FramesRun() override { return running; }
+  void SetPaused(bool pause) override { pauses += pause ? 1 : -1; }
+  HRESULT ChangeDisplayMode() override {
+    ++changes;
+    pausedAtChange = pauses > 0;
+    return change();
+  }
+  DeviceTarget Target() override { return target(); }
+
+  bool running = true;
+  int pauses = 0;
+  int changes = 0;
+  bool pausedAtChange = false;
+  std::function<HRESULT()> change;
+  std::function<DeviceTarget()> target;
+};
+
+// Every device object of the terrain, as the device objects' release before a new device.
+void ReleaseDeviceObjects(TerrainMesh& terrain) {
+  for (IDirect3DVertexBuffer8** buffer : {&terrain.terrainVB, &terrain.terrainSoftVB, &terrain.terrainUv2VB,
+                                          &terrain.terrainProcessedVB, &terrain.environmentVB})
+    ReleaseAndClear(*buffer);
+  ReleaseAndClear(terrain.environmentIB);
+  ReleaseAndClear(terrain.gridLineIB);
+  ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
+  ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
+  ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
+  ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
+}
+
+TEST_F(TerrainTest, ReloadAfterAModeChangeRemakesTheTerrainOnTheDeviceItLeaves) {
   MapSize = 11;
-  app.CreateRandomMap();
-  app.active = 1;
-  app.ready = 1;
-  PauseCount = 0;
-  // The mode change released everything device-dependent.
-  app.DeleteDeviceObjects();
-  EXPECT_EQ(app.terrainVB, nullptr);
+  NewMap();
+  ModeChangeHost host;
+  host.target = [this] { return Target(); };
+  // The change releases everything device-dependent and leaves a new device.
+  host.change = [this] {
+    ReleaseDeviceObjects(terrain);
+    ReleaseAndClear(device);
+    D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
+    return graphics.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &device);
+  };
+  SetGameDataHost(&host);
   StartLogs();
-  app.ReloadTerrainAfterModeChange();
-  EXPECT_EQ(app.modeChanges, 1);
-  EXPECT_EQ(PauseCount, 0);
-  EXPECT_EQ(app.ready, 1);
-  EXPECT_NE(app.terrainVB, nullptr);
-  EXPECT_NE(app.terrainProcessedVB, nullptr);
-  EXPECT_NE(app.gridLineIB, nullptr);
-  EXPECT_NE(app.landTextures[0], nullptr);
+  ReloadTerrainAfterModeChange(terrain);
+  EXPECT_EQ(host.changes, 1);
+  EXPECT_TRUE(host.pausedAtChange);
+  EXPECT_EQ(host.pauses, 0);
+  ASSERT_NE(terrain.terrainVB, nullptr);
+  IDirect3DDevice8* owner = nullptr;
+  ASSERT_EQ(terrain.terrainVB->GetDevice(&owner), S_OK);
+  EXPECT_EQ(owner, device);
+  owner->Release();
+  EXPECT_NE(terrain.terrainProcessedVB, nullptr);
+  EXPECT_NE(terrain.gridLineIB, nullptr);
+  EXPECT_NE(terrain.landTextures[0], nullptr);
   const std::vector<std::string> lines = LaunchLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "pm11"), 0);
@@ -329,23 +372,23 @@ TEST_F(TerrainTest, ReloadAfterAModeChangeRemakesTheTerrain) {
             (std::vector<std::string>{"land graphics - OK", "desc.p. graphics - OK"}));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Terrain indices loaded - OK"), 1);
 
-  // A failed change returns at once and closes the game, paused so that no frame runs on.
-  app.modeChangeResult = E_FAIL;
+  // A failed change returns at once and leaves the game paused: it is closing.
+  host.change = [] { return E_FAIL; };
   StartLogs();
-  app.ReloadTerrainAfterModeChange();
-  EXPECT_EQ(PauseCount, 1);
-  EXPECT_EQ(app.ready, 0);
+  ReloadTerrainAfterModeChange(terrain);
+  EXPECT_EQ(host.pauses, 1);
   EXPECT_TRUE(LaunchLines().empty());
-  MSG posted{};
-  ASSERT_TRUE(PeekMessageA(&posted, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE));
-  app.SetPaused(FALSE);
+  host.pauses = 0;
 
-  // Inactive: nothing but the last line.
-  app.active = 0;
+  // Frames stopped, or no host: nothing but the last line.
+  host.running = false;
   StartLogs();
-  app.ReloadTerrainAfterModeChange();
-  EXPECT_EQ(app.modeChanges, 2);
+  ReloadTerrainAfterModeChange(terrain);
+  EXPECT_EQ(host.changes, 2);
+  EXPECT_EQ(LaunchLines(), std::vector<std::string>{"desc.p. graphics - OK"});
+  SetGameDataHost(nullptr);
+  StartLogs();
+  ReloadTerrainAfterModeChange(terrain);
   EXPECT_EQ(LaunchLines(), std::vector<std::string>{"desc.p. graphics - OK"});
 }
 

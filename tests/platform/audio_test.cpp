@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ WAVEFORMATEX MonoFormat(WORD bits = 16) {
 // A loud 441 Hz sine, one second of 16-bit mono.
 std::vector<std::int16_t> Sine() {
   std::vector<std::int16_t> s(22050);
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(20000.0 * std::sin(i * 2.0 * 3.14159265 * 441.0 / 22050.0));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<std::int16_t>(20000.0 * std::sin(i * 2.0 * 3.14159265 * 441.0 / 22050.0));
   return s;
 }
 
@@ -197,9 +198,9 @@ TEST(AudioFormats, BufferDescriptionsAreChecked) {
     WAVEFORMATEX* format;
     HRESULT expected;
   };
-  for (const Case& c : {Case{DSBCAPS_CTRLVOLUME, 1000, &mono, DS_OK}, Case{DSBCAPS_CTRL3D, 1000, &stereo, DSERR_INVALIDPARAM},
-                        Case{0, 1000, &adpcm, DSERR_BADFORMAT}, Case{0, 0, &mono, DSERR_INVALIDPARAM},
-                        Case{0, 1000, nullptr, DSERR_INVALIDPARAM}}) {
+  for (const Case& c : {Case{DSBCAPS_CTRLVOLUME, 1000, &mono, DS_OK},
+                        Case{DSBCAPS_CTRL3D, 1000, &stereo, DSERR_INVALIDPARAM}, Case{0, 1000, &adpcm, DSERR_BADFORMAT},
+                        Case{0, 0, &mono, DSERR_INVALIDPARAM}, Case{0, 1000, nullptr, DSERR_INVALIDPARAM}}) {
     desc.dwFlags = c.flags;
     desc.dwBufferBytes = c.bytes;
     desc.lpwfxFormat = c.format;

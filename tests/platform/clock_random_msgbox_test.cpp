@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/clock/clock.h"
-#include "platform/msgbox/msgbox.h"
-#include "platform/random/random.h"
+#include "platform/clock/manual_clock.h"
+#include "platform/msgbox/recorded_message_boxes.h"
+#include "platform/random/scripted_random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/d3dx8math.h"
+#include "platform/d3dx/d3dx8math.h"
 
 #include <gtest/gtest.h>
 

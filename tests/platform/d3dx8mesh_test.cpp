@@ -1,4 +1,4 @@
-#include "platform/gfx/d3dx8mesh.h"
+#include "platform/d3dx/d3dx8mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST_F(D3dxMeshTest, LoadGivesCountsFormatMaterialsAndAdjacency) {
   ASSERT_NE(adjacency, nullptr);
   ASSERT_EQ(adjacency->GetBufferSize(), 6 * sizeof(DWORD));
   const auto* adj = static_cast<const DWORD*>(adjacency->GetBufferPointer());
-  EXPECT_EQ(std::vector<DWORD>(adj, adj + 6), (std::vector<DWORD>{0xFFFFFFFF, 1, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF}));
+  EXPECT_EQ(std::vector<DWORD>(adj, adj + 6),
+            (std::vector<DWORD>{0xFFFFFFFF, 1, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF}));
   adjacency->Release();
 
   BYTE* indices = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/gfx/d3dx8tex.h"
+#include "platform/d3dx/d3dx8tex.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/d3dx8mesh.h"
+#include "platform/d3dx/d3dx8mesh.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/d3dx_device_fixture.h"
 
@@ -92,8 +92,8 @@ TEST_F(D3dxTextureTest, FileAlphaAndRequestedFormats) {
 
   IDirect3DTexture8* texture = nullptr;
   D3DXIMAGE_INFO info{};
-  ASSERT_EQ(D3DXCreateTextureFromFileExA(device, "glass.png", 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                         D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
+  ASSERT_EQ(D3DXCreateTextureFromFileExA(device, "glass.png", 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                         D3DX_DEFAULT, 0, &info, nullptr, &texture),
             D3D_OK);
   EXPECT_EQ(info.Width, 2u);
   EXPECT_EQ(info.Height, 1u);

@@ -1,4 +1,4 @@
-#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -130,9 +130,15 @@ TEST(FilePaths, SeparatorsAndPatterns) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.sav", "game1.sav", true},  {"*.sav", "game1.sav.tmp", false}, {"*.SAV", "x.sav", true},
-      {"g?me*.sav", "game1.sav", true}, {"g?me.sav", "gme.sav", false},  {"a*b*c", "aXXbYYc", true},
-      {"a*b*c", "aXXbYY", false},    {"*", "", true},                    {"", "a", false},
+      {"*.sav", "game1.sav", true},
+      {"*.sav", "game1.sav.tmp", false},
+      {"*.SAV", "x.sav", true},
+      {"g?me*.sav", "game1.sav", true},
+      {"g?me.sav", "gme.sav", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"*", "", true},
+      {"", "a", false},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }

@@ -109,18 +109,10 @@ TEST_F(FontDrawing, ExtentsMatchTheWindowsFontsAtTheGamesTwoSizes) {
   // Arial at 13 pixels per em (advances in units of 1/2048 em: space 569, digits 1139,
   // A 1366, W 1933, i 455, period 569) and Arial Narrow at 12.
   const Case cases[] = {
-      {"Arial", 10, " ", 4, 15},
-      {"Arial", 10, "0123456789", 70, 15},
-      {"Arial", 10, "A", 9, 15},
-      {"Arial", 10, "W", 12, 15},
-      {"Arial", 10, "i", 3, 15},
-      {"Arial", 10, "Loading...", 57, 15},
-      {"Arial", 10, "", 0, 15},
-      {"Arial Narrow", 9, " ", 3, 14},
-      {"Arial Narrow", 9, "0", 5, 14},
-      {"Arial Narrow", 9, "A", 7, 14},
-      {"Arial Narrow", 9, "W", 9, 14},
-      {"Arial Narrow", 9, "Loading...", 41, 14},
+      {"Arial", 10, " ", 4, 15},       {"Arial", 10, "0123456789", 70, 15}, {"Arial", 10, "A", 9, 15},
+      {"Arial", 10, "W", 12, 15},      {"Arial", 10, "i", 3, 15},           {"Arial", 10, "Loading...", 57, 15},
+      {"Arial", 10, "", 0, 15},        {"Arial Narrow", 9, " ", 3, 14},     {"Arial Narrow", 9, "0", 5, 14},
+      {"Arial Narrow", 9, "A", 7, 14}, {"Arial Narrow", 9, "W", 9, 14},     {"Arial Narrow", 9, "Loading...", 41, 14},
   };
   for (const Case& c : cases) {
     Open(c.face, c.points, 4, 4);
@@ -195,8 +187,10 @@ TEST_F(FontDrawing, WhiteOnBlackAntialiasingGivesGreyEdges) {
       const DWORD p = pixels[i];
       const DWORD r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
       ASSERT_TRUE(r == g && g == b && r <= 255) << std::hex << p;
-      if (r == 255) ++whites;
-      else if (r > 0) ++greys;
+      if (r == 255)
+        ++whites;
+      else if (r > 0)
+        ++greys;
     }
     if (quality == ANTIALIASED_QUALITY) {
       EXPECT_GT(greys, 20) << "edges are blended";
@@ -216,8 +210,8 @@ TEST_F(FontDrawing, PrintableCharactersFitTheGlyphTextureRowByRow) {
     int points;
     int texture;
   };
-  const Case cases[] = {{"Arial", 10, 256}, {"Arial Narrow", 9, 256}, {"Arial", 20, 256},
-                        {"Arial", 21, 512}, {"Arial", 41, 1024}};
+  const Case cases[] = {
+      {"Arial", 10, 256}, {"Arial Narrow", 9, 256}, {"Arial", 20, 256}, {"Arial", 21, 512}, {"Arial", 41, 1024}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
     Open(c.face, c.points, c.texture, c.texture);

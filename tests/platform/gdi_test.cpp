@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "tests/platform/gdi_canvas.h"
 #include "platform/window/window_handles.h"
+#include "tests/platform/gdi_canvas.h"
 
 namespace {
 
@@ -19,20 +19,20 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroThroughA64BitProduct) {
     int number, numerator, denominator, expected;
   };
   const Case cases[] = {
-      {10, 96, 72, 13},   // 13.33: Arial 10 pt at 96 pixels per inch
-      {9, 96, 72, 12},    // 12.0
-      {7, 1, 4, 2},       // 1.75
-      {1, 1, 3, 0},       // 0.33
-      {1, 1, 2, 1},       // +0.5 rounds up
-      {-1, 1, 2, -1},     // -0.5 rounds down
+      {10, 96, 72, 13},  // 13.33: Arial 10 pt at 96 pixels per inch
+      {9, 96, 72, 12},   // 12.0
+      {7, 1, 4, 2},      // 1.75
+      {1, 1, 3, 0},      // 0.33
+      {1, 1, 2, 1},      // +0.5 rounds up
+      {-1, 1, 2, -1},    // -0.5 rounds down
       {1, -1, 2, -1},
       {1, 1, -2, -1},
       {-1, -1, 2, 1},
-      {-3, 1, -2, 2},     // +1.5
-      {5, 1, -2, -3},     // -2.5
+      {-3, 1, -2, 2},            // +1.5
+      {5, 1, -2, -3},            // -2.5
       {INT_MAX, 2, 2, INT_MAX},  // the product does not fit 32 bits, the result does
       {INT_MIN, 1, 1, INT_MIN},
-      {INT_MIN, -1, 1, -1},      // 2^31 does not fit
+      {INT_MIN, -1, 1, -1},  // 2^31 does not fit
       {INT_MAX, INT_MAX, 2, -1},
       {5, 7, 0, -1},
       {0, 0, 0, -1},
@@ -42,8 +42,7 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroThroughA64BitProduct) {
         << c.number << " * " << c.numerator << " / " << c.denominator;
 }
 
-HFONT BoxFont(int height, int weight = FW_NORMAL, DWORD quality = ANTIALIASED_QUALITY,
-              const char* face = "Arial") {
+HFONT BoxFont(int height, int weight = FW_NORMAL, DWORD quality = ANTIALIASED_QUALITY, const char* face = "Arial") {
   return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, quality, VARIABLE_PITCH, face);
 }
@@ -72,13 +71,13 @@ TEST_F(HeadlessGdiTest, BoxMetricsFollowTheRequestedHeight) {
     SIZE expected;
   };
   const Case cases[] = {
-      {-13, FW_NORMAL, " ", {4, 16}},    // character height 13: ascent 13, descent 3
-      {-13, FW_NORMAL, "A", {8, 16}},    // 13 / 2 + 65 % 3
+      {-13, FW_NORMAL, " ", {4, 16}},  // character height 13: ascent 13, descent 3
+      {-13, FW_NORMAL, "A", {8, 16}},  // 13 / 2 + 65 % 3
       {-13, FW_NORMAL, "AB C", {8 + 6 + 4 + 7, 16}},
       {-13, FW_BOLD, "AB", {9 + 7, 16}},
       {-12, FW_NORMAL, "A", {8, 15}},
-      {20, FW_NORMAL, "A", {10, 20}},    // a cell of 20: character height 16
-      {0, FW_NORMAL, "A", {8, 15}},      // default character height 12
+      {20, FW_NORMAL, "A", {10, 20}},  // a cell of 20: character height 16
+      {0, FW_NORMAL, "A", {8, 15}},    // default character height 12
       {-13, FW_NORMAL, "", {0, 16}},
   };
   MakeSection(4, 4);
@@ -108,7 +107,7 @@ TEST_F(HeadlessGdiTest, OpaqueTextFillsItsCellAndBlendsGlyphsFromBackgroundToTex
       const bool inBox = x >= 3 && x < 10 && y >= 5 && y < 15;
       const bool border = inBox && (x == 3 || x == 9 || y == 5 || y == 14);
       DWORD expected = 0x00123456;
-      if (inCell) expected = 0x000000FF;                // blue background
+      if (inCell) expected = 0x000000FF;                       // blue background
       if (inBox) expected = border ? 0x00FFFFFF : 0x008080FF;  // half way from blue to white
       ASSERT_EQ(At(x, y), expected) << x << "," << y;
     }
@@ -134,10 +133,7 @@ TEST_F(HeadlessGdiTest, AlignmentMovesTheReferencePoint) {
     int left, top;  // where the cell of "A" (8 x 16, ascent 13) lands for the point (20, 20)
   };
   const Case cases[] = {
-      {TA_TOP | TA_LEFT, 20, 20},
-      {TA_RIGHT, 12, 20},
-      {TA_CENTER, 16, 20},
-      {TA_BOTTOM, 20, 4},
+      {TA_TOP | TA_LEFT, 20, 20},      {TA_RIGHT, 12, 20}, {TA_CENTER, 16, 20}, {TA_BOTTOM, 20, 4},
       {TA_BASELINE | TA_RIGHT, 12, 7},
   };
   MakeSection(40, 40);
@@ -174,10 +170,10 @@ TEST_F(HeadlessGdiTest, RectangleOptionsFillAndClipAndEdgesAreClipped) {
         ASSERT_EQ(At(x, y), 0u) << x << "," << y;
       }
     }
-  EXPECT_EQ(At(8, 5), 0x00000009u);   // filled
+  EXPECT_EQ(At(8, 5), 0x00000009u);  // filled
   EXPECT_EQ(At(2, 13), 0x00000009u);
-  EXPECT_EQ(At(6, 5), 0x00FFFFFFu);   // the box's right border
-  EXPECT_EQ(At(2, 4), 0x00808084u);   // its inside, half way over the fill
+  EXPECT_EQ(At(6, 5), 0x00FFFFFFu);  // the box's right border
+  EXPECT_EQ(At(2, 4), 0x00808084u);  // its inside, half way over the fill
 
   // Text running over every edge draws only what lies inside.
   Clear();

@@ -1,4 +1,4 @@
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -46,29 +46,43 @@ TEST(ImageBmp, EveryDepthAndLayoutDecodesToTheSameTexels) {
     bool alpha = false;
   };
   const Case cases[] = {
-      {"1 bit", {3, 2, 1, 0, 40, {}, {kBlack, kWhite}}, {{1, 0, 1}, {0, 1, 1}},
+      {"1 bit",
+       {3, 2, 1, 0, 40, {}, {kBlack, kWhite}},
+       {{1, 0, 1}, {0, 1, 1}},
        {kWhite, kBlack, kWhite, kBlack, kWhite, kWhite}},
       {"4 bits", {3, 2, 4, 0, 40, {}, kPalette}, indices, picture},
       {"8 bits", {3, 2, 8, 0, 40, {}, kPalette}, indices, picture},
       {"8 bits, core header", {3, 2, 8, 0, 12, {}, kPalette}, indices, picture},
       {"8 bits, top-down", {3, -2, 8, 0, 40, {}, kPalette}, indices, picture},
-      {"16 bits 555", {3, 2, 16, 0, 40, {}, {}},
+      {"16 bits 555",
+       {3, 2, 16, 0, 40, {}, {}},
        {{g555(31, 0, 0), g555(0, 31, 0), g555(0, 0, 31)}, {g555(31, 31, 31), 0, g555(16, 16, 16)}},
        {kRed, kGreen, kBlue, kWhite, kBlack, 0xFF848484}},
-      {"16 bits 565 in bit fields", {3, 2, 16, 3, 40, {0xF800, 0x07E0, 0x001F}, {}},
+      {"16 bits 565 in bit fields",
+       {3, 2, 16, 3, 40, {0xF800, 0x07E0, 0x001F}, {}},
        {{g565(31, 0, 0), g565(0, 63, 0), g565(0, 0, 31)}, {g565(31, 63, 31), 0, g565(16, 32, 16)}},
        {kRed, kGreen, kBlue, kWhite, kBlack, 0xFF848284}},
-      {"16 bits 4444 with alpha, V4 header", {3, 2, 16, 3, 108, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}},
+      {"16 bits 4444 with alpha, V4 header",
+       {3, 2, 16, 3, 108, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}},
        {{0xFF00, 0xF0F0, 0x800F}, {0xFFFF, 0xF000, 0x0888}},
-       {kRed, kGreen, 0x880000FF, kWhite, kBlack, 0x00888888}, true},
-      {"24 bits", {3, 2, 24, 0, 40, {}, {}}, {{bgr(kRed), bgr(kGreen), bgr(kBlue)}, {bgr(kWhite), 0, bgr(kGrey)}},
+       {kRed, kGreen, 0x880000FF, kWhite, kBlack, 0x00888888},
+       true},
+      {"24 bits",
+       {3, 2, 24, 0, 40, {}, {}},
+       {{bgr(kRed), bgr(kGreen), bgr(kBlue)}, {bgr(kWhite), 0, bgr(kGrey)}},
        picture},
-      {"24 bits, top-down", {3, -2, 24, 0, 40, {}, {}},
-       {{bgr(kRed), bgr(kGreen), bgr(kBlue)}, {bgr(kWhite), 0, bgr(kGrey)}}, picture},
-      {"32 bits, unused high byte", {3, 2, 32, 0, 40, {}, {}},
-       {{bgr(kRed), bgr(kGreen), bgr(kBlue)}, {bgr(kWhite) | 0x12000000, 0, bgr(kGrey)}}, picture},
-      {"32 bits with alpha, V5 header", {3, 2, 32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}},
-       {{kRed, kGreen, 0x400000FF}, {kWhite, kBlack, 0x00808080}}, {kRed, kGreen, 0x400000FF, kWhite, kBlack, 0x00808080},
+      {"24 bits, top-down",
+       {3, -2, 24, 0, 40, {}, {}},
+       {{bgr(kRed), bgr(kGreen), bgr(kBlue)}, {bgr(kWhite), 0, bgr(kGrey)}},
+       picture},
+      {"32 bits, unused high byte",
+       {3, 2, 32, 0, 40, {}, {}},
+       {{bgr(kRed), bgr(kGreen), bgr(kBlue)}, {bgr(kWhite) | 0x12000000, 0, bgr(kGrey)}},
+       picture},
+      {"32 bits with alpha, V5 header",
+       {3, 2, 32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}},
+       {{kRed, kGreen, 0x400000FF}, {kWhite, kBlack, 0x00808080}},
+       {kRed, kGreen, 0x400000FF, kWhite, kBlack, 0x00808080},
        true},
   };
   for (const Case& c : cases) {
@@ -88,15 +102,23 @@ TEST(ImageBmp, RunLengthEncodings) {
     std::vector<std::uint32_t> expected;
   } cases[] = {
       // Bottom row literal (4 0 5), then three one-texel runs, then the end.
-      {"RLE8 literals and runs", {3, 2, 8, 1, 40, {}, kPalette},
-       std::string("\0\3\4\0\5\0\0\0\1\1\1\2\1\3\0\1", 16), {kRed, kGreen, kBlue, kWhite, kBlack, kGrey}},
+      {"RLE8 literals and runs",
+       {3, 2, 8, 1, 40, {}, kPalette},
+       std::string("\0\3\4\0\5\0\0\0\1\1\1\2\1\3\0\1", 16),
+       {kRed, kGreen, kBlue, kWhite, kBlack, kGrey}},
       // A run fills the bottom row; a move skips two texels of the top row.
-      {"RLE8 move", {4, 2, 8, 1, 40, {}, kPalette}, std::string("\4\2\0\0\0\2\2\0\2\3\0\1", 12),
+      {"RLE8 move",
+       {4, 2, 8, 1, 40, {}, kPalette},
+       std::string("\4\2\0\0\0\2\2\0\2\3\0\1", 12),
        {kBlack, kBlack, kBlue, kBlue, kGreen, kGreen, kGreen, kGreen}},
       // Nibble runs alternate their two indices; a three-nibble literal is padded.
-      {"RLE4", {3, 2, 4, 2, 40, {}, kPalette}, std::string("\3\x40\0\0\0\3\x12\x30\0\1", 10),
+      {"RLE4",
+       {3, 2, 4, 2, 40, {}, kPalette},
+       std::string("\3\x40\0\0\0\3\x12\x30\0\1", 10),
        {kRed, kGreen, kBlue, kWhite, kBlack, kWhite}},
-      {"RLE8 cut short keeps what it has", {3, 2, 8, 1, 40, {}, kPalette}, std::string("\3\1", 2),
+      {"RLE8 cut short keeps what it has",
+       {3, 2, 8, 1, 40, {}, kPalette},
+       std::string("\3\1", 2),
        {kBlack, kBlack, kBlack, kRed, kRed, kRed}},
   };
   for (const auto& c : cases) {
@@ -150,7 +172,8 @@ std::string WritePng(unsigned w, unsigned h, png_uint_32 format, const std::vect
   std::vector<std::uint8_t> stored;
   for (std::uint32_t c : bgra) {
     if (format == PNG_FORMAT_RGBA) {
-      stored.insert(stored.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)});
+      stored.insert(stored.end(),
+                    {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), std::uint8_t(c >> 24)});
     } else {
       stored.insert(stored.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
     }
@@ -188,7 +211,8 @@ TEST(ImageJpeg, ColourAndGreyFilesDecodeOpaque) {
   // 16 x 8: left half red, right half blue.
   std::vector<std::uint8_t> rgb;
   for (unsigned y = 0; y < 8; ++y)
-    for (unsigned x = 0; x < 16; ++x) rgb.insert(rgb.end(), {std::uint8_t(x < 8 ? 255 : 0), 0, std::uint8_t(x < 8 ? 0 : 255)});
+    for (unsigned x = 0; x < 16; ++x)
+      rgb.insert(rgb.end(), {std::uint8_t(x < 8 ? 255 : 0), 0, std::uint8_t(x < 8 ? 0 : 255)});
   const DecodedImage colour = Decode(WriteJpeg(16, 8, 3, rgb));
   EXPECT_EQ(colour.format, ImageFileFormat::Jpeg);
   EXPECT_FALSE(colour.hasAlpha);
@@ -217,7 +241,8 @@ TEST(ImageJpeg, ProgressiveFilesAreReadUpToTheScanLimit) {
   ExpectNear(a.At(7, 3), b.At(7, 3), 4);
 
   int scans = 0;
-  for (std::size_t at = progressive.find("\xFF\xDA"); at != std::string::npos; at = progressive.find("\xFF\xDA", at + 2))
+  for (std::size_t at = progressive.find("\xFF\xDA"); at != std::string::npos;
+       at = progressive.find("\xFF\xDA", at + 2))
     ++scans;
   Decode(RepeatLastScan(progressive, kMaxJpegScans - scans));
   Decode(RepeatLastScan(progressive, kMaxJpegScans - scans + 1), ImageStatus::TooLarge);

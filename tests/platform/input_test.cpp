@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "platform/input/dinput.h"
-#include "platform/window/window.h"
+#include "platform/input/scripted_input.h"
+#include "platform/window/headless_windows.h"
 #include "tests/platform/window_recorder.h"
 
 namespace {
@@ -18,12 +18,12 @@ class DeviceFixture : public ::testing::Test {
  protected:
   void MakeWindowAndDevices() {
     RegisterRecordingClass("Recording");
-    window_ = CreateWindowExA(0, "Recording", "Game", WS_VISIBLE | WS_CAPTION, 0, 0, 320, 240,
-                              nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExA(0, "Recording", "Game", WS_VISIBLE | WS_CAPTION, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     DispatchWaiting();
-    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A,
-                                 reinterpret_cast<void**>(&input_), nullptr),
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, reinterpret_cast<void**>(&input_),
+                                 nullptr),
               DI_OK);
     ASSERT_EQ(input_->CreateDevice(GUID_SysMouse, &mouse_, nullptr), DI_OK);
     ASSERT_EQ(input_->CreateDevice(GUID_SysKeyboard, &keyboard_, nullptr), DI_OK);
@@ -56,9 +56,7 @@ class InputTest : public DeviceFixture {
   }
   void SetGameLevels() {
     ASSERT_EQ(mouse_->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
-    ASSERT_EQ(keyboard_->SetCooperativeLevel(
-                  window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY),
-              DI_OK);
+    ASSERT_EQ(keyboard_->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY), DI_OK);
   }
 
   HeadlessWindows windows_;
@@ -74,26 +72,39 @@ TEST(InputConstants, KeepTheirDocumentedValues) {
   EXPECT_EQ(c_dfDIMouse2.dwDataSize, 20u);
   EXPECT_EQ(c_dfDIKeyboard.dwDataSize, 256u);
   const std::pair<BYTE, BYTE> keys[] = {
-      {DIK_ESCAPE, 0x01}, {DIK_1, 0x02}, {DIK_0, 0x0B}, {DIK_Q, 0x10}, {DIK_RETURN, 0x1C},
-      {DIK_A, 0x1E}, {DIK_Z, 0x2C}, {DIK_SPACE, 0x39}, {DIK_F1, 0x3B}, {DIK_F10, 0x44},
-      {DIK_F11, 0x57}, {DIK_F12, 0x58}, {DIK_UNDERLINE, 0x93}, {DIK_UP, 0xC8},
-      {DIK_DOWN, 0xD0}, {DIK_LEFT, 0xCB}, {DIK_RIGHT, 0xCD}, {DIK_DELETE, 0xD3},
+      {DIK_ESCAPE, 0x01}, {DIK_1, 0x02},     {DIK_0, 0x0B},         {DIK_Q, 0x10},  {DIK_RETURN, 0x1C},
+      {DIK_A, 0x1E},      {DIK_Z, 0x2C},     {DIK_SPACE, 0x39},     {DIK_F1, 0x3B}, {DIK_F10, 0x44},
+      {DIK_F11, 0x57},    {DIK_F12, 0x58},   {DIK_UNDERLINE, 0x93}, {DIK_UP, 0xC8}, {DIK_DOWN, 0xD0},
+      {DIK_LEFT, 0xCB},   {DIK_RIGHT, 0xCD}, {DIK_DELETE, 0xD3},
   };
   for (const auto& [code, documented] : keys) EXPECT_EQ(code, documented);
 }
 
 TEST(ScancodeTable, MapsKeysByPosition) {
   const std::pair<SDL_Scancode, BYTE> sample[] = {
-      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}, {SDL_SCANCODE_RETURN, DIK_RETURN},
-      {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER}, {SDL_SCANCODE_F1, DIK_F1},
-      {SDL_SCANCODE_F12, DIK_F12}, {SDL_SCANCODE_UP, DIK_UP}, {SDL_SCANCODE_DOWN, DIK_DOWN},
-      {SDL_SCANCODE_LEFT, DIK_LEFT}, {SDL_SCANCODE_RIGHT, DIK_RIGHT},
-      {SDL_SCANCODE_KP_8, DIK_NUMPAD8}, {SDL_SCANCODE_Q, DIK_Q}, {SDL_SCANCODE_Z, DIK_Z},
-      {SDL_SCANCODE_Y, DIK_Y}, {SDL_SCANCODE_1, DIK_1}, {SDL_SCANCODE_0, DIK_0},
-      {SDL_SCANCODE_SPACE, DIK_SPACE}, {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
-      {SDL_SCANCODE_RCTRL, DIK_RCONTROL}, {SDL_SCANCODE_RALT, DIK_RMENU},
-      {SDL_SCANCODE_DELETE, DIK_DELETE}, {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
-      {SDL_SCANCODE_GRAVE, DIK_GRAVE}, {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+      {SDL_SCANCODE_RETURN, DIK_RETURN},
+      {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+      {SDL_SCANCODE_F1, DIK_F1},
+      {SDL_SCANCODE_F12, DIK_F12},
+      {SDL_SCANCODE_UP, DIK_UP},
+      {SDL_SCANCODE_DOWN, DIK_DOWN},
+      {SDL_SCANCODE_LEFT, DIK_LEFT},
+      {SDL_SCANCODE_RIGHT, DIK_RIGHT},
+      {SDL_SCANCODE_KP_8, DIK_NUMPAD8},
+      {SDL_SCANCODE_Q, DIK_Q},
+      {SDL_SCANCODE_Z, DIK_Z},
+      {SDL_SCANCODE_Y, DIK_Y},
+      {SDL_SCANCODE_1, DIK_1},
+      {SDL_SCANCODE_0, DIK_0},
+      {SDL_SCANCODE_SPACE, DIK_SPACE},
+      {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+      {SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+      {SDL_SCANCODE_RALT, DIK_RMENU},
+      {SDL_SCANCODE_DELETE, DIK_DELETE},
+      {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+      {SDL_SCANCODE_GRAVE, DIK_GRAVE},
+      {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
   };
   for (const auto& [scancode, code] : sample) {
     EXPECT_EQ(DikFromScancode(scancode), code) << SDL_GetScancodeName(scancode);
@@ -128,8 +139,7 @@ TEST(ScancodeTable, EachCodeHasOneKeyUnlessTwoNamesShareAPosition) {
 TEST_F(InputTest, CreationChecksVersionInterfaceDeviceAndFormat) {
   void* out = nullptr;
   EXPECT_TRUE(FAILED(DirectInput8Create(nullptr, 0x0700, IID_IDirectInput8A, &out, nullptr)));
-  EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, GUID_SysMouse, &out, nullptr),
-            DIERR_NOINTERFACE);
+  EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, GUID_SysMouse, &out, nullptr), DIERR_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   IDirectInputDevice8A* device = nullptr;
   EXPECT_EQ(input_->CreateDevice(IID_IDirectInput8A, &device, nullptr), DIERR_DEVICENOTREG);
@@ -160,12 +170,10 @@ TEST_F(InputTest, CooperativeLevels) {
   for (const auto& c : cases) {
     EXPECT_EQ((c.mouse ? mouse_ : keyboard_)->SetCooperativeLevel(window_, c.flags), c.expected) << c.flags;
   }
-  EXPECT_EQ(mouse_->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND),
-            DIERR_INVALIDPARAM);
+  EXPECT_EQ(mouse_->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DIERR_INVALIDPARAM);
   // The twin refusing exclusive access, as a system that allows no exclusive mouse does.
   script_.refuseExclusive = true;
-  EXPECT_EQ(mouse_->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND),
-            DIERR_UNSUPPORTED);
+  EXPECT_EQ(mouse_->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DIERR_UNSUPPORTED);
   EXPECT_EQ(mouse_->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/audio/dsound.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/manual_clock.h"
 #include "platform/files/files.h"
-#include "platform/media/media_window.h"
+#include "platform/media/recorded_media.h"
 #include "platform/window/window_handles.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,8 +81,9 @@ TEST_F(RecordedMediaWindow, PlaysToTheEndAndTellsTheParentOnce) {
   EXPECT_EQ(MCIWndStop(window), 0);  // already stopped: no second notification
   EXPECT_EQ(Stops(window), 0);
   EXPECT_EQ(MCIWndClose(window), 0);
-  const std::vector<std::string> expected = {"open Intro.avi", "volume 1000", "size 360x240", "size 399x266",
-                                             "volume 600", "play 0", "stop", "stop", "close Intro.avi"};
+  const std::vector<std::string> expected = {"open Intro.avi", "volume 1000", "size 360x240",
+                                             "size 399x266",   "volume 600",  "play 0",
+                                             "stop",           "stop",        "close Intro.avi"};
   EXPECT_EQ(recorded.commands, expected);
 }
 
@@ -152,7 +153,6 @@ TEST_F(RecordedMediaWindow, TheHookCarriesNotificationsAndOnlyNotifyingWindowsSe
 }
 
 // ---- The generated files through FFmpeg ----
-
 
 class FfmpegMediaWindow : public Media {
  protected:

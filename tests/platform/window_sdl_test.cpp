@@ -18,8 +18,8 @@ class SdlWindowTest : public ::testing::Test {
     SetWindowBackend(nullptr);
     SetSdlWindowsOpenGl(false);  // no OpenGL library: it keeps allocations to the end
     RegisterRecordingClass("Recording");
-    window_ = CreateWindowExA(0, "Recording", "Game", WS_VISIBLE | WS_CAPTION, 0, 0, 320, 240,
-                              nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExA(0, "Recording", "Game", WS_VISIBLE | WS_CAPTION, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     native_ = static_cast<SDL_Window*>(NativeWindowOf(window_));
     ASSERT_NE(native_, nullptr);
@@ -157,9 +157,8 @@ TEST_F(SdlWindowTest, SurfacePixelsAreShownOnTheWindowWhenReleased) {
   SDL_Surface* shown = SDL_GetWindowSurface(native_);
   ASSERT_NE(shown, nullptr);
   Uint32 pixel = 0;
-  SDL_ConvertPixels(1, 1, shown->format->format,
-                    static_cast<Uint8*>(shown->pixels) + 10 * shown->pitch + 20 * 4, shown->pitch,
-                    SDL_PIXELFORMAT_RGB888, &pixel, 4);
+  SDL_ConvertPixels(1, 1, shown->format->format, static_cast<Uint8*>(shown->pixels) + 10 * shown->pitch + 20 * 4,
+                    shown->pitch, SDL_PIXELFORMAT_RGB888, &pixel, 4);
   EXPECT_EQ(pixel & 0xFFFFFFu, 0xFF8040u);
   // The buffer keeps what was drawn, so later progress lines add to earlier ones.
   ASSERT_TRUE(surfaces.Lock(window_, &surface));

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/gdi/gdi.h"
-#include "platform/window/window.h"
+#include "platform/window/headless_windows.h"
 #include "platform/window/window_surfaces.h"
 #include "tests/platform/window_recorder.h"
 
@@ -33,10 +33,9 @@ class HeadlessWindowTest : public ::testing::Test {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
-  HWND Make(DWORD style = WS_VISIBLE | WS_CAPTION, int width = 200, int height = 100,
-            HWND parent = nullptr) {
-    const HWND window = CreateWindowExA(0, "Recording", "Game", style, 10, 20, width, height,
-                                        parent, nullptr, nullptr, nullptr);
+  HWND Make(DWORD style = WS_VISIBLE | WS_CAPTION, int width = 200, int height = 100, HWND parent = nullptr) {
+    const HWND window =
+        CreateWindowExA(0, "Recording", "Game", style, 10, 20, width, height, parent, nullptr, nullptr, nullptr);
     if (window && !parent) created_.push_back(window);
     return window;
   }
@@ -48,11 +47,11 @@ class HeadlessWindowTest : public ::testing::Test {
 TEST(WindowConstants, KeepTheirDocumentedValues) {
   EXPECT_EQ(WS_VISIBLE | WS_MAXIMIZE | WS_CAPTION | WS_THICKFRAME, kGameStyle);
   const std::pair<UINT, UINT> messages[] = {
-      {WM_DESTROY, 0x02},        {WM_SIZE, 0x05},           {WM_ACTIVATE, 0x06},
-      {WM_CLOSE, 0x10},          {WM_QUIT, 0x12},           {WM_SETCURSOR, 0x20},
-      {WM_GETMINMAXINFO, 0x24},  {WM_NCHITTEST, 0x84},      {WM_COMMAND, 0x111},
-      {WM_SYSCOMMAND, 0x112},    {WM_ENTERMENULOOP, 0x211}, {WM_EXITMENULOOP, 0x212},
-      {WM_POWERBROADCAST, 0x218}, {WM_EXITSIZEMOVE, 0x232}, {WM_USER, 0x400},
+      {WM_DESTROY, 0x02},         {WM_SIZE, 0x05},           {WM_ACTIVATE, 0x06},
+      {WM_CLOSE, 0x10},           {WM_QUIT, 0x12},           {WM_SETCURSOR, 0x20},
+      {WM_GETMINMAXINFO, 0x24},   {WM_NCHITTEST, 0x84},      {WM_COMMAND, 0x111},
+      {WM_SYSCOMMAND, 0x112},     {WM_ENTERMENULOOP, 0x211}, {WM_EXITMENULOOP, 0x212},
+      {WM_POWERBROADCAST, 0x218}, {WM_EXITSIZEMOVE, 0x232},  {WM_USER, 0x400},
   };
   for (const auto& [value, documented] : messages) EXPECT_EQ(value, documented);
   EXPECT_EQ(WM_USER + 200, 0x4C8u);
@@ -77,20 +76,21 @@ TEST_F(HeadlessWindowTest, QueueOperationsFollowPeekAndGetSemantics) {
     size_t waitingAfter;
   };
   const Step steps[] = {
-      {"post two", [&](MSG*) { return PostMessageA(window, WM_USER + 1, 7, 8) &&
-                                      PostMessageA(other, WM_USER + 2, 0, 0); }, TRUE, 0, 2},
-      {"peek without removal", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE); },
-       TRUE, WM_USER + 1, 2},
-      {"peek again sees the same", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE); },
-       TRUE, WM_USER + 1, 2},
-      {"peek filtered by window", [&](MSG* m) { return PeekMessageA(m, other, 0, 0, PM_NOREMOVE); },
-       TRUE, WM_USER + 2, 2},
-      {"peek filtered by range", [&](MSG* m) { return PeekMessageA(m, nullptr, WM_USER + 2, WM_USER + 2, PM_NOREMOVE); },
-       TRUE, WM_USER + 2, 2},
-      {"peek outside the range", [&](MSG* m) { return PeekMessageA(m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE); },
-       FALSE, 0, 2},
-      {"peek with removal takes the first", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_REMOVE); },
-       TRUE, WM_USER + 1, 1},
+      {"post two",
+       [&](MSG*) { return PostMessageA(window, WM_USER + 1, 7, 8) && PostMessageA(other, WM_USER + 2, 0, 0); }, TRUE, 0,
+       2},
+      {"peek without removal", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE); }, TRUE, WM_USER + 1,
+       2},
+      {"peek again sees the same", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_NOREMOVE); }, TRUE,
+       WM_USER + 1, 2},
+      {"peek filtered by window", [&](MSG* m) { return PeekMessageA(m, other, 0, 0, PM_NOREMOVE); }, TRUE, WM_USER + 2,
+       2},
+      {"peek filtered by range",
+       [&](MSG* m) { return PeekMessageA(m, nullptr, WM_USER + 2, WM_USER + 2, PM_NOREMOVE); }, TRUE, WM_USER + 2, 2},
+      {"peek outside the range", [&](MSG* m) { return PeekMessageA(m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE); }, FALSE,
+       0, 2},
+      {"peek with removal takes the first", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_REMOVE); }, TRUE,
+       WM_USER + 1, 1},
       {"get takes the next", [&](MSG* m) { return GetMessageA(m, nullptr, 0, 0); }, TRUE, WM_USER + 2, 0},
       {"empty queue", [&](MSG* m) { return PeekMessageA(m, nullptr, 0, 0, PM_REMOVE); }, FALSE, 0, 0},
       {"post to no window fails", [&](MSG*) { return PostMessageA(reinterpret_cast<HWND>(0x10), WM_USER, 0, 0); },
@@ -165,8 +165,7 @@ TEST_F(HeadlessWindowTest, SendRunsTheProcedureAtOnceAndDispatchRoutesToIt) {
 }
 
 TEST_F(HeadlessWindowTest, CreationNeedsARegisteredClassAndReportsToTheProcedure) {
-  EXPECT_EQ(CreateWindowExA(0, "No such class", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExA(0, "No such class", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
             nullptr);
   WNDCLASSA again{};
   again.lpfnWndProc = RecordingProcedure;
@@ -268,8 +267,8 @@ TEST_F(HeadlessWindowTest, RectanglesFollowTheStyleFrame) {
 
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
-  const HWND window = CreateWindowExA(0, "Recording", "Game", kGameStyle, 0, 0, width, height,
-                                      nullptr, nullptr, nullptr, nullptr);
+  const HWND window =
+      CreateWindowExA(0, "Recording", "Game", kGameStyle, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
   created_.push_back(window);
   RECT client{};
   ASSERT_TRUE(GetClientRect(window, &client));

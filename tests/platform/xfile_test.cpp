@@ -1,4 +1,4 @@
-#include "platform/gfx/xfile.h"
+#include "platform/d3dx/xfile.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +132,7 @@ TEST(XFile, EveryEncodingGivesTheSameModel) {
 }
 
 TEST(XFile, MeshWithoutMaterialsOrNormalsKeepsPlainVertices) {
-  const XFileModel m = Parse(
-      "xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;3,2,1,0;; }\n");
+  const XFileModel m = Parse("xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;3,2,1,0;; }\n");
   EXPECT_EQ(m.vertices.size(), 4u);
   EXPECT_EQ(m.indices, (std::vector<std::uint16_t>{3, 2, 1, 3, 1, 0}));
   EXPECT_EQ(m.attributes, (std::vector<std::uint32_t>{0, 0}));
@@ -180,9 +179,11 @@ Frame Outer {
 
 TEST(XFile, TextureNamesAreCutToTheirField) {
   const std::string longName(400, 'a');
-  const XFileModel m = Parse("xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
-                             " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
-                             "  TextureFilename { \"" + longName + "\"; } } } }\n");
+  const XFileModel m = Parse(
+      "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+      " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
+      "  TextureFilename { \"" +
+      longName + "\"; } } } }\n");
   ASSERT_EQ(m.materials.size(), 1u);
   EXPECT_EQ(m.materials[0].textureFileName, longName.substr(0, XFileModel::kMaxTextureName));
 }
@@ -208,8 +209,7 @@ TEST(XFile, BrokenFilesAreRefusedAndLeaveNoModel) {
        XFileStatus::BadData},
       {"face count past the data", "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 99999999; 3;0,1,2;; }",
        XFileStatus::BadData},
-      {"negative count", "xof 0302txt 0032 Mesh { -3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
-       XFileStatus::BadData},
+      {"negative count", "xof 0302txt 0032 Mesh { -3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }", XFileStatus::BadData},
       {"material index past the list",
        "xof 0302txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; "
        "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",

@@ -23,7 +23,7 @@ TEST_F(SetupModes, FirstAdapterFirstDeviceInListOrder) {
   EXPECT_EQ(d.adapterDescription, "First");
   EXPECT_EQ(d.deviceType, "HAL");
   EXPECT_EQ(Labels(d), (std::vector<std::string>{"800 x 600 x 16", "1024 x 768 x 16", "800 x 600 x 32",
-                                                  "1024 x 768 x 32", "1280 x 600 x 32"}));
+                                                 "1024 x 768 x 32", "1280 x 600 x 32"}));
 }
 
 TEST_F(SetupModes, FallsBackToTheReferenceDeviceAndReportsNothingFound) {

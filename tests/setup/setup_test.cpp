@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/scripted_dialogs.h"
 #include "platform/files/memory_files.h"
-#include "platform/msgbox/msgbox.h"
+#include "platform/msgbox/recorded_message_boxes.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_options.h"
 #include "tests/support/temp_dir.h"
@@ -53,8 +53,8 @@ class Setup : public ::testing::Test {
 TEST(SetupOptions, SlidersMapTheVolumesWithIntegerDivisionAndStayInRange) {
   struct Case {
     int volume, position, back;
-  } music[] = {{-5000, 50, -5000}, {-10000, 0, -10000}, {0, 100, 0}, {-2750, 72, -2800}, {-20000, 0, -10000},
-               {3000, 100, 0}},
+  } music[] = {{-5000, 50, -5000}, {-10000, 0, -10000}, {0, 100, 0},
+               {-2750, 72, -2800}, {-20000, 0, -10000}, {3000, 100, 0}},
     effects[] = {{-4800, 0, -4800}, {-100, 97, -144}, {0, 100, 0}, {-9999, 0, -4800}};
   for (const Case& c : music) {
     EXPECT_EQ(MusicSliderPosition(c.volume), c.position) << c.volume;
@@ -82,9 +82,16 @@ TEST_F(Setup, FileIsReadOverTheSetupDefaults) {
          EXPECT_FLOAT_EQ(v.effectsViewDistance, 100.0f);
        }},
       {"view distance read as an integer", "[EFFECTS_VIEW_DISTANCE] 90.6 [DITHER] 0",
-       [](const OptionValues& v) { EXPECT_FLOAT_EQ(v.effectsViewDistance, 90.0f); EXPECT_EQ(v.ditherOn, 0); }},
+       [](const OptionValues& v) {
+         EXPECT_FLOAT_EQ(v.effectsViewDistance, 90.0f);
+         EXPECT_EQ(v.ditherOn, 0);
+       }},
       {"repeated keys, lower-case key, no number", "[SPECULAR] 0 [SPECULAR] 1 [dither] 0 [CAUSTICS] abc",
-       [](const OptionValues& v) { EXPECT_EQ(v.specularOn, 1); EXPECT_EQ(v.ditherOn, 1); EXPECT_EQ(v.causticsOn, 1); }},
+       [](const OptionValues& v) {
+         EXPECT_EQ(v.specularOn, 1);
+         EXPECT_EQ(v.ditherOn, 1);
+         EXPECT_EQ(v.causticsOn, 1);
+       }},
       {"CRLF, no [END], a 1 KB token",
        "[MUSIC_VOLUME] -5000\r\n" + std::string(1024, 'x') + "[DITHER] 0\r\n[SFX_AND_MUSIC] 0 1\r\n",
        [](const OptionValues& v) {
@@ -137,8 +144,9 @@ TEST_F(Setup, DialogShowsTheFileAndOkWritesTheControls) {
 }
 
 TEST_F(Setup, WhatTheSetupWritesTheGameReadsBackUnchanged) {
-  fs_.AddFile("/game/options.inf", "[SCREEN_SIZE] 1024 768 32 [FILTERING] 2 [MUSIC_VOLUME] -3000 "
-                                   "[EFFECTS_VIEW_DISTANCE] 140 [CAMERA_LOCK] 0 [END]");
+  fs_.AddFile("/game/options.inf",
+              "[SCREEN_SIZE] 1024 768 32 [FILTERING] 2 [MUSIC_VOLUME] -3000 "
+              "[EFFECTS_VIEW_DISTANCE] 140 [CAMERA_LOCK] 0 [END]");
   Run([](DialogControls& c) {
     c.SetCheck(kIdSpecular, false);
     return kDialogOk;
@@ -198,11 +206,13 @@ TEST_F(Setup, ValuesNoListOffersAndNoSelectionKeepWhatWasRead) {
 
 TEST_F(Setup, WithoutADeviceTheWarningShowsAndTheReadModeIsKept) {
   fs_.AddFile("/game/options.inf", "[SCREEN_SIZE] 1024 768 32 [END]");
-  Run([](DialogControls& c) {
-    EXPECT_EQ(c.ListCount(kIdResolution), 0);
-    EXPECT_EQ(c.GetText(kIdAdapter), "");
-    return kDialogOk;
-  }, SetupDeviceList{});
+  Run(
+      [](DialogControls& c) {
+        EXPECT_EQ(c.ListCount(kIdResolution), 0);
+        EXPECT_EQ(c.GetText(kIdAdapter), "");
+        return kDialogOk;
+      },
+      SetupDeviceList{});
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, "No compatible devices were found!");
   EXPECT_EQ(boxes_.shown[0].caption, "Warning!");

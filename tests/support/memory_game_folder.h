@@ -5,9 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "app/data_file.h"
-#include "app/root_path.h"
+#include "app/core/root_path.h"
+#include "common/data_file_codec.h"
 #include "platform/files/memory_files.h"
 
 class MemoryGameFolder : public ::testing::Test {
@@ -36,6 +37,21 @@ class MemoryGameFolder : public ::testing::Test {
     std::string bytes = plain;
     TransformDataBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
     fs.AddFile(path, bytes);
+  }
+  // The launch log's lines after its header.
+  std::vector<std::string> LaunchLines() {
+    std::vector<std::string> lines;
+    std::string text = Text("/game/launch.log"), line;
+    for (char ch : text) {
+      if (ch == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
   }
   MemoryFileSystem fs;
 };

@@ -57,28 +57,27 @@ inline D3DCOLOR Rgb(float r, float g, float b) {
 // Sand, rock and weed textures for every empty land slot (the used lists get one each),
 // a blue water surface with ripples and bright caustic nets that move from frame to
 // frame, each made only where the slot is still empty.
-inline void MakeTextures(GameApp& app) {
-  IDirect3DDevice8* device = app.device;
+inline void MakeTextures(TerrainMesh& terrain, IDirect3DDevice8* device) {
   const float land[3][3] = {{0.76f, 0.68f, 0.48f}, {0.45f, 0.42f, 0.40f}, {0.30f, 0.50f, 0.28f}};
   for (int k = 0; k < kLandTextureCount; ++k) {
-    if (app.landTextures[k] != nullptr) continue;
+    if (terrain.landTextures[k] != nullptr) continue;
     const float* c = land[k % 3];
     const int seed = k;
-    app.landTextures[k] = MakeTexture(device, 16, [c, seed](UINT x, UINT y) {
+    terrain.landTextures[k] = MakeTexture(device, 16, [c, seed](UINT x, UINT y) {
       const float grain = 0.85f + 0.15f * std::sin(float(x * 7 + y * 13 + seed));
       return Rgb(c[0] * grain, c[1] * grain, c[2] * grain);
     });
   }
   for (int f = 0; f < kAnimatedTextureCount; ++f) {
-    if (app.animatedTextures[f] != nullptr) continue;
-    app.animatedTextures[f] = MakeTexture(device, 16, [f](UINT x, UINT y) {
+    if (terrain.animatedTextures[f] != nullptr) continue;
+    terrain.animatedTextures[f] = MakeTexture(device, 16, [f](UINT x, UINT y) {
       const float ripple = 0.5f + 0.5f * std::sin(float(x + f) * 0.8f) * std::cos(float(y) * 0.6f);
       return Rgb(0.15f + 0.2f * ripple, 0.35f + 0.3f * ripple, 0.55f + 0.35f * ripple);
     });
   }
   for (int f = 0; f < kCausticFrameCount; ++f) {
-    if (app.causticTextures[f] != nullptr) continue;
-    app.causticTextures[f] = MakeTexture(device, 32, [f](UINT x, UINT y) {
+    if (terrain.causticTextures[f] != nullptr) continue;
+    terrain.causticTextures[f] = MakeTexture(device, 32, [f](UINT x, UINT y) {
       const float phase = float(f) * 0.2f;
       const float net = std::fabs(std::sin(float(x) * 0.4f + phase) + std::sin(float(y) * 0.35f - phase));
       const float bright = 0.45f + 0.35f * std::exp(-net * 3.0f);
@@ -88,11 +87,10 @@ inline void MakeTextures(GameApp& app) {
 }
 
 // Buffers for an N x N map (MapSize := n) and the counts that go with them.
-inline void MakeBuffers(GameApp& app, int n) {
-  IDirect3DDevice8* device = app.device;
+inline void MakeBuffers(TerrainMesh& terrain, IDirect3DDevice8* device, int n) {
   MapSize = n;
   const int side = n + 1;
-  app.vertexCount = side * side;
+  terrain.vertexCount = side * side;
   std::vector<float> level(static_cast<size_t>(side * side));
   for (int r = 0; r < side; ++r)
     for (int c = 0; c < side; ++c) level[r * side + c] = HillLevel(r, c) * kLevelHeight;
@@ -101,8 +99,8 @@ inline void MakeBuffers(GameApp& app, int n) {
     c = c < 0 ? 0 : (c > n ? n : c);
     return level[r * side + c];
   };
-  std::vector<TerrainVertex> vertices(static_cast<size_t>(app.vertexCount));
-  std::vector<float> uv2(static_cast<size_t>(app.vertexCount) * 2);
+  std::vector<TerrainVertex> vertices(static_cast<size_t>(terrain.vertexCount));
+  std::vector<float> uv2(static_cast<size_t>(terrain.vertexCount) * 2);
   for (int r = 0; r < side; ++r) {
     for (int c = 0; c < side; ++c) {
       TerrainVertex& v = vertices[r * side + c];
@@ -123,19 +121,19 @@ inline void MakeBuffers(GameApp& app, int n) {
     }
   }
   // The first eight floats of each vertex are the 0x112 layout.
-  std::vector<float> mesh(static_cast<size_t>(app.vertexCount) * 8);
+  std::vector<float> mesh(static_cast<size_t>(terrain.vertexCount) * 8);
   for (size_t i = 0; i < vertices.size(); ++i) std::memcpy(&mesh[i * 8], &vertices[i], 8 * sizeof(float));
   const UINT meshBytes = static_cast<UINT>(mesh.size() * sizeof(float));
-  device->CreateVertexBuffer(meshBytes, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, D3DPOOL_MANAGED, &app.terrainVB);
-  Fill(app.terrainVB, mesh.data(), meshBytes);
+  device->CreateVertexBuffer(meshBytes, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, D3DPOOL_MANAGED, &terrain.terrainVB);
+  Fill(terrain.terrainVB, mesh.data(), meshBytes);
   device->CreateVertexBuffer(meshBytes, D3DUSAGE_SOFTWAREPROCESSING, kTerrainVertexFormat, D3DPOOL_SYSTEMMEM,
-                             &app.terrainSoftVB);
-  Fill(app.terrainSoftVB, mesh.data(), meshBytes);
+                             &terrain.terrainSoftVB);
+  Fill(terrain.terrainSoftVB, mesh.data(), meshBytes);
   const UINT uvBytes = static_cast<UINT>(uv2.size() * sizeof(float));
-  device->CreateVertexBuffer(uvBytes, D3DUSAGE_SOFTWAREPROCESSING, 0, D3DPOOL_SYSTEMMEM, &app.terrainUv2VB);
-  Fill(app.terrainUv2VB, uv2.data(), uvBytes);
-  device->CreateVertexBuffer(static_cast<UINT>(app.vertexCount) * kProcessedTerrainStride, 0,
-                             kProcessedTerrainVertexFormat, D3DPOOL_SYSTEMMEM, &app.terrainProcessedVB);
+  device->CreateVertexBuffer(uvBytes, D3DUSAGE_SOFTWAREPROCESSING, 0, D3DPOOL_SYSTEMMEM, &terrain.terrainUv2VB);
+  Fill(terrain.terrainUv2VB, uv2.data(), uvBytes);
+  device->CreateVertexBuffer(static_cast<UINT>(terrain.vertexCount) * kProcessedTerrainStride, 0,
+                             kProcessedTerrainVertexFormat, D3DPOOL_SYSTEMMEM, &terrain.terrainProcessedVB);
 
   // Land lists: each cell on one of the used lists.
   std::vector<WORD> lists[kLandTextureCount];
@@ -149,15 +147,15 @@ inline void MakeBuffers(GameApp& app, int n) {
     }
   }
   for (int k = 0; k < kLandTextureCount; ++k) {
-    delete[] app.terrainIndexLists[k].indices;
-    app.terrainIndexLists[k].indices = nullptr;
-    app.terrainIndexLists[k].count = static_cast<std::int32_t>(lists[k].size());
+    delete[] terrain.terrainIndexLists[k].indices;
+    terrain.terrainIndexLists[k].indices = nullptr;
+    terrain.terrainIndexLists[k].count = static_cast<std::int32_t>(lists[k].size());
     if (lists[k].empty()) continue;
-    app.terrainIndexLists[k].indices = new WORD[lists[k].size()];
-    std::memcpy(app.terrainIndexLists[k].indices, lists[k].data(), lists[k].size() * sizeof(WORD));
+    terrain.terrainIndexLists[k].indices = new WORD[lists[k].size()];
+    std::memcpy(terrain.terrainIndexLists[k].indices, lists[k].data(), lists[k].size() * sizeof(WORD));
     const UINT bytes = static_cast<UINT>(lists[k].size() * sizeof(WORD));
-    device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &app.landIndexBuffers[k]);
-    Fill(app.landIndexBuffers[k], lists[k].data(), bytes);
+    device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &terrain.landIndexBuffers[k]);
+    Fill(terrain.landIndexBuffers[k], lists[k].data(), bytes);
   }
 
   // Grid lines along the rows, then along the columns.
@@ -167,13 +165,13 @@ inline void MakeBuffers(GameApp& app, int n) {
   for (int c = 0; c <= n; ++c)
     for (int r = 0; r < n; ++r) grid.insert(grid.end(), {WORD(r * side + c), WORD((r + 1) * side + c)});
   const UINT gridBytes = static_cast<UINT>(grid.size() * sizeof(WORD));
-  device->CreateIndexBuffer(gridBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &app.gridLineIB);
-  Fill(app.gridLineIB, grid.data(), gridBytes);
+  device->CreateIndexBuffer(gridBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &terrain.gridLineIB);
+  Fill(terrain.gridLineIB, grid.data(), gridBytes);
 
   // The apron: six floor strips around the map, each quad drawn from both sides; then the
   // water quad above the map, facing down.
   const float e = kCellSize * n, m = 60.0f;
-  const float strips[6][4] = {{-m, -m, 0, e + m}, {e, -m, e + m, e + m}, {0, -m, e, 0},
+  const float strips[6][4] = {{-m, -m, 0, e + m}, {e, -m, e + m, e + m},         {0, -m, e, 0},
                               {0, e, e, e + m},   {-m, e + m, e + m, e + 2 * m}, {-m, -2 * m, e + m, -m}};
   std::vector<float> environment;
   std::vector<WORD> environmentIndices;
@@ -196,14 +194,15 @@ inline void MakeBuffers(GameApp& app, int n) {
   vertex(e + m, kWaterHeight, e + m, -1);
   vertex(e + m, kWaterHeight, -m, -1);
   environmentIndices.insert(environmentIndices.end(), {24, 26, 25, 24, 27, 26});
-  app.environmentVertexCount = 28;
-  app.environmentIndexCount = static_cast<std::int32_t>(environmentIndices.size());
+  terrain.environmentVertexCount = 28;
+  terrain.environmentIndexCount = static_cast<std::int32_t>(environmentIndices.size());
   const UINT envBytes = static_cast<UINT>(environment.size() * sizeof(float));
-  device->CreateVertexBuffer(envBytes, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, D3DPOOL_MANAGED, &app.environmentVB);
-  Fill(app.environmentVB, environment.data(), envBytes);
+  device->CreateVertexBuffer(envBytes, D3DUSAGE_WRITEONLY, kTerrainVertexFormat, D3DPOOL_MANAGED,
+                             &terrain.environmentVB);
+  Fill(terrain.environmentVB, environment.data(), envBytes);
   const UINT envIndexBytes = static_cast<UINT>(environmentIndices.size() * sizeof(WORD));
-  device->CreateIndexBuffer(envIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &app.environmentIB);
-  Fill(app.environmentIB, environmentIndices.data(), envIndexBytes);
+  device->CreateIndexBuffer(envIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &terrain.environmentIB);
+  Fill(terrain.environmentIB, environmentIndices.data(), envIndexBytes);
 }
 
 // Gives a game the device a test or benchmark made on its own (mixed vertex processing,
@@ -223,8 +222,8 @@ inline void AttachDevice(GameApp& app, IDirect3DDevice8* device, UINT width, UIN
 }
 
 // Frees the index lists MakeBuffers made (the device objects go with DeleteDeviceObjects).
-inline void FreeIndexLists(GameApp& app) {
-  for (TerrainIndexList& list : app.terrainIndexLists) {
+inline void FreeIndexLists(TerrainMesh& terrain) {
+  for (TerrainIndexList& list : terrain.terrainIndexLists) {
     delete[] list.indices;
     list.indices = nullptr;
     list.count = 0;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/adapters.h"
 #include "platform/gfx/recording_graphics.h"
+#include "platform/gfx/scripted_adapters.h"
 
 inline D3DDISPLAYMODE Mode(UINT w, UINT h, D3DFORMAT f, UINT hz = 60) { return {w, h, hz, f}; }
 
@@ -12,10 +12,10 @@ inline D3DDISPLAYMODE Mode(UINT w, UINT h, D3DFORMAT f, UINT hz = 60) { return {
 inline ScriptedAdapters::Adapter TypicalAdapter(const char* description, bool hardwareTnL = true) {
   ScriptedAdapters::Adapter a;
   a.description = description;
-  a.modes = {Mode(640, 480, D3DFMT_X8R8G8B8),  Mode(1024, 768, D3DFMT_X8R8G8B8, 60),
+  a.modes = {Mode(640, 480, D3DFMT_X8R8G8B8),      Mode(1024, 768, D3DFMT_X8R8G8B8, 60),
              Mode(1024, 768, D3DFMT_X8R8G8B8, 75), Mode(800, 600, D3DFMT_R5G6B5),
-             Mode(800, 600, D3DFMT_X8R8G8B8),  Mode(1024, 768, D3DFMT_R5G6B5),
-             Mode(1280, 600, D3DFMT_X8R8G8B8), Mode(1280, 599, D3DFMT_X8R8G8B8)};
+             Mode(800, 600, D3DFMT_X8R8G8B8),      Mode(1024, 768, D3DFMT_R5G6B5),
+             Mode(1280, 600, D3DFMT_X8R8G8B8),     Mode(1280, 599, D3DFMT_X8R8G8B8)};
   ScriptedAdapters::Device hal;
   hal.type = D3DDEVTYPE_HAL;
   hal.caps = ScriptedAdapters::WindowedCaps(hardwareTnL);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/data_file.h"
+#include "app/core/data_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/gfx/image.h"
+#include "platform/image/image.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/d3dx/d3dx8tex.h"
 #include "platform/files/memory_files.h"
-#include "platform/gfx/d3dx8tex.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
@@ -198,7 +198,8 @@ TEST_F(GlPixelTest, BlendPairs) {
       {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, [](float sc, float sa, float dc) { return sc * sa + dc * (1 - sa); }},
       {D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR, [](float sc, float, float dc) { return sc * sc + dc * (1 - sc); }},
       {D3DBLEND_ONE, D3DBLEND_ONE, [](float sc, float, float dc) { return std::min(1.0f, sc + dc); }},
-      {D3DBLEND_INVDESTCOLOR, D3DBLEND_ONE, [](float sc, float, float dc) { return std::min(1.0f, sc * (1 - dc) + dc); }},
+      {D3DBLEND_INVDESTCOLOR, D3DBLEND_ONE,
+       [](float sc, float, float dc) { return std::min(1.0f, sc * (1 - dc) + dc); }},
       {D3DBLEND_SRCALPHA, D3DBLEND_ONE, [](float sc, float sa, float dc) { return std::min(1.0f, sc * sa + dc); }},
   };
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
@@ -237,10 +238,10 @@ TEST_F(GlPixelTest, AlphaTestAgainstReference) {
 
 TEST_F(GlPixelTest, CullingFollowsDirect3DWinding) {
   // Counter-clockwise on screen: culled by the default mode.
-  Draw<RhwVertex>(D3DPT_TRIANGLELIST,
-                  {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {0, 16, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
-                   {16, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}},
-                  D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 1);
+  Draw<RhwVertex>(
+      D3DPT_TRIANGLELIST,
+      {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {0, 16, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {16, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}},
+      D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 1);
   Quad(32, 0, 48, 16, 0xFFFFFFFFu);  // clockwise: drawn
   Read();
   EXPECT_EQ(At(2, 2), 0u);
@@ -273,7 +274,8 @@ class GlSceneTest : public GlPixelTest {
   // A square facing the camera at eye depth z, covering about half the picture.
   std::vector<MeshVertex> Square(float z) {
     float h = z * 0.25f;
-    return {{-h, h, z, 0, 0, -1, 0, 0}, {h, h, z, 0, 0, -1, 1, 0}, {h, -h, z, 0, 0, -1, 1, 1}, {-h, -h, z, 0, 0, -1, 0, 1}};
+    return {
+        {-h, h, z, 0, 0, -1, 0, 0}, {h, h, z, 0, 0, -1, 1, 0}, {h, -h, z, 0, 0, -1, 1, 1}, {-h, -h, z, 0, 0, -1, 0, 1}};
   }
 };
 
@@ -337,9 +339,9 @@ TEST_F(GlSceneTest, LightsAndMaterialSourceFallback) {
   struct Case {
     float theta, phi, spot;
   } cases[] = {
-      {2.0f, 2.5f, 1.0f},  // inside the inner cone
+      {2.0f, 2.5f, 1.0f},                                                            // inside the inner cone
       {1.0f, 2.0f, float((rho - std::cos(1.0)) / (std::cos(0.5) - std::cos(1.0)))},  // between the cones
-      {0.25f, 0.8f, 0.0f},  // outside the outer cone
+      {0.25f, 0.8f, 0.0f},                                                           // outside the outer cone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theta);
@@ -456,9 +458,13 @@ TEST_F(GlSceneTest, ProcessedTwoStreamMeshMatchesTheTransformedPath) {
   Read();
   const std::vector<DWORD> transformed = pixels;
 
-  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                        D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
-                        D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2), D3DVSD_END()};
+  const DWORD decl[] = {D3DVSD_STREAM(0),
+                        D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
+                        D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+                        D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2),
+                        D3DVSD_STREAM(1),
+                        D3DVSD_REG(D3DVSDE_TEXCOORD1, D3DVSDT_FLOAT2),
+                        D3DVSD_END()};
   DWORD shader = 0;
   ASSERT_EQ(device->CreateVertexShader(decl, nullptr, &shader, D3DUSAGE_SOFTWAREPROCESSING), D3D_OK);
   Begin(0);
@@ -520,10 +526,10 @@ TEST_F(GlPixelTest, IndexedLineListDrawsItsSegments) {
 }
 
 TEST_F(GlSceneTest, TweeningBlendsTheTwoKeys) {
-  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                        D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
-                        D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
-                        D3DVSD_STREAM(2), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_END()};
+  const DWORD decl[] = {
+      D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),  D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(2), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_END()};
   DWORD shader = 0;
   ASSERT_EQ(device->CreateVertexShader(decl, nullptr, &shader, D3DUSAGE_SOFTWAREPROCESSING), D3D_OK);
   // Key A: a small square on the left; key B: the same square moved right.
@@ -599,7 +605,8 @@ TEST_F(GlPixelTest, TextureFormatsReadAsArgb) {
     D3DFORMAT format;
     WORD texel;
     DWORD rgb;
-  } cases[] = {{D3DFMT_R5G6B5, 0xF800, 0xFF0000}, {D3DFMT_A4R4G4B4, 0xF0F0, 0x00FF00}, {D3DFMT_A1R5G5B5, 0x801F, 0x0000FF}};
+  } cases[] = {
+      {D3DFMT_R5G6B5, 0xF800, 0xFF0000}, {D3DFMT_A4R4G4B4, 0xF0F0, 0x00FF00}, {D3DFMT_A1R5G5B5, 0x801F, 0x0000FF}};
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   int i = 0;
   std::vector<IDirect3DTexture8*> made;
@@ -770,8 +777,8 @@ namespace {
 
 // A point sprite spans its texture with (0, 0) at its top-left corner.
 TEST_F(GlPixelTest, PointSpriteTextureOrientation) {
-  IDirect3DTexture8* t =
-      MakeTexture(D3DFMT_X8R8G8B8, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});  // rows: red green, blue white
+  IDirect3DTexture8* t = MakeTexture(
+      D3DFMT_X8R8G8B8, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});  // rows: red green, blue white
   device->SetTexture(0, t);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetRenderState(D3DRS_POINTSPRITEENABLE, 1);
@@ -801,9 +808,9 @@ TEST_F(GlPixelTest, ColourKeyedTextureLetsTheBackgroundThrough) {
   fs.AddFile("/keyed.bmp", Bmp24(2, 1, {0x000000u, 0xC02010u}));
   SetFileSystem(&fs);
   IDirect3DTexture8* keyed = nullptr;
-  const HRESULT made = D3DXCreateTextureFromFileExA(device, "/keyed.bmp", 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                    D3DX_FILTER_POINT, D3DX_FILTER_POINT, 0xFF000000u, nullptr,
-                                                    nullptr, &keyed);
+  const HRESULT made =
+      D3DXCreateTextureFromFileExA(device, "/keyed.bmp", 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
+                                   D3DX_FILTER_POINT, 0xFF000000u, nullptr, nullptr, &keyed);
   SetFileSystem(nullptr);
   ASSERT_EQ(made, D3D_OK);
   device->EndScene();

@@ -155,7 +155,8 @@ TEST_F(RecordingDeviceTest, BufferLocksCheckTheirRange) {
   struct Case {
     UINT offset, size;
     HRESULT expected;
-  } cases[] = {{0, 0, D3D_OK}, {32, 32, D3D_OK}, {60, 0, D3D_OK}, {60, 8, D3DERR_INVALIDCALL}, {65, 0, D3DERR_INVALIDCALL}};
+  } cases[] = {
+      {0, 0, D3D_OK}, {32, 32, D3D_OK}, {60, 0, D3D_OK}, {60, 8, D3DERR_INVALIDCALL}, {65, 0, D3DERR_INVALIDCALL}};
   for (const Case& c : cases) {
     EXPECT_EQ(vb->Lock(c.offset, c.size, &p, D3DLOCK_DISCARD), c.expected) << c.offset << "+" << c.size;
     if (c.expected == D3D_OK) {
@@ -171,13 +172,20 @@ TEST_F(RecordingDeviceTest, DefaultStatesFollowDirect3D) {
   struct Case {
     D3DRENDERSTATETYPE state;
     DWORD value;
-  } cases[] = {{D3DRS_ZENABLE, 1},          {D3DRS_ZWRITEENABLE, 1},
-               {D3DRS_CULLMODE, D3DCULL_CCW}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-               {D3DRS_LIGHTING, 1},         {D3DRS_SRCBLEND, D3DBLEND_ONE},
-               {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-               {D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu}, {D3DRS_FOGEND, gfx::BitsOf(1.0f)},
-               {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
-               {D3DRS_SOFTWAREVERTEXPROCESSING, 1}, {D3DRS_POINTSIZE_MAX, gfx::BitsOf(64.0f)}};
+  } cases[] = {{D3DRS_ZENABLE, 1},
+               {D3DRS_ZWRITEENABLE, 1},
+               {D3DRS_CULLMODE, D3DCULL_CCW},
+               {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+               {D3DRS_LIGHTING, 1},
+               {D3DRS_SRCBLEND, D3DBLEND_ONE},
+               {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+               {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+               {D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu},
+               {D3DRS_FOGEND, gfx::BitsOf(1.0f)},
+               {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+               {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+               {D3DRS_SOFTWAREVERTEXPROCESSING, 1},
+               {D3DRS_POINTSIZE_MAX, gfx::BitsOf(64.0f)}};
   for (const Case& c : cases) {
     DWORD v = 0;
     ASSERT_EQ(device->GetRenderState(c.state, &v), D3D_OK);
@@ -282,8 +290,8 @@ TEST_F(RecordingDeviceTest, StateBlockHoldsItsTextureUntilDeleted) {
 
 TEST_F(RecordingDeviceTest, DrawsAreRecordedWithTheirStates) {
   Create();
-  MeshVertex verts[4] = {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 1},
-                         {0, 0, 1, 0, 1, 0, 0, 1}};
+  MeshVertex verts[4] = {
+      {0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 1}, {0, 0, 1, 0, 1, 0, 0, 1}};
   IDirect3DVertexBuffer8* vb = Buffer(verts, sizeof verts, 0x112);
   IDirect3DIndexBuffer8* ib = Indices({9, 9, 0, 1, 2, 0, 2, 3});
   device->SetVertexShader(0x112);
@@ -293,8 +301,7 @@ TEST_F(RecordingDeviceTest, DrawsAreRecordedWithTheirStates) {
   D3DMATERIAL8 m{};
   m.Diffuse = {0.25f, 0.5f, 0.75f, 1};
   device->SetMaterial(&m);
-  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 2, 2), D3DERR_INVALIDCALL)
-      << "outside a scene";
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 2, 2), D3DERR_INVALIDCALL) << "outside a scene";
   ASSERT_EQ(device->BeginScene(), D3D_OK);
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
   ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 2, 2), D3D_OK);
@@ -324,10 +331,10 @@ TEST_F(RecordingDeviceTest, DrawsAreRecordedWithTheirStates) {
 
 TEST_F(RecordingDeviceTest, TweeningDeclarationReadsThreeStreams) {
   Create();
-  const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),
-                        D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
-                        D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
-                        D3DVSD_STREAM(2), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_END()};
+  const DWORD decl[] = {
+      D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3),  D3DVSD_REG(D3DVSDE_NORMAL, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION2, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_NORMAL2, D3DVSDT_FLOAT3),
+      D3DVSD_STREAM(2), D3DVSD_REG(D3DVSDE_TEXCOORD0, D3DVSDT_FLOAT2), D3DVSD_END()};
   DWORD shader = 0;
   ASSERT_EQ(device->CreateVertexShader(decl, nullptr, &shader, D3DUSAGE_SOFTWAREPROCESSING), D3D_OK);
   EXPECT_EQ(shader & 1u, 1u);
@@ -393,10 +400,10 @@ TEST_F(RecordingDeviceTest, ProcessVerticesLightsAndFogs) {
 TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
   Create();
   // Four points on the plane z = 0 facing the light at (0, 0, -4) pointing down +z.
-  MeshVertex v[4] = {{0, 0, 0, 0, 0, -1, 0, 0},  // on the axis: inside the inner cone
+  MeshVertex v[4] = {{0, 0, 0, 0, 0, -1, 0, 0},     // on the axis: inside the inner cone
                      {1.2f, 0, 0, 0, 0, -1, 0, 0},  // between the cones
-                     {3, 0, 0, 0, 0, -1, 0, 0},  // outside the outer cone
-                     {0, 0, 9, 0, 0, -1, 0, 0}};  // beyond the range
+                     {3, 0, 0, 0, 0, -1, 0, 0},     // outside the outer cone
+                     {0, 0, 9, 0, 0, -1, 0, 0}};    // beyond the range
   IDirect3DVertexBuffer8* vb = Buffer(v, sizeof v, 0x112);
   device->SetVertexShader(0x112);
   device->SetStreamSource(0, vb, 32);

@@ -1,3 +1,0 @@
-#include "app/game_clock.h"
-
-float GameClock = 0.0f;

@@ -1,0 +1,26 @@
+// The one way up from the game data and the map: whatever they must ask of the game above
+// them (the framework's pause and display-mode change, and the subsystems above: the
+// world's particle and effect lists and terrain objects, the colony's buildings and funds)
+// goes through the host that the game object installs at start-up. Without a host, frames
+// count as stopped and nothing is asked.
+#pragma once
+
+#include "app/core/d3d_helpers.h"
+#include "platform/base/win_types.h"
+
+class GameDataHost {
+ public:
+  virtual ~GameDataHost() = default;
+  // Whether frames run now: the window is active and the device ready.
+  virtual bool FramesRun() = 0;
+  // The framework's pause counter, one step up (true) or down (false).
+  virtual void SetPaused(bool pause) = 0;
+  // The display-mode change of the options; a change may leave a new device behind.
+  virtual HRESULT ChangeDisplayMode() = 0;
+  // The device and pools the map's objects are made with now.
+  virtual DeviceTarget Target() = 0;
+};
+
+// Installs the host (null removes it).
+void SetGameDataHost(GameDataHost* host);
+GameDataHost* ActiveGameDataHost();
