@@ -15,6 +15,7 @@
 #include "gamedata/data_tables.h"
 #include "platform/files/memory_files.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/msgbox/recorded_message_boxes.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   LoadBuildingTypes(DisasterNames{2, [](std::int32_t i) { return kDisasters[i]; }}, nullptr);
 
   CheckArray(BuildingTypes, BuildingTypeCount);
+  if (BuildingTypeCount > BuildingTypeLimits::kTypes) __builtin_trap();
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i) {
     const BuildingType& t = *BuildingTypes[i];
     CheckField(t.name);
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     CheckField(t.functionCode);
     CheckField(t.childObject);
     CheckArray(t.preReqBuildings, t.preReqBuildingCount);
+    if (t.preReqBuildingCount > BuildingTypeLimits::kPrerequisites) __builtin_trap();
     CheckArray(t.modifiers, t.modifierCount);
     for (std::int32_t m = 0; m < t.modifierCount; ++m) {
       CheckField(t.modifiers[m].name);
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (t.disastersModifierCount != 0 && t.disastersModifierCount != 2) __builtin_trap();
     if (t.weapon < 0 || t.weapon >= WeaponTypeCount) __builtin_trap();
     CheckArray(t.texts.info, t.texts.infoCount);
+    if (t.texts.infoCount > BuildingTypeLimits::kInfoTexts) __builtin_trap();
     if (t.texts.description && std::strlen(t.texts.description) >= kBuildingTextSize) __builtin_trap();
     for (std::int32_t k = 0; k < t.texts.infoCount; ++k)
       if (t.texts.info[k] && std::strlen(t.texts.info[k]) >= kBuildingTextSize) __builtin_trap();
