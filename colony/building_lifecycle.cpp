@@ -138,16 +138,13 @@ struct Visit {
 };
 
 bool Stands(const Visit& visit) {
-  const MapCell* cell = CellAt(visit.row, visit.column);
+  const MapCell* cell = CellOfExistingMap(visit.row, visit.column);
   return cell != nullptr && cell->MAP_OBJEKT == 1 && cell->typeIndex == visit.type &&
          cell->MAP_ID_POSTAVLJENIH == visit.placementId;
 }
 
-}  // namespace
-
-void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column) {
-  MapCell* anchor = CellAt(row, column);
-  if (!ValidType(type) || anchor == nullptr) return;
+// The step of a building whose anchor lies on the map.
+void Step(std::int32_t type, MapCell* anchor, std::int32_t row, std::int32_t column) {
   const float age = std::fabs(anchor->MAP_VRIJEME_POSTAVLJANJA - ColonyState.day);
   const float buildTime = static_cast<float>(BuildingTypes[type]->costTimeLife.buildTime.current);
   switch (anchor->MAP_FAZA_IZGRADNJE) {
@@ -171,6 +168,13 @@ void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t c
       return;
   }
   ConstructionSound(type, *anchor, row, column);
+}
+
+}  // namespace
+
+void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column) {
+  MapCell* anchor = CellAt(row, column);
+  if (ValidType(type) && anchor != nullptr) Step(type, anchor, row, column);
 }
 
 bool ShotClockAllows(float& lastShotTime, float fireRate, float now) {
@@ -215,7 +219,7 @@ void RunBuildingLoop(const BuildingLoopHooks& hooks) {
     const BuildingType& type = *BuildingTypes[t];
     for (std::int32_t n = 0; n < type.placedCount; ++n) {
       const PlacementRecord& place = type.placedPositions[n];
-      const MapCell* anchor = CellAt(place.row, place.column);
+      const MapCell* anchor = CellOfExistingMap(place.row, place.column);
       visits->push_back(Visit{t, place.row, place.column, anchor != nullptr ? anchor->MAP_ID_POSTAVLJENIH : 0});
     }
   }
@@ -227,7 +231,7 @@ void RunBuildingLoop(const BuildingLoopHooks& hooks) {
       if (hooks.beginType) hooks.beginType(current);
     }
     if (!Stands(visit)) continue;
-    UpdateBuildingLifecycle(visit.type, visit.row, visit.column);
+    Step(visit.type, CellOfExistingMap(visit.row, visit.column), visit.row, visit.column);
     if (Stands(visit) && hooks.drawBuilding) hooks.drawBuilding(visit.type, visit.row, visit.column);
   }
 }

@@ -171,13 +171,14 @@ void DeactivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column
 
 void RecomputeRequirements() {
   std::int64_t required[kUtilityCount] = {}, idle[kUtilityCount] = {};
+  const bool map = MapExists();
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i) {
     const BuildingType& t = *BuildingTypes[i];
     const std::int64_t need[kUtilityCount] = {t.resourceReq.people, t.resourceReq.electricity, t.resourceReq.water,
                                               t.resourceReq.oxygen};
     for (std::int32_t n = 0; n < t.placedCount; ++n) {
       const PlacementRecord& place = t.placedPositions[n];
-      const MapCell* anchor = CellAt(place.row, place.column);
+      const MapCell* anchor = map ? CellOfExistingMap(place.row, place.column) : nullptr;
       const bool working = anchor != nullptr && anchor->MAP_WORKING != 0;
       for (int k = 0; k < kUtilityCount; ++k) {
         required[k] += need[k];

@@ -158,8 +158,9 @@ void ReplaceConnectionPiece(MapCell& cell, std::int32_t row, std::int32_t column
   SpawnDockedObjects(row, column, BuildingTypes[type]->id);
 }
 
+// Whether a cell of the map (which exists) holds a building; cells off the map hold none.
 bool HoldsBuilding(std::int32_t row, std::int32_t column) {
-  const MapCell* cell = CellAt(row, column);
+  const MapCell* cell = CellOfExistingMap(row, column);
   return cell != nullptr && cell->typeIndex >= 0;
 }
 
@@ -290,7 +291,7 @@ bool FindCoveringBuilding(std::int32_t row, std::int32_t column, CoveringBuildin
   const BuildingType& type = *BuildingTypes[cell->typeIndex];
   for (std::int32_t n = 0; n < type.placedCount; ++n) {
     const PlacementRecord& place = type.placedPositions[n];
-    const MapCell* anchor = CellAt(place.row, place.column);
+    const MapCell* anchor = CellOfExistingMap(place.row, place.column);
     if (anchor == nullptr) continue;
     if (FootprintCovers(place.row, place.column, BuildingFootprint(type, anchor->MAP_ROTIRAN), row, column)) {
       found = CoveringBuilding{cell->typeIndex, n, place.row, place.column};

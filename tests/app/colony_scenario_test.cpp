@@ -1,6 +1,6 @@
 // A colony founded on a new sandbox map of the demo folder, by the operations the
 // building tools call: a generator, a water plant, an oxygen plant and a habitat joined by
-// corridors. Days pass frame by frame; after their construction the buildings switch on
+// corridors, and a relay buoy that reaches another. Days pass frame by frame; after their construction the buildings switch on
 // in the order their supplies allow, and the colony's balances, personnel and network
 // show the working habitat.
 #include <gtest/gtest.h>
@@ -100,22 +100,26 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
   ASSERT_EQ(app.UpdateFrame(), S_OK);
   ASSERT_TRUE(MapExists());
 
-  // A row of seven flat cells with the camera above it, as a player would find one.
+  // A row of seven flat cells with the camera above it, as a player would find one, and
+  // two relay buoys after it: one beside the habitat, one four cells further on.
   const char* row[] = {"tidal_gen", "corridor", "desalinator", "corridor", "electrolyser", "corridor", "hab_dome"};
+  const int relays[] = {7, 11};
+  auto placeable = [&](int r, int c) { return app.CanPlaceBuilding(TypeOf("hab_dome"), r, c, 0) == 1; };
   int at = -1, from = -1;
   for (int r = 2; r < MapSize - 2 && at < 0; ++r) {
-    for (int c = 2; c + 7 < MapSize - 2 && at < 0; ++c) {
-      CameraEye = D3DXVECTOR3((static_cast<float>(c) + 3.5f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
-      bool flat = true;
-      for (int k = 0; k < 7 && flat; ++k) flat = app.CanPlaceBuilding(TypeOf("hab_dome"), r, c + k, 0) == 1;
+    for (int c = 2; c + 12 < MapSize - 2 && at < 0; ++c) {
+      CameraEye = D3DXVECTOR3((static_cast<float>(c) + 6.5f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
+      bool flat = placeable(r, c + relays[0]) && placeable(r, c + relays[1]);
+      for (int k = 0; k < 7 && flat; ++k) flat = placeable(r, c + k);
       if (flat) at = r, from = c;
     }
   }
-  ASSERT_GE(at, 0) << "no flat row of seven cells on the sandbox map";
+  ASSERT_GE(at, 0) << "no flat row on the sandbox map";
   for (int k = 0; k < 7; ++k) ASSERT_EQ(app.PlaceBuilding(TypeOf(row[k]), at, from + k, 0), 1) << row[k];
+  for (int k : relays) ASSERT_EQ(app.PlaceBuilding(TypeOf("relay_buoy"), at, from + k, 0), 1);
   // The corridors turned along the row.
   for (int k : {1, 3, 5}) EXPECT_EQ(MapCells[at][from + k].MAP_ROTIRAN, 1);
-  const float funds = 1000000.0f - 9000.0f - 8000.0f - 10000.0f - 12000.0f - 3 * 300.0f;
+  const float funds = 1000000.0f - 9000.0f - 8000.0f - 10000.0f - 12000.0f - 3 * 300.0f - 2 * 6000.0f;
   EXPECT_FLOAT_EQ(ColonyState.funds, funds);
 
   // Construction takes up to 12 days; each stage takes a step, and the plants switch on
@@ -127,8 +131,8 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
 
   const std::int32_t network = MapCells[at][from].MAP_ID_GRUPE;
   EXPECT_GE(network, 1);
-  for (int k = 0; k < 7; ++k) {
-    SCOPED_TRACE(row[k]);
+  for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 11}) {
+    SCOPED_TRACE(k);
     const MapCell& cell = MapCells[at][from + k];
     EXPECT_EQ(cell.MAP_FAZA_IZGRADNJE, kPhaseComplete);
     EXPECT_EQ(cell.MAP_WORKING, 1);
@@ -139,16 +143,17 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
     EXPECT_EQ(cell.MAP_SPOJENO_K, ColonyState.oxygen);
     EXPECT_EQ(cell.MAP_SPOJENO_LJ, ColonyState.people);
   }
-  // 60 electricity less 10, 14 and 8; 50 water less 8 and 6; 60 oxygen less 10; 40 people.
-  EXPECT_EQ(ColonyState.electricity, 28);
+  // 60 electricity less 10, 14, 8 and 2 for each relay; 50 water less 8 and 6; 60 oxygen
+  // less 10; 40 people.
+  EXPECT_EQ(ColonyState.electricity, 24);
   EXPECT_EQ(ColonyState.water, 36);
   EXPECT_EQ(ColonyState.oxygen, 50);
   EXPECT_EQ(ColonyState.people, 40);
   EXPECT_EQ(ColonyState.populationCapacity, 40);
   EXPECT_EQ(std::vector<std::int32_t>(ColonyState.requirements, ColonyState.requirements + 4),
-            (std::vector<std::int32_t>{0, 32, 14, 10}));
+            (std::vector<std::int32_t>{0, 36, 14, 10}));
   EXPECT_EQ(std::vector<std::int32_t>(ColonyState.deficits, ColonyState.deficits + 4),
-            (std::vector<std::int32_t>{40, 28, 36, 50}));
+            (std::vector<std::int32_t>{40, 24, 36, 50}));
   // The habitat's effects and its morale modifier; its engineers, scientists and guards.
   EXPECT_FLOAT_EQ(ColonyState.baseStats[kMorale], 3.0f + 2.0f);
   EXPECT_FLOAT_EQ(ColonyState.baseStats[kAttraction], 2.0f);
