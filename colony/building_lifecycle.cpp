@@ -38,12 +38,6 @@ bool ValidType(std::int32_t type) { return type >= 0 && type < BuildingTypeCount
 
 float Ground(const MapCell& cell) { return static_cast<float>(cell.MAP_TIP_POLJA) * kLevelHeight; }
 
-D3DXVECTOR3 Centre(const BuildingType& type, const MapCell& anchor, std::int32_t row, std::int32_t column) {
-  const FootprintExtents extents = BuildingExtents(type, anchor.MAP_ROTIRAN);
-  return D3DXVECTOR3(static_cast<float>(column) * kCellSize + extents.x / 2.0f, Ground(anchor) + type.height / 2.0f,
-                     static_cast<float>(row) * kCellSize + extents.z / 2.0f);
-}
-
 // The sound window of a type in the frame's random value: types of index 328 and above
 // never reach it.
 bool InSoundWindow(std::int32_t type) {
@@ -54,7 +48,7 @@ bool InSoundWindow(std::int32_t type) {
 void PlayNear(const char* name, const BuildingType& type, const MapCell& anchor, std::int32_t row,
               std::int32_t column) {
   BuildingStepRandom = platform::rand();
-  const D3DXVECTOR3 at = Centre(type, anchor, row, column);
+  const D3DXVECTOR3 at = BuildingCentre(type, anchor, row, column);
   if (GameSoundManager != nullptr) GameSoundManager->Play3D(name, at.x, at.y, at.z, kDistanceNear, -1, 0, k3DSound);
 }
 

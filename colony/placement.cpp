@@ -79,11 +79,10 @@ void PostNumbers(std::int32_t event, long a, const char* b) {
 void SpawnRemovalEffects(const BuildingType& type, const MapCell& anchor, std::int32_t row, std::int32_t column) {
   const FootprintExtents extents = BuildingExtents(type, anchor.MAP_ROTIRAN);
   const float ground = Ground(anchor);
-  const float x = static_cast<float>(column) * kCellSize + extents.x / 2.0f;
-  const float z = static_cast<float>(row) * kCellSize + extents.z / 2.0f;
+  const D3DXVECTOR3 centre = BuildingCentre(type, anchor, row, column);
   const std::int32_t amount = TruncateToRange<std::int32_t>(extents.x * extents.z * type.height);
-  SpawnEffect(2, amount, -1, x, ground + type.height / 2.0f, z, 1.0f);
-  SpawnEffect(9, amount, -1, x, ground, z, 1.0f);
+  SpawnEffect(2, amount, -1, centre.x, centre.y, centre.z, 1.0f);
+  SpawnEffect(9, amount, -1, centre.x, ground, centre.z, 1.0f);
   const float lift = type.height * 0.03f;
   const float top = type.height * 0.8f - 3.0f;
   ForFootprintCells(BuildingFootprint(type, anchor.MAP_ROTIRAN), row, column,
@@ -123,11 +122,10 @@ void TakeDownBuilding(std::int32_t row, std::int32_t column, bool demolish) {
 
   PostNumbers(kTriggerBuildingDemolished, type.id, demolish ? "1" : "0");
   SpawnRemovalEffects(type, anchor, building.anchorRow, building.anchorColumn);
-  const FootprintExtents extents = BuildingExtents(type, anchor.MAP_ROTIRAN);
   char sound[32];
   std::snprintf(sound, sizeof sound, "destroy_%d.wav", platform::rand() % 5);
-  Play3D(sound, static_cast<float>(building.anchorColumn) * kCellSize + extents.x / 2.0f,
-         Ground(anchor) + type.height / 2.0f, static_cast<float>(building.anchorRow) * kCellSize + extents.z / 2.0f);
+  const D3DXVECTOR3 centre = BuildingCentre(type, anchor, building.anchorRow, building.anchorColumn);
+  Play3D(sound, centre.x, centre.y, centre.z);
 
   if (demolish) {
     ColonyFiguresState& s = ColonyState;

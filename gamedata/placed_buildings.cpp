@@ -26,6 +26,13 @@ FootprintExtents BuildingExtents(const BuildingType& type, std::int32_t rotation
   return FootprintExtents{type.sizeX, type.sizeZ};
 }
 
+D3DXVECTOR3 BuildingCentre(const BuildingType& type, const MapCell& anchor, std::int32_t row, std::int32_t column) {
+  const FootprintExtents extents = BuildingExtents(type, anchor.MAP_ROTIRAN);
+  return D3DXVECTOR3(static_cast<float>(column) * kCellSize + extents.x / 2.0f,
+                     static_cast<float>(anchor.MAP_TIP_POLJA) * kLevelHeight + type.height / 2.0f,
+                     static_cast<float>(row) * kCellSize + extents.z / 2.0f);
+}
+
 bool AppendPlacementRecord(BuildingType& type, PlacementRecord record) {
   const std::int32_t count = std::max(type.placedCount, std::int32_t{0});
   auto* records = static_cast<PlacementRecord*>(AllocateTableMemory(sizeof(PlacementRecord) * (size_t(count) + 1)));

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "gamedata/building_types.h"
+#include "gamedata/map_grid.h"
+#include "platform/d3dx/d3dx8math.h"
 
 // The cells a building covers from its anchor (its smallest row and column): `rows` along
 // z from the anchor's row and `columns` along x from its column.
@@ -30,6 +32,10 @@ struct FootprintExtents {
   float z;
 };
 FootprintExtents BuildingExtents(const BuildingType& type, std::int32_t rotation);
+
+// The centre of the building anchored at (row, column): the middle of its extents, half
+// its height above the ground of its anchor's level.
+D3DXVECTOR3 BuildingCentre(const BuildingType& type, const MapCell& anchor, std::int32_t row, std::int32_t column);
 
 // Whether the footprint anchored at (anchorRow, anchorColumn) covers (row, column).
 inline bool FootprintCovers(std::int32_t anchorRow, std::int32_t anchorColumn, const Footprint& footprint,
