@@ -18,6 +18,7 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/monthly_update.h"
 #include "colony/placement.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
@@ -189,6 +190,8 @@ std::int32_t GameApp::IsBuildingTypeAvailable(std::int32_t typeIndex) const {
 void GameApp::NewColony() { ::NewColony(); }
 
 void GameApp::UpdateColonyClock() { ::UpdateColonyClock(); }
+
+void GameApp::MonthlyUpdate() { ::MonthlyUpdate(); }
 
 HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT format) {
   if (caps == nullptr) return E_FAIL;

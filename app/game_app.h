@@ -74,6 +74,8 @@ class GameApp : public D3DAppFramework {
   std::int32_t IsBuildingTypeAvailable(std::int32_t typeIndex) const;
   void NewColony();
   void UpdateColonyClock();
+  // The colony's month (colony/monthly_update.h), which the clock's rollover runs.
+  void MonthlyUpdate();
 
   // ---- Buildings on the map (colony/placement.h, networks.h, modifiers.h,
   // building_lifecycle.h; app/buildings.cpp) ----

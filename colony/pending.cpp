@@ -2,9 +2,6 @@
 
 #include "app/core/pending_step.h"
 
-void MonthlyUpdate() { PendingStep("MonthlyUpdate"); }
-void ResetColonyEconomy() { PendingStep("ColonyEconomy::Reset"); }
-
 std::int32_t CampaignMissionResult() {
   PendingStep("MissionList::GetResult");
   return 0;
@@ -41,5 +38,3 @@ void ProcessRequestTriggers(EventQueue&, std::int32_t) { PendingStep("Requests::
 void ProcessCommentTriggers(EventQueue&, std::int32_t) { PendingStep("Comments::ProcessTriggerEvents"); }
 void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionList::ProcessTriggerEvents"); }
 void ProcessAdvisorTriggers(EventQueue&, std::int32_t) { PendingStep("Advisors::ProcessTriggerEvents"); }
-
-void ComputeExpenses() { PendingStep("ColonyEconomy::ComputeExpenses"); }

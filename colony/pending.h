@@ -1,4 +1,4 @@
-// Calls into the colony's systems that later work builds: the economy, the missions, the
+// Calls into the colony's systems that later work builds: the missions, the
 // disasters, and the message lists with their triggers. Each stands where it
 // is called, under the name of the operation it stands for, and reports that name
 // (PendingStep) until its system fills it; results are those of a colony without
@@ -10,11 +10,6 @@
 #include "colony/event_queue.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/terrain.h"
-
-// The monthly colony update (production, markets, expenses, incomes, loans, ratings).
-void MonthlyUpdate();
-// ColonyEconomy::Reset for a new colony (it also clears ColonyState.monthsCounter).
-void ResetColonyEconomy();
 
 // The campaign mission list: its current mission's result (0 while undecided), whether a
 // mission is current, its objectives judged once a second, the result set, the current
@@ -44,7 +39,3 @@ void ProcessRequestTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessCommentTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessMissionTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessAdvisorTriggers(EventQueue& queue, std::int32_t consume);
-
-// The month's expense items worked out again from the placed and working buildings and
-// the population (ColonyEconomy::ComputeExpenses).
-void ComputeExpenses();
