@@ -34,12 +34,46 @@ void Earn(float amount, bool missionUndecided) {
   if (missionUndecided) Economy.summary.income = FiniteFigure(Economy.summary.income + amount);
 }
 
-// The anchor cell of the building at (row, column) with its type, when both exist.
-const MapCell* AnchorWithBuilding(std::int32_t row, std::int32_t column, const BuildingType*& type) {
-  const MapCell* cell = CellAt(row, column);
+// The anchor cell of the building at (row, column) on a map that exists, when it holds one.
+const MapCell* AnchorWithBuilding(std::int32_t row, std::int32_t column) {
+  const MapCell* cell = CellOfExistingMap(row, column);
   if (cell == nullptr || cell->typeIndex < 0 || cell->typeIndex >= BuildingTypeCount) return nullptr;
-  type = BuildingTypes[cell->typeIndex];
   return cell;
+}
+
+Footprint FootprintOf(const MapCell& anchor) {
+  return BuildingFootprint(*BuildingTypes[anchor.typeIndex], anchor.MAP_ROTIRAN);
+}
+
+// A deposit array holds MapCellResourceCount amounts (the resources when the map was made)
+// or none; an index past either table is no resource.
+bool IsDepositIndex(std::int32_t resource, std::int32_t resourceCount) {
+  return resource >= 0 && resource < resourceCount && resource < MapCellResourceCount;
+}
+
+// The deposits under a building of a map that exists, of a resource of `resources`: lowered
+// (never below 0), and their mean (0.0001 for no resource of the map's).
+void Lower(const MapCell& anchor, std::int32_t row, std::int32_t column, std::int32_t resource, std::int32_t resources,
+           float amount) {
+  if (!IsDepositIndex(resource, resources)) return;
+  ForEachFootprintCellOfExistingMap(FootprintOf(anchor), row, column, [&](MapCell& cell, std::int32_t, std::int32_t) {
+    if (cell.MAP_KOLICINA_RESURSA == nullptr) return;
+    float& deposit = cell.MAP_KOLICINA_RESURSA[resource];
+    deposit = std::max(FiniteFigure(deposit - amount), 0.0f);
+  });
+}
+float Mean(const MapCell& anchor, std::int32_t row, std::int32_t column, std::int32_t resource,
+           std::int32_t resources) {
+  if (!IsDepositIndex(resource, resources)) return kEmptyAverage;
+  float sum = 0.0f;
+  std::int32_t cells = 0;
+  ForEachFootprintCellOfExistingMap(FootprintOf(anchor), row, column,
+                                    [&](const MapCell& cell, std::int32_t, std::int32_t) {
+                                      if (cell.MAP_KOLICINA_RESURSA != nullptr)
+                                        sum += cell.MAP_KOLICINA_RESURSA[resource];
+                                      ++cells;
+                                    });
+  return cells > 0 ? FiniteFigure(sum / static_cast<float>(cells)) : 0.0f;
 }
 
 // Whether a modifier names a resource: its name, or "_" and its name, without regard to case.
@@ -124,38 +158,18 @@ void ColonyEconomy::Reset() {
   clear(treasures, treasureCount);
 }
 
-// A cell's deposit array holds MapCellResourceCount amounts (the resources when the map was
-// made) or none; an index past either table is no resource.
 void ColonyEconomy::DepleteDeposits(std::int32_t row, std::int32_t column, std::int32_t resource, float amount) {
-  const BuildingType* type = nullptr;
-  const MapCell* anchor = AnchorWithBuilding(row, column, type);
-  if (anchor == nullptr || resource < 0 || resource >= resourceCount || resource >= MapCellResourceCount) return;
-  const Footprint footprint = BuildingFootprint(*type, anchor->MAP_ROTIRAN);
-  ForEachFootprintCell(footprint, row, column, [&](MapCell& cell, std::int32_t, std::int32_t) {
-    if (cell.MAP_KOLICINA_RESURSA == nullptr) return;
-    float& deposit = cell.MAP_KOLICINA_RESURSA[resource];
-    deposit = std::max(FiniteFigure(deposit - amount), 0.0f);
-  });
+  const MapCell* anchor = MapExists() ? AnchorWithBuilding(row, column) : nullptr;
+  if (anchor != nullptr) Lower(*anchor, row, column, resource, resourceCount, amount);
 }
 
 float ColonyEconomy::AverageDeposit(std::int32_t row, std::int32_t column, std::int32_t resource) const {
-  const BuildingType* type = nullptr;
-  const MapCell* anchor = AnchorWithBuilding(row, column, type);
-  if (anchor == nullptr || resource < 0 || resource >= resourceCount || resource >= MapCellResourceCount)
-    return kEmptyAverage;
-  float sum = 0.0f;
-  std::int32_t cells = 0;
-  const Footprint footprint = BuildingFootprint(*type, anchor->MAP_ROTIRAN);
-  ForEachFootprintCell(footprint, row, column, [&](const MapCell& cell, std::int32_t, std::int32_t) {
-    if (cell.MAP_KOLICINA_RESURSA != nullptr) sum += cell.MAP_KOLICINA_RESURSA[resource];
-    ++cells;
-  });
-  return cells > 0 ? FiniteFigure(sum / static_cast<float>(cells)) : 0.0f;
+  const MapCell* anchor = MapExists() ? AnchorWithBuilding(row, column) : nullptr;
+  return anchor != nullptr ? Mean(*anchor, row, column, resource, resourceCount) : kEmptyAverage;
 }
 
 void ColonyEconomy::MonthlyExtraction() {
-  if (resources == nullptr) return;
-  const bool map = MapExists();
+  if (resources == nullptr || !MapExists()) return;
   for (std::int32_t t = 0; t < BuildingTypeCount; ++t) {
     const BuildingType& type = *BuildingTypes[t];
     if (type.activeCount < 1 || IsProbe(type)) continue;
@@ -166,18 +180,21 @@ void ColonyEconomy::MonthlyExtraction() {
         if (!NamesResource(modifier.name, resource.name)) continue;
         for (std::int32_t n = 0; n < type.placedCount; ++n) {
           const PlacementRecord place = type.placedPositions[n];
-          const MapCell* anchor = map ? CellOfExistingMap(place.row, place.column) : nullptr;
+          const MapCell* anchor = AnchorWithBuilding(place.row, place.column);
           if (anchor == nullptr || anchor->MAP_WORKING == 0) continue;
+          const bool mined = resource.extracted != 0;
+          const float deposit = mined ? Mean(*anchor, place.row, place.column, i, resourceCount) : 0.0f;
           const float amount =
-              resource.extracted != 0
-                  ? FiniteFigure(AverageDeposit(place.row, place.column, i) * (1.0f + resource.extractionPercent) *
+              mined
+                  ? FiniteFigure(deposit * (1.0f + resource.extractionPercent) *
                                  (resource.extractionAbsolute + kMinedBase))
                   : FiniteFigure((modifier.value + resource.extractionAbsolute) * (1.0f + resource.extractionPercent));
           if (stored + amount <= storage) {
             resource.stock = FiniteFigure(resource.stock + amount);
             stored = FiniteFigure(stored + amount);
-            if (resource.extracted != 0)
-              DepleteDeposits(place.row, place.column, i, FiniteFigure(modifier.value * kDepletionPerValue));
+            if (mined)
+              Lower(*anchor, place.row, place.column, i, resourceCount,
+                    FiniteFigure(modifier.value * kDepletionPerValue));
           } else if (storage > stored) {
             resource.stock = FiniteFigure(resource.stock + (storage - stored));
             stored = storage;
