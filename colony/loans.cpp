@@ -26,7 +26,7 @@ void AcceptLoanOffer() {
     slot.active = 1;
     slot.amount = offer.amount;
     slot.rate = offer.rate;
-    slot.remaining = FiniteFigure(offer.amount * InterestFactor(slot.months, offer.rate));
+    slot.remaining = FiniteFigure(offer.amount * InterestFactor(offer.months, offer.rate));
     slot.dueDay = FiniteFigure(ColonyState.day + offer.months * kDaysPerMonth);
     slot.months = offer.months;
     slot.instalment = FiniteFigure(slot.remaining / slot.months);

@@ -1,10 +1,15 @@
 // A colony founded on a new sandbox map of the demo folder, by the operations the
 // building tools call: a generator, a water plant, an oxygen plant and a habitat joined by
-// corridors, and a relay buoy that reaches another. Days pass frame by frame; after their construction the buildings switch on
-// in the order their supplies allow, and the colony's balances, personnel and network
-// show the working habitat.
+// corridors, and a relay buoy that reaches another. Days pass frame by frame; after their
+// construction the buildings switch on in the order their supplies allow, and the colony's
+// balances, personnel and network show the working habitat. Then ten years of two
+// colonies of the demo folder: one built as its mines, works and upkeep allow, which stays
+// solvent, and one that builds everything it can pay for, which falls into debt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +25,9 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/loans.h"
 #include "gamedata/building_types.h"
+#include "gamedata/placed_buildings.h"
 #include "platform/clock/manual_clock.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
@@ -85,20 +92,149 @@ class ColonyScenarioTest : public MapFixture {
     return stems;
   }
 
+  // The game started and a new sandbox map made, as the main menu's sandbox does.
+  void FoundOnSandboxMap() {
+    clock.Set(50000);
+    ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+    ASSERT_EQ(BuildingTypeCount, 28);
+    MapSize = 61;
+    InMainMenu = 0;
+    GameCommand = Command::NewRandomMap;
+    clock.Set(60000);
+    ASSERT_EQ(app.UpdateFrame(), S_OK);
+    ASSERT_TRUE(MapExists());
+  }
+
+  // Whether a building of `type` may go at (row, column) with the camera above it, as the
+  // player looks there to place it.
+  bool Placeable(std::int32_t type, int row, int column) {
+    CameraEye = D3DXVECTOR3((static_cast<float>(column) + 0.5f) * 3.0f, 30.0f, (static_cast<float>(row) + 0.5f) * 3.0f);
+    return app.CanPlaceBuilding(type, row, column, 0) == 1;
+  }
+  // Whether a cell beside the footprint at (row, column) (corners left out) holds a building.
+  static bool TouchesColony(const BuildingType& type, int row, int column) {
+    const Footprint f = BuildingFootprint(type, 0);
+    for (int i = row - 1; i <= row + f.rows; ++i) {
+      for (int k = column - 1; k <= column + f.columns; ++k) {
+        const bool edgeRow = i == row - 1 || i == row + f.rows, edgeColumn = k == column - 1 || k == column + f.columns;
+        if (edgeRow == edgeColumn) continue;
+        if (const MapCell* cell = CellAt(i, k); cell != nullptr && cell->typeIndex >= 0) return true;
+      }
+    }
+    return false;
+  }
+  // A building placed as a player places one that the building panel offers: on the free
+  // flat cell beside the colony nearest its centre; a mine where its resource lies
+  // richest nearby. False when it is not offered, or cannot be paid for or placed.
+  bool Build(const char* stem, int mined = -1) {
+    const std::int32_t type = TypeOf(stem);
+    if (type < 0 || !BuildingTypes[type]->available) return false;
+    int bestRow = -1, bestColumn = -1;
+    float best = 1e30f;
+    for (int r = 1; r < MapSize - 1; ++r) {
+      for (int c = 1; c < MapSize - 1; ++c) {
+        const float dr = static_cast<float>(r - centre[0]), dc = static_cast<float>(c - centre[1]);
+        float score = dr * dr + dc * dc;
+        if (mined >= 0) score -= 400.0f * MapCells[r][c].MAP_KOLICINA_RESURSA[mined];
+        if (score >= best || (placed > 0 && !TouchesColony(*BuildingTypes[type], r, c))) continue;
+        if (Placeable(type, r, c)) best = score, bestRow = r, bestColumn = c;
+      }
+    }
+    if (bestRow < 0) return false;
+    Placeable(type, bestRow, bestColumn);
+    if (app.PlaceBuilding(type, bestRow, bestColumn, 0) != 1) return false;
+    ++placed;
+    if (mined >= 0)
+      mines.push_back({bestRow, bestColumn, mined, MapCells[bestRow][bestColumn].MAP_KOLICINA_RESURSA[mined]});
+    return true;
+  }
+  // The colony's centre: the flat cell with the most flat cells around it.
+  void ChooseCentre() {
+    const std::int32_t hab = TypeOf("hab_dome");
+    std::vector<std::vector<char>> flat(MapSize, std::vector<char>(MapSize, 0));
+    for (int r = 0; r < MapSize; ++r)
+      for (int c = 0; c < MapSize; ++c) flat[r][c] = Placeable(hab, r, c);
+    int most = -1;
+    for (int r = 6; r < MapSize - 6; ++r) {
+      for (int c = 6; c < MapSize - 6; ++c) {
+        int count = 0;
+        for (int i = r - 5; i <= r + 5; ++i)
+          for (int k = c - 5; k <= c + 5; ++k) count += flat[i][k];
+        if (flat[r][c] && count > most) most = count, centre[0] = r, centre[1] = c;
+      }
+    }
+  }
+
+  // The colony's figures at the end of each month.
+  struct Month {
+    float funds, morale, attraction, environment, expenses, income, people;
+  };
+  // Days pass a frame at a time; the figures of every month that rolls over are kept.
+  void Play(int days) {
+    for (int day = 0; day < days; ++day) {
+      const float rolled = ColonyClock.lastMonthDay;
+      Frame();
+      if (ColonyClock.lastMonthDay == rolled) continue;
+      const ColonyEconomy& e = Economy;
+      months.push_back({ColonyState.funds, ColonyState.morale, ColonyState.attraction, ColonyState.environment,
+                        e.expenseTotal, e.colonyASIncome + e.tourismIncome + e.prisonIncome,
+                        static_cast<float>(ColonyState.people)});
+      CheckFinite();
+      GameEvents.Clear();
+    }
+  }
+  // Funds, ratings, expenses and every good's stock and prices are numbers.
+  void CheckFinite() {
+    const Month& m = months.back();
+    for (float v : {m.funds, m.morale, m.attraction, m.environment, m.expenses, m.income, Economy.stored})
+      ASSERT_TRUE(std::isfinite(v)) << "month " << months.size();
+    for (std::int32_t i = 0; i < Economy.resourceCount; ++i) {
+      const ResourceType& r = Economy.resources[i];
+      for (float v : {r.stock, r.prices[0], r.prices[1], r.prices[2]}) ASSERT_TRUE(std::isfinite(v)) << r.name;
+    }
+  }
+  float FundsAtMonth(size_t month) const { return months.at(month - 1).funds; }
+  // The figures of the colony by year, for the report of a failed check.
+  std::string Course() const {
+    std::string text;
+    for (size_t i = 11; i < months.size(); i += 12) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "year %zu: funds %.0f morale %.1f attraction %.1f environment %.1f "
+                    "expenses %.0f income %.0f people %.0f\n",
+                    i / 12 + 1, months[i].funds, months[i].morale, months[i].attraction, months[i].environment,
+                    months[i].expenses, months[i].income, months[i].people);
+      text += line;
+    }
+    return text;
+  }
+
+  // The plants, homes and the first mines and works of a colony, in the order a player who
+  // watches the supplies builds them.
+  void BuildCore() {
+    for (const char* stem : {"tidal_gen", "desalinator", "electrolyser", "hab_dome", "tidal_gen", "depot"})
+      ASSERT_TRUE(Build(stem)) << stem;
+    ASSERT_TRUE(Build("nodule_miner", 0));
+    ASSERT_TRUE(Build("nodule_miner", 0));
+    for (const char* stem : {"tidal_gen", "desalinator", "hab_dome", "kelp_cannery", "coral_garden"})
+      ASSERT_TRUE(Build(stem)) << stem;
+    ASSERT_TRUE(Build("sand_dredge", 1));
+  }
+
+  struct Mine {
+    int row, column, resource;
+    float deposit;  // when it was placed
+  };
   GameApp app;
   ManualClock clock{0};
+  int centre[2] = {30, 30};
+  int placed = 0;
+  std::vector<Mine> mines;
+  std::vector<Month> months;
 };
 
 TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction) {
-  clock.Set(50000);
-  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
-  ASSERT_EQ(BuildingTypeCount, 28);
-  MapSize = 61;
-  InMainMenu = 0;
-  GameCommand = Command::NewRandomMap;
-  clock.Set(60000);
-  ASSERT_EQ(app.UpdateFrame(), S_OK);
-  ASSERT_TRUE(MapExists());
+  FoundOnSandboxMap();
 
   // A row of seven flat cells with the camera above it, as a player would find one, and
   // two relay buoys after it: one beside the habitat, one four cells further on.
@@ -170,6 +306,73 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
   EXPECT_EQ(ColonyState.electricity, 0);
   EXPECT_EQ(ColonyState.people, 0);
   EXPECT_EQ(MapCells[at][from + 6].MAP_WORKING, 0);
+}
+
+// Plants, two habitats, a depot, two nodule miners, a sand dredge, a kelp cannery, a coral
+// garden and, once two months have passed, a smelter: a quarter of the funds, whose mines
+// and works earn about three times their upkeep. The colony grows richer for ten years, more
+// slowly as its mines work their deposits down.
+TEST_F(ColonyScenarioTest, ASensibleColonyEarnsFromItsMinesAndWorksAndStaysSolventForTenYears) {
+  FoundOnSandboxMap();
+  app.NewColony();  // the sandbox's start: the new colony over the loaded tables
+  ChooseCentre();
+  Play(1);
+  BuildCore();
+  Economy.autoSell = 1;
+  const float built = ColonyState.funds;
+  Play(90);
+  ASSERT_TRUE(Build("smelter"));  // once two months have passed
+  Play(3600 - 91);
+  SCOPED_TRACE(Course());
+  ASSERT_GE(months.size(), 110u);
+  for (const Month& m : months) ASSERT_GT(m.funds, 0.0f);
+  EXPECT_GT(FundsAtMonth(60), built);
+  EXPECT_GT(months.back().funds, FundsAtMonth(60));
+  const float secondYear = FundsAtMonth(24) - FundsAtMonth(12);
+  const float lastYear = months.back().funds - months[months.size() - 13].funds;
+  EXPECT_GT(lastYear, 0.0f);
+  EXPECT_LT(lastYear, secondYear);
+  EXPECT_GT(months.back().morale, 0.0f);
+  // The mines lowered their deposits, which never go below 0; the stock is sold monthly.
+  ASSERT_EQ(mines.size(), 3u);
+  for (const Mine& mine : mines) {
+    const float left = MapCells[mine.row][mine.column].MAP_KOLICINA_RESURSA[mine.resource];
+    EXPECT_LT(left, mine.deposit - 0.3f);
+    EXPECT_GE(left, 0.0f);
+  }
+  EXPECT_LT(Economy.stored, Economy.storage);
+}
+
+// The same colony, then every building it can pay for in its first half year, with the
+// plants to run most of them, down to its last 40000: its upkeep outgrows the sales and
+// the colony runs into debt in its third or fourth year, deeper every year after.
+TEST_F(ColonyScenarioTest, AnOverbuiltColonyFallsIntoDebtWithinAFewYears) {
+  FoundOnSandboxMap();
+  app.NewColony();
+  ChooseCentre();
+  Play(1);
+  BuildCore();
+  Economy.autoSell = 1;
+  Play(90);
+  ASSERT_TRUE(Build("smelter"));
+  for (const char* stem :
+       {"tidal_gen", "tidal_gen",  "tidal_gen",  "desalinator", "electrolyser", "electrolyser", "hab_dome",
+        "hab_dome",  "b0",         "apt_stack",  "apt_stack",   "guard_post",   "guard_post",   "turret",
+        "turret",    "obs_bubble", "obs_bubble", "filter_reef", "kelp_forest",  "waste_pit"})
+    Build(stem);
+  Play(60);
+  Build("holding_cells");  // once a guard post works
+  const char* more[] = {"obs_bubble", "turret", "apt_stack", "guard_post", "coral_garden", "tidal_gen"};
+  for (int i = 0; ColonyState.funds > 40000.0f && i < 200; ++i) Build(more[i % 6]);
+  ASSERT_GT(placed, 50);
+  Play(3600 - 151);
+  SCOPED_TRACE(Course());
+  ASSERT_GE(months.size(), 110u);
+  const auto debt = std::find_if(months.begin(), months.end(), [](const Month& m) { return m.funds < 0.0f; });
+  ASSERT_NE(debt, months.end());
+  EXPECT_GE(debt - months.begin(), 12);
+  EXPECT_LE(debt - months.begin(), 48);
+  EXPECT_LT(months.back().funds, debt->funds);
 }
 
 }  // namespace
