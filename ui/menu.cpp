@@ -27,6 +27,7 @@ namespace {
 constexpr D3DCOLOR kOpaqueBlack = 0xFF000000u;
 constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr float kUiRhw = 0.5f;
+constexpr float kTexelAlignment = 0.5f;
 // A minimised menu keeps a strip this wide (of the screen) along its left or top edge.
 constexpr float kMinimisedWidth = 0.025f;
 constexpr float kMinimisedHeight = 0.033333335f;
@@ -76,14 +77,15 @@ bool UiElement::ContainsPointAt(int px, int py, float originX, float originY) co
          fy < height * (originY + y + h);
 }
 
-void UiElement::AddEnableLink(const char* actionButton) {
-  if (actionButton == nullptr || std::strlen(actionButton) >= kEnableLinkSize) return;
+bool UiElement::AddEnableLink(const char* actionButton) {
+  if (actionButton == nullptr || std::strlen(actionButton) >= kEnableLinkSize) return false;
   for (char* slot : enableLinks) {
     if (slot[0] == '\0') {
       CopyBounded(slot, kEnableLinkSize, actionButton);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 bool UiElement::HasEnableLink(const char* actionButton) const {
@@ -377,6 +379,10 @@ std::int32_t CountLoadedUiTextures() {
 void DrawUiQuad(IDirect3DDevice8* device, float left, float top, float right, float bottom, D3DCOLOR diffuse, float u0,
                 float v0, float u1, float v1) {
   if (device == nullptr || UiQuadBuffer == nullptr) return;
+  // The device puts pixel centres on whole coordinates: half a pixel up and left, the quad
+  // covers the same pixels and lays each texel of a picture as large as its rectangle on
+  // one pixel centre, so the interface's pictures stay sharp.
+  left -= kTexelAlignment, right -= kTexelAlignment, top -= kTexelAlignment, bottom -= kTexelAlignment;
   const UiVertex quad[4] = {
       {left, top, 0.0f, kUiRhw, diffuse, 0, u0, v0},
       {right, top, 0.0f, kUiRhw, diffuse, 0, u1, v0},

@@ -78,7 +78,8 @@ class UiElement {
   bool ContainsPointAt(int px, int py, float originX, float originY) const;
   // Stores an action button's name in the first empty link slot; nothing when every slot is
   // used or the name does not fit a slot whole (a cut name could match another button).
-  void AddEnableLink(const char* actionButton);
+  // True when it was stored.
+  bool AddEnableLink(const char* actionButton);
   // True when the name is not empty and one slot holds it exactly.
   bool HasEnableLink(const char* actionButton) const;
 
@@ -230,6 +231,7 @@ void FreeUiTextureCache();
 std::int32_t CountLoadedUiTextures();
 
 // Writes one quad of the given pixel rectangle, colour and texture span into the quad
-// buffer and draws it as a fan of two triangles with the texture set now.
+// buffer (its corners half a pixel up and left, on the texel grid of a picture the size
+// of the rectangle) and draws it as a fan of two triangles with the texture set now.
 void DrawUiQuad(IDirect3DDevice8* device, float left, float top, float right, float bottom, D3DCOLOR diffuse,
                 float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f);

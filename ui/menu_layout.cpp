@@ -193,7 +193,7 @@ void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<v
       while (reader.NextListItem("[ENABLE_BUTTON_END]", name, sizeof name)) {
         if (action == nullptr) continue;
         if (Button* target = actionMenu->FindButton(name)) {
-          target->AddEnableLink(action->name);
+          if (!target->AddEnableLink(action->name)) ReportDropped(report, "no free link slot in", name, action->name);
         } else {
           ReportDropped(report, "no button", name, action->name);
         }
@@ -203,7 +203,7 @@ void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<v
       while (reader.NextListItem("[ENABLE_MENU_END]", name, sizeof name)) {
         if (action == nullptr) continue;
         if (Menu* target = menus.Find(name)) {
-          target->AddEnableLink(action->name);
+          if (!target->AddEnableLink(action->name)) ReportDropped(report, "no free link slot in", name, action->name);
         } else {
           ReportDropped(report, "no menu", name, action->name);
         }

@@ -39,7 +39,8 @@ enum class MenuLayoutRead {
 // start hidden; "load_save" and "_player" show ten list rows.
 MenuLayoutRead ReadMenuLayout(std::string_view text, MenuList& menus);
 // Gives the elements of the list the enable links of a "button.txt" text. `report` gets a
-// line for every name that matches nothing (the link is dropped).
+// line for every name that matches nothing and every element whose ten link slots are
+// taken (the link is dropped).
 void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<void(const char* line)>& report);
 // The "menu.txt" text of the list: every menu in list order (restored first when
 // minimised) with its buttons. Buttons without a name are left out: read back, they would

@@ -241,7 +241,9 @@ TEST_F(ButtonDrawTest, AButtonQuadSitsAtItsMenusPlusItsOwnPosition) {
   b.x = 0.05f, b.y = 0.1f, b.w = 0.125f, b.h = 0.05f;
   b.Draw(device, 0.5f, 0.25f);
   const std::vector<UiVertex> quad = LastQuad();
-  const float corners[4][4] = {{440, 210, 0, 0}, {540, 210, 1, 0}, {540, 240, 1, 1}, {440, 240, 0, 1}};
+  // The rectangle x 440..540, y 210..240, drawn half a pixel up and left (on the texel grid).
+  const float corners[4][4] = {
+      {439.5f, 209.5f, 0, 0}, {539.5f, 209.5f, 1, 0}, {539.5f, 239.5f, 1, 1}, {439.5f, 239.5f, 0, 1}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_FLOAT_EQ(quad[i].x, corners[i][0]) << i;
     EXPECT_FLOAT_EQ(quad[i].y, corners[i][1]) << i;

@@ -234,6 +234,21 @@ TEST_F(MenuLayoutTest, LinksGoToTheFirstMatchAndEachBlockNeedsItsOwnActionButton
   int links = 0;
   for (const char* slot : desc.enableLinks) links += slot[0] != '\0';
   EXPECT_EQ(links, 1);
+
+  // A menu holds ten links: the eleventh action button is told of.
+  std::string many = "[MENU] NAME many ";
+  std::string blocks;
+  for (int i = 0; i < 11; ++i) {
+    many += "[BUTTON] NAME open" + std::to_string(i) + " [BUTTON_END] ";
+    blocks += "[ACTION_BUTTON] open" + std::to_string(i) + " [ENABLE_MENU] many [ENABLE_MENU_END] ";
+  }
+  MenuList full;
+  ReadMenuLayout(many + "[END]", full);
+  lines.clear();
+  ReadMenuLinks(blocks, full, [&](const char* line) { lines.emplace_back(line); });
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"button.txt: no free link slot in \"many\" for \"open10\": link dropped"}));
+  EXPECT_TRUE(full.head->HasEnableLink("open9"));
 }
 
 TEST_F(MenuLayoutTest, HandEditedTextsNeverBreakTheReader) {

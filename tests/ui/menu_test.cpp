@@ -333,12 +333,13 @@ TEST_F(MenuTest, AMenuDrawsItsBackgroundAndButtonsWithTheInterfaceStatesAndResto
     EXPECT_EQ(d.state.stage[0][D3DTSS_ALPHAOP], DWORD(D3DTOP_SELECTARG1));
     EXPECT_EQ(d.state.stage[0][D3DTSS_ADDRESSU], DWORD(D3DTADDRESS_CLAMP));
   }
-  // The last quad is b's: at (menu + button) x screen, opaque white, z 0, rhw 0.5.
+  // The last quad is b's: at (menu + button) x screen (less half a pixel), opaque white, z 0,
+  // rhw 0.5.
   const std::vector<UiVertex> quad = LastQuad();
-  EXPECT_FLOAT_EQ(quad[0].x, 360.0f);
-  EXPECT_FLOAT_EQ(quad[0].y, 300.0f);
-  EXPECT_FLOAT_EQ(quad[2].x, 400.0f);
-  EXPECT_FLOAT_EQ(quad[2].y, 360.0f);
+  EXPECT_FLOAT_EQ(quad[0].x, 359.5f);
+  EXPECT_FLOAT_EQ(quad[0].y, 299.5f);
+  EXPECT_FLOAT_EQ(quad[2].x, 399.5f);
+  EXPECT_FLOAT_EQ(quad[2].y, 359.5f);
   EXPECT_EQ(quad[1].diffuse, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(quad[3].rhw, 0.5f);
   EXPECT_FLOAT_EQ(quad[2].u, 1.0f);
@@ -355,7 +356,7 @@ TEST_F(MenuTest, AMenuDrawsItsBackgroundAndButtonsWithTheInterfaceStatesAndResto
   graphics.draws.clear();
   m.Draw(device, nullptr, nullptr);
   ASSERT_EQ(graphics.draws.size(), 2u);
-  EXPECT_FLOAT_EQ(LastQuad()[2].x, 200.0f + 16.0f);
+  EXPECT_FLOAT_EQ(LastQuad()[2].x, 200.0f + 16.0f - 0.5f);
   m.SetMinimized(0);
   // Hidden: nothing at all.
   m.state = kMenuHidden;
