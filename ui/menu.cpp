@@ -128,9 +128,8 @@ Button* Menu::AddButton(const char* buttonName, float bx, float by, float bw, fl
   button->y = by;
   button->w = bw;
   button->h = bh;
-  Button** end = &buttons;
-  while (*end != nullptr) end = &(*end)->next;
-  *end = button;
+  (lastButton_ != nullptr ? lastButton_->next : buttons) = button;
+  lastButton_ = button;
   ++buttonCount;
   return button;
 }
@@ -141,6 +140,7 @@ void Menu::DeleteButtons() {
     delete buttons;
     buttons = next_button;
   }
+  lastButton_ = nullptr;
   buttonCount = 0;
   fileList.clear();
   fileCount = 0;

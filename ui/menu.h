@@ -165,6 +165,9 @@ class Menu : public UiElement {
   char texture[kMenuTextureSize] = {};
   std::vector<std::string> fileList;
   std::int32_t fileCount = 0;
+
+ private:
+  Button* lastButton_ = nullptr;  // the end of the list, where buttons are added
 };
 
 // Every menu of the game in draw order (later menus over earlier ones), which is also the

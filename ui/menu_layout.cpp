@@ -1,7 +1,10 @@
 #include "ui/menu_layout.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "app/core/data_file.h"
 #include "app/core/logs.h"
@@ -30,9 +33,10 @@ Menu* LastMenu(const MenuList& menus) {
   return last;
 }
 
-// The button of the block just ended, on the last menu.
-bool MakeButton(Menu& menu, const CurrentValues& current) {
-  if (menu.buttonCount >= MenuLayoutLimits::kButtonsPerMenu) return false;
+// The button of the block just ended, on the last menu; false past the limits.
+bool MakeButton(Menu& menu, const CurrentValues& current, std::int32_t& made) {
+  if (menu.buttonCount >= MenuLayoutLimits::kButtonsPerMenu || made >= MenuLayoutLimits::kButtons) return false;
+  ++made;
   Button* b = menu.AddButton(current.name, current.x, current.y, current.w, current.h);
   if (b == nullptr) return true;
   b->SetTooltip(current.tooltip);
@@ -56,17 +60,42 @@ void ScanPair(TokenReader& reader, float& a, float& b) {
   reader.ScanFloat(b);
 }
 
-// The first button of that name, searching the menus in list order.
-Button* FindAnyButton(const MenuList& menus, const char* name, Menu*& owner) {
-  for (Menu* m = menus.head; m != nullptr; m = m->next) {
-    if (Button* b = m->FindButton(name)) {
-      owner = m;
-      return b;
+// The elements of the list by name, for the links: the first menu of each name, the first
+// button of each name (searching the menus in list order) with its menu, and the first
+// button of each name in each menu.
+class ElementsByName {
+ public:
+  explicit ElementsByName(const MenuList& menus) {
+    for (Menu* m = menus.head; m != nullptr; m = m->next) {
+      menus_.emplace(m->name, m);
+      for (Button* b = m->buttons; b != nullptr; b = b->next) {
+        first_.emplace(b->name, std::pair{m, b});
+        inMenu_.emplace(Key(m, b->name), b);
+      }
     }
   }
-  owner = nullptr;
-  return nullptr;
-}
+  Menu* FindMenu(const char* name) const {
+    const auto found = menus_.find(name);
+    return found == menus_.end() ? nullptr : found->second;
+  }
+  Button* FindButton(const char* name, Menu*& owner) const {
+    const auto found = first_.find(name);
+    owner = found == first_.end() ? nullptr : found->second.first;
+    return found == first_.end() ? nullptr : found->second.second;
+  }
+  Button* FindButtonIn(const Menu* menu, const char* name) const {
+    const auto found = inMenu_.find(Key(menu, name));
+    return found == inMenu_.end() ? nullptr : found->second;
+  }
+
+ private:
+  static std::string Key(const Menu* menu, const char* name) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(menu)) + '/' + name;
+  }
+  std::unordered_map<std::string, Menu*> menus_;
+  std::unordered_map<std::string, std::pair<Menu*, Button*>> first_;
+  std::unordered_map<std::string, Button*> inMenu_;
+};
 
 // One line about a dropped link: what was not found, and the action button it was for.
 void ReportDropped(const std::function<void(const char*)>& report, const char* what, const char* name,
@@ -84,7 +113,7 @@ MenuLayoutRead ReadMenuLayout(std::string_view text, MenuList& menus) {
   CurrentValues current;
   Menu* first = nullptr;  // the first menu of this text
   Menu* last = LastMenu(menus);
-  std::int32_t added = 0;
+  std::int32_t added = 0, buttonsMade = 0;
   bool menuMode = false, refused = false, ended = false;
   Token token;
   while (!refused && reader.Next(token, sizeof token)) {
@@ -156,7 +185,7 @@ MenuLayoutRead ReadMenuLayout(std::string_view text, MenuList& menus) {
       for (std::int32_t& channel : rgb) reader.ScanInt(channel);
       if (last != nullptr) std::memcpy(last->tooltipColour, rgb, sizeof rgb);
     } else if (Is(token, "[BUTTON_END]")) {
-      if (last != nullptr && !MakeButton(*last, current)) refused = true;
+      if (last != nullptr && !MakeButton(*last, current, buttonsMade)) refused = true;
       current.tooltip[0] = '\0';
     }
   }
@@ -175,6 +204,7 @@ MenuLayoutRead ReadMenuLayout(std::string_view text, MenuList& menus) {
 }
 
 void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<void(const char* line)>& report) {
+  const ElementsByName elements(menus);
   TokenReader reader(text);
   Button* action = nullptr;
   Menu* actionMenu = nullptr;
@@ -182,7 +212,7 @@ void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<v
   while (reader.Next(token, sizeof token) && !Is(token, "[END]")) {
     if (Is(token, "[ACTION_BUTTON]")) {
       reader.ReadWord(name, sizeof name);
-      action = FindAnyButton(menus, name, actionMenu);
+      action = elements.FindButton(name, actionMenu);
       if (action == nullptr) {
         ReportDropped(report, "no action button", name, name);
       } else if (std::strlen(action->name) >= kEnableLinkSize) {
@@ -192,7 +222,7 @@ void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<v
     } else if (Is(token, "[ENABLE_BUTTON]")) {
       while (reader.NextListItem("[ENABLE_BUTTON_END]", name, sizeof name)) {
         if (action == nullptr) continue;
-        if (Button* target = actionMenu->FindButton(name)) {
+        if (Button* target = elements.FindButtonIn(actionMenu, name)) {
           if (!target->AddEnableLink(action->name)) ReportDropped(report, "no free link slot in", name, action->name);
         } else {
           ReportDropped(report, "no button", name, action->name);
@@ -202,7 +232,7 @@ void ReadMenuLinks(std::string_view text, MenuList& menus, const std::function<v
     } else if (Is(token, "[ENABLE_MENU]")) {
       while (reader.NextListItem("[ENABLE_MENU_END]", name, sizeof name)) {
         if (action == nullptr) continue;
-        if (Menu* target = menus.Find(name)) {
+        if (Menu* target = elements.FindMenu(name)) {
           if (!target->AddEnableLink(action->name)) ReportDropped(report, "no free link slot in", name, action->name);
         } else {
           ReportDropped(report, "no menu", name, action->name);

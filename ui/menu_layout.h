@@ -20,11 +20,12 @@
 #include "ui/menu.h"
 
 // The most the layout reader takes, far beyond any screen's worth: a text with more menus,
-// or a menu with more buttons, is refused whole. Tokens hold 99 characters (a longer one is
-// read past and counts as empty), names of "button.txt" 63.
+// a menu with more buttons or more buttons in all is refused whole. Tokens hold 99
+// characters (a longer one is read past and counts as empty), names of "button.txt" 63.
 struct MenuLayoutLimits {
   static constexpr std::int32_t kMenus = 1000;
   static constexpr std::int32_t kButtonsPerMenu = 10000;
+  static constexpr std::int32_t kButtons = 20000;
   static constexpr size_t kTokenSize = 100;
 };
 

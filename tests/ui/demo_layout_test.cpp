@@ -209,7 +209,8 @@ TEST_F(DemoLayoutTest, EveryNamedMenuAndElementIsThere) {
 
 TEST_F(DemoLayoutTest, TheBuildMenuHasACategoryForEachGroupAndAButtonForEachType) {
   // The demo's building types: "[ID]" and "[GROUP]" of each block, in the order of the file.
-  TokenReader reader(ContentText("buildings.inf"));
+  const std::string buildings = ContentText("buildings.inf");
+  TokenReader reader(buildings);
   std::map<int, int> groupOf;
   std::string token;
   int id = -1;

@@ -301,6 +301,15 @@ TEST_F(MenuLayoutTest, MoreMenusOrButtonsThanTheReaderTakesAreRefusedWhole) {
   EXPECT_EQ(ReadMenuLayout(full, menus), MenuLayoutRead::kRefused);
   EXPECT_EQ(menus.head, nullptr);
 
+  // Buttons in all, over menus that each hold fewer than their limit.
+  std::string spread;
+  for (int i = 0; i <= MenuLayoutLimits::kButtons / 5000; ++i) {
+    spread += "[MENU] NAME m" + std::to_string(i) + " [BUTTON] NAME b ";
+    for (int j = 0; j < 5000; ++j) spread += "[BUTTON_END] ";
+  }
+  EXPECT_EQ(ReadMenuLayout(spread, menus), MenuLayoutRead::kRefused);
+  EXPECT_EQ(menus.head, nullptr);
+
   std::string fits;
   for (int i = 0; i < MenuLayoutLimits::kMenus; ++i) fits += "[MENU] ";
   EXPECT_EQ(ReadMenuLayout(fits + "[END]", menus), MenuLayoutRead::kComplete);
