@@ -72,6 +72,29 @@ class GameApp : public D3DAppFramework {
   void NewColony();
   void UpdateColonyClock();
 
+  // ---- Buildings on the map (colony/placement.h, networks.h, modifiers.h,
+  // building_lifecycle.h; app/buildings.cpp) ----
+  std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) const;
+  std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation);
+  void DemolishBuilding(std::int32_t row, std::int32_t column);
+  void DestroyBuilding(std::int32_t row, std::int32_t column);
+  void RemoveBuildingFromMap(std::int32_t row, std::int32_t column);
+  void RemovePlacementRecord(std::int32_t row, std::int32_t column);
+  std::int32_t PlaceConnectionPiece(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation);
+  void UpdateConnectionPieces();
+  void ActivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column);
+  void DeactivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column);
+  void RecomputeRequirements();
+  std::int32_t NetworkSuppliesBuilding(std::int32_t row, std::int32_t column) const;
+  void JoinNetwork(std::int32_t type, std::int32_t row, std::int32_t column);
+  void MergeNetworks(std::int32_t keep, std::int32_t old, std::int32_t electricity, std::int32_t water,
+                     std::int32_t oxygen, std::int32_t people);
+  void DisconnectNetwork(std::int32_t id);
+  void ApplyModifier(const Modifier& modifier, float sign);
+  void ApplyModifierGlobal(const Modifier& modifier);
+  void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column);
+  void FireBuildingWeapon(std::int32_t row, std::int32_t column);
+
   // ---- Menus (ui/menu.h, ui/menu_layout.h) over `menus` ----
   void LoadMenus();
   std::int32_t SaveMenus();
@@ -131,6 +154,9 @@ class GameApp : public D3DAppFramework {
   // EndScene.
   void RenderMenuScreens();
   void RenderWorld();
+  // The building loop (app/building_loop.cpp): every placed building's life-cycle step,
+  // each followed by its drawing.
+  void RunBuildingLoop();
   // The world's own passes.
   void DrawWaterSurface();
   void DrawTerrain();

@@ -26,6 +26,10 @@ std::int32_t CurrentProfileCharacterIndex();
 
 // Every building type's graphics released, the loaded flags cleared.
 void ReleaseBuildingTypeGraphics();
+// The building loop's drawing: a type's graphics loaded when missing and its main texture
+// set before its buildings; one placed building drawn after its life-cycle step.
+void PrepareBuildingTypeForDrawing(GameApp& app, std::int32_t type);
+void DrawPlacedBuilding(GameApp& app, std::int32_t type, std::int32_t row, std::int32_t column);
 // The textures of the application's particle system.
 void ReleaseParticleTextures();
 void RestoreParticleTextures(IDirect3DDevice8* device);

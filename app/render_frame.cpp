@@ -274,10 +274,11 @@ void GameApp::RenderWorld() {
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  // The buildings are drawn here: for every building type in table order, the life-cycle
-  // step of each of its buildings and the drawing of their body, p and r parts (comparing
-  // `view` with the direction to each building); then DrawBuildingTweenedParts.
+  // The building loop: for every building type in table order, the life-cycle step of
+  // each of its buildings and the drawing of their body, p and r parts (comparing `view`
+  // with the direction to each building); then DrawBuildingTweenedParts.
   (void)view;
+  RunBuildingLoop();
 
   // 9: blending off again.
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
