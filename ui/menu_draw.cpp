@@ -6,6 +6,7 @@
 #include "app/core/bitmap_font.h"
 #include "app/core/game_state.h"
 #include "app/core/options.h"
+#include "colony/colony_clock.h"
 #include "colony/colony_state.h"
 #include "gamedata/building_types.h"
 #include "ui/menu.h"
@@ -29,10 +30,8 @@ const BuildingType* SelectedType() {
   return BuildingTypes[SelectedBuildingType];
 }
 
-// Whether the colony may build the type now (the colony's own figures).
-bool MayBuild(std::int32_t typeIndex) {
-  return IsBuildingTypeAvailable(typeIndex, ColonyFigures{ColonyState.funds, ColonyState.day, ColonyState.people});
-}
+// Whether the colony may build the type now.
+bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()); }
 
 // The buttons the main menu never draws: they belong to a running game.
 bool GameOnlyButton(const Button& b) {
