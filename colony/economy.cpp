@@ -82,6 +82,11 @@ bool NamesResource(const char* modifier, const char* resource) {
   return modifier[0] == '_' && strcasecmp(modifier + 1, resource) == 0;
 }
 
+// Counts summed over many types stay in their field's range.
+std::int32_t ClampedCount(std::int64_t count) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, INT32_MIN, INT32_MAX));
+}
+
 bool IsProbe(const BuildingType& type) {
   return strcasecmp(type.functionCode, "Resource_probe") == 0 || strcasecmp(type.functionCode, "Treasure_probe") == 0;
 }
@@ -260,7 +265,7 @@ void ColonyEconomy::SellAllStock() {
 
 void ColonyEconomy::ComputeExpenses() {
   float allCost = 0.0f, allVolume = 0.0f, tourismCost = 0.0f, securityCost = 0.0f;
-  std::int32_t nuclear = 0, tourism = 0;
+  std::int64_t nuclear = 0, tourism = 0;
   for (std::int32_t t = 0; t < BuildingTypeCount; ++t) {
     const BuildingType& type = *BuildingTypes[t];
     const float placed = static_cast<float>(type.placedCount);
@@ -274,7 +279,7 @@ void ColonyEconomy::ComputeExpenses() {
     if (std::strcmp(type.functionCode, "Nuclear_energy") == 0) nuclear += type.activeCount;
     if (type.group == 24) securityCost += static_cast<float>(type.activeCount) * cost;
   }
-  tourismBuildings = tourism;
+  tourismBuildings = ClampedCount(tourism);
   const float* f = sliderFactors;
   // The population is a balance that may dip below 0 for a moment (a network taken down,
   // a saved game): the roots take no negative number.
@@ -296,7 +301,7 @@ void ColonyEconomy::ComputeExpenses() {
 
 void ColonyEconomy::TotalCategories() {
   for (CategoryTotals& totals : categoryStats) totals = CategoryTotals{};
-  environmentBuildingCount = 0;
+  std::int64_t environmentCount = 0;
   for (std::int32_t t = 0; t < BuildingTypeCount; ++t) {
     const BuildingType& type = *BuildingTypes[t];
     const std::int32_t working = type.activeCount;
@@ -308,7 +313,7 @@ void ColonyEconomy::TotalCategories() {
     totals.attraction = FiniteFigure(totals.attraction + static_cast<float>(type.effects.attraction) * w);
     if (category != kLandmarkCategory)
       totals.environment = FiniteFigure(totals.environment + static_cast<float>(type.effects.environment) * w);
-    if (category == kEnvironmentCategory) environmentBuildingCount += working;
+    if (category == kEnvironmentCategory) environmentCount += working;
     if (category != kOperationsCategory) continue;
     // The operations' own morale: each of the type's "Morale" modifiers once, a
     // percentage as its share of the base morale.
@@ -319,4 +324,5 @@ void ColonyEconomy::TotalCategories() {
       totals.morale = FiniteFigure(totals.morale + share);
     }
   }
+  environmentBuildingCount = ClampedCount(environmentCount);
 }
