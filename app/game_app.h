@@ -19,6 +19,8 @@
 #include "app/core/drawing_state.h"
 #include "app/core/game_state.h"
 #include "app/framework.h"
+#include "gamedata/building_draw.h"
+#include "gamedata/building_graphics.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/map_life_cycle.h"
@@ -74,6 +76,20 @@ class GameApp : public D3DAppFramework {
   std::int32_t IsBuildingTypeAvailable(std::int32_t typeIndex) const;
   void NewColony();
   void UpdateColonyClock();
+
+  // ---- Building graphics and drawing (gamedata/building_graphics.h, building_draw.h) over
+  // `heldModels` and the device ----
+  std::int32_t LoadBuildingTypeGraphics(std::int32_t typeIndex);
+  std::int32_t ReloadBuildingGraphics();
+  void LoadConstructionAndToolModels();
+  void ReleaseBuildingTypeGraphics();
+  // What the building passes draw with: the device, the construction sites, the two looks
+  // of buildings that do not work, the tween declaration, and the view direction.
+  BuildingDrawContext BuildingDraw() const;
+  void DrawBuildingTweenedParts();
+  void DrawBuildingAnimatedParts();
+  void DrawBuildingTransparentParts();
+  void DrawBuildingGlowParts();
 
   // ---- Map grid (gamedata/map_grid.h) over `terrain` and the device ----
   // CreateRandomMap also sets the fog and the perspective of the new map.
@@ -136,6 +152,10 @@ class GameApp : public D3DAppFramework {
   void DrawGridLines();
   void DrawFloorApron();
   void DrawDebugOverlay();
+  // The building loop: for every type with placed buildings its graphics on first use and
+  // its main texture, then for each of its buildings the life-cycle step and the drawing of
+  // its body, p and r parts.
+  void RunBuildingLoop();
 
   // ---- Frame update (app/update_frame.cpp, app/map_transitions.cpp) ----
   // The game commands that replace or leave the map, and the one that starts a mission
@@ -165,10 +185,10 @@ class GameApp : public D3DAppFramework {
   D3DXMATRIX worldMatrix{}, viewMatrix{}, projectionMatrix{};
   float pickPointX = 0.0f, pickPointZ = 0.0f;
   float fogStart = 15.0f, fogEnd = 0.0f, fogDensity = 0.023f;
-  // Model holders of the construction sites, the terrain tools and treasure hunting.
-  BuildingType* constructionModels[3] = {};
-  BuildingType* toolModels[3] = {};
-  BuildingType* huntingModel = nullptr;
+  // Model holders of the construction sites, the terrain tools and treasure hunting
+  // (gamedata/building_graphics.h): heldModels.constructionModels, .toolModels and
+  // .huntingModel.
+  HeldModels heldModels;
 
   // The terrain of the map: made and drawn by the map, its device objects released here
   // with the others.

@@ -26,7 +26,6 @@ std::int32_t CurrentProfileCharacterIndex() {
   return -1;
 }
 
-void ReleaseBuildingTypeGraphics() { PendingStep("ReleaseBuildingTypeGraphics"); }
 void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
 void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }
 

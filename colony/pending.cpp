@@ -43,3 +43,5 @@ void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionLis
 void ProcessAdvisorTriggers(EventQueue&, std::int32_t) { PendingStep("Advisors::ProcessTriggerEvents"); }
 
 void ApplyModifier(const Modifier&, float) { PendingStep("ApplyModifier"); }
+
+void UpdateBuildingLifecycle(std::int32_t, std::int32_t, std::int32_t) { PendingStep("UpdateBuildingLifecycle"); }

@@ -45,5 +45,10 @@ void ProcessCommentTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessMissionTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessAdvisorTriggers(EventQueue& queue, std::int32_t consume);
 
+// One placed building's step through its life: construction phases, completion, switching
+// on and off through its network, wearing out; run in the frame's building loop right
+// before the building is drawn.
+void UpdateBuildingLifecycle(std::int32_t typeIndex, std::int32_t row, std::int32_t column);
+
 // One modifier applied to its target with the sign +1 or -1.
 void ApplyModifier(const Modifier& modifier, float sign);

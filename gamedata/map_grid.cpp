@@ -10,6 +10,7 @@
 #include "platform/random/random.h"
 
 std::int32_t MapSize = kDefaultMapSize;
+CellPoint CursorCell = {0.0f, 0.0f};
 MapCell** MapCells = nullptr;
 std::int32_t MapCellResourceCount = 0;
 

@@ -77,6 +77,15 @@ extern const int kMapCellSaveFormatCount;
 // The length of every cell's resource array (the resource types when they were scattered).
 extern std::int32_t MapCellResourceCount;
 
+// The cell under the cursor as the picking last found it: row and column as whole-number
+// floats (a cell of the map when both lie in 0 .. MapSize - 1). Drawing and the interface
+// read it truncated.
+struct CellPoint {
+  float row;
+  float column;
+};
+extern CellPoint CursorCell;
+
 // Rows and columns of the map; 61 at start.
 extern std::int32_t MapSize;
 // MapSize row pointers, each to MapSize cells; null while no map exists.
