@@ -34,7 +34,7 @@ bool UnderConstruction(std::int32_t phase) { return phase >= 0 && phase < kFinis
 
 // The anchor cell of a placed building of type t, or null when the cell no longer holds it.
 MapCell* AnchorOf(std::int32_t typeIndex, std::int32_t row, std::int32_t column) {
-  MapCell* cell = CellAt(row, column);
+  MapCell* cell = GridCell(row, column);
   if (cell == nullptr || cell->MAP_OBJEKT != 1 || cell->typeIndex != typeIndex) return nullptr;
   return cell;
 }
@@ -111,17 +111,28 @@ bool PassDraws(const MapCell& cell) {
 
 // The loop the four passes share: every placed building of every type with placed
 // buildings, the type's main texture in stage 0 first. `visit` gets each building whose
-// anchor still holds it.
-template <typename Visit>
-void ForEachPlacedBuilding(const BuildingDrawContext& context, Visit visit) {
+// anchor still holds it and whose drawing model may have the pass's part (`has`); with
+// `seenOnly` only those the pass draws (the passes that step no frames). A type none of
+// whose models has the part is passed over whole: nothing of it would be drawn.
+template <typename Has, typename Visit>
+void ForEachPlacedBuilding(const BuildingDrawContext& context, Has has, bool seenOnly, Visit visit) {
+  bool sitesHave = false;
+  for (int phase = 0; phase < kFinishedPhase && context.constructionModels != nullptr; ++phase) {
+    const BuildingType* site = context.constructionModels[phase];
+    sitesHave |= site != nullptr && has(site->models);
+  }
   for (std::int32_t t = 0; t < BuildingTypeCount; ++t) {
     const BuildingType& type = *BuildingTypes[t];
     if (type.placedCount <= 0 || type.placedPositions == nullptr) continue;
+    const bool typeHas = has(type.models);
+    if (!typeHas && !sitesHave) continue;
     context.device->SetTexture(0, type.models.texture);
     for (std::int32_t i = 0; i < type.placedCount; ++i) {
       const PlacementRecord placed = type.placedPositions[i];
       MapCell* cell = AnchorOf(t, placed.row, placed.column);
-      if (cell != nullptr) visit(Placed(context, type, *cell));
+      if (cell == nullptr || (seenOnly && !PassDraws(*cell))) continue;
+      if (!typeHas && !UnderConstruction(cell->MAP_FAZA_IZGRADNJE)) continue;
+      visit(Placed(context, type, *cell));
     }
   }
 }
@@ -234,17 +245,17 @@ void DrawBuildingBody(const BuildingDrawContext& context, std::int32_t typeIndex
   const float z = static_cast<float>(row) * kCellSize + ez / 2.0f;
   const float y0 = static_cast<float>(cell.MAP_TIP_POLJA) * kLevelHeight;
   const float yc = y0 + b.type.height / 2.0f;
-  const D3DXVECTOR3 base(x, y0, z);
-  const D3DXVECTOR3 toBase = base - CameraEye;
-  cell.MAP_D = D3DXVec3Length(&toBase);
+  const float dx = x - CameraEye.x, dz = z - CameraEye.z, dy0 = y0 - CameraEye.y;
+  cell.MAP_D = std::sqrt(dx * dx + dy0 * dy0 + dz * dz);
   cell.MAP_VIDLJIV = 0;
   if (cell.MAP_D > EffectsViewDistance + kViewDistanceMargin && !TopView()) return;
-  D3DXVECTOR3 toCentre = D3DXVECTOR3(x, yc, z) - CameraEye;
+  const float dyc = yc - CameraEye.y;
+  const float length = std::sqrt(dx * dx + dyc * dyc + dz * dz);
   const float reach = std::max({ex, ez, b.type.height});
-  const float allowance = std::fabs(std::atan(reach / D3DXVec3Length(&toCentre))) + kConeMargin;
-  D3DXVec3Normalize(&toCentre, &toCentre);
+  const float allowance = std::fabs(std::atan(reach / length)) + kConeMargin;
+  const D3DXVECTOR3 toCentre = length > 0.0f ? D3DXVECTOR3(dx / length, dyc / length, dz / length) : D3DXVECTOR3();
   const float angle = AngleBetweenVectors(context.view, toCentre);
-  const float across = std::hypot(x - CameraEye.x, z - CameraEye.z);
+  const float across = std::sqrt(dx * dx + dz * dz);
   if (!(angle < allowance || across < kNearDrawDistance || TopView())) return;
   cell.MAP_VIDLJIV = 1;
 
@@ -276,25 +287,27 @@ void DrawBuildingTweenedParts(const BuildingDrawContext& context) {
   device->SetVertexShader(context.tweenShader);
   device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
 
-  ForEachPlacedBuilding(context, [&](const PlacedBuilding& b) {
-    if (b.model == nullptr) return;
-    const TweenSet& set = b.model->models.tween;
-    if (!TweenPresent(set) || !PassDraws(b.cell)) return;
-    BeginPassDraw(context, b);
-    if (night) device->SetTexture(1, NightTexture(b.model->models, b.cell));
-    const float phase = b.cell.MAP_FAZA_ANIMACIJE;
-    device->SetRenderState(D3DRS_TWEENFACTOR, FloatBits(TweenFactor(phase, set.hasKeyC != 0, b.resting)));
-    const bool fromKeyC = set.hasKeyC != 0 && std::sin(phase) < 0.0f;
-    device->SetStreamSource(0, fromKeyC ? set.keyC : set.keyA, kTweenKeyStride);
-    device->SetStreamSource(1, set.keyB, kTweenKeyStride);
-    device->SetStreamSource(2, set.texCoords, kTweenTexCoordStride);
-    device->SetIndices(set.indexBuffer, 0);
-    if (b.building) device->SetTexture(0, b.model->models.texture);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, set.vertexCount, 0, set.primitiveCount);
-    DrawnPrimitiveCount += static_cast<std::int32_t>(set.primitiveCount);
-    if (b.building) device->SetTexture(0, b.type.models.texture);
-    SceneLook(context);
-  });
+  ForEachPlacedBuilding(
+      context, [](const ModelSet& m) { return TweenPresent(m.tween); }, true,
+      [&](const PlacedBuilding& b) {
+        if (b.model == nullptr) return;
+        const TweenSet& set = b.model->models.tween;
+        if (!TweenPresent(set)) return;
+        BeginPassDraw(context, b);
+        if (night) device->SetTexture(1, NightTexture(b.model->models, b.cell));
+        const float phase = b.cell.MAP_FAZA_ANIMACIJE;
+        device->SetRenderState(D3DRS_TWEENFACTOR, FloatBits(TweenFactor(phase, set.hasKeyC != 0, b.resting)));
+        const bool fromKeyC = set.hasKeyC != 0 && std::sin(phase) < 0.0f;
+        device->SetStreamSource(0, fromKeyC ? set.keyC : set.keyA, kTweenKeyStride);
+        device->SetStreamSource(1, set.keyB, kTweenKeyStride);
+        device->SetStreamSource(2, set.texCoords, kTweenTexCoordStride);
+        device->SetIndices(set.indexBuffer, 0);
+        if (b.building) device->SetTexture(0, b.model->models.texture);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, set.vertexCount, 0, set.primitiveCount);
+        DrawnPrimitiveCount += static_cast<std::int32_t>(set.primitiveCount);
+        if (b.building) device->SetTexture(0, b.type.models.texture);
+        SceneLook(context);
+      });
 
   device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
   if ((context.behaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING) != 0 && ObjectsHw == 1)
@@ -312,18 +325,21 @@ void DrawBuildingAnimatedParts(const BuildingDrawContext& context) {
   EnableTextureAlphaBlending(device);
   device->SetVertexShader(kModelVertexFormat);
 
-  ForEachPlacedBuilding(context, [&](const PlacedBuilding& b) {
-    if (b.model == nullptr || !PartPresent(b.model->models.d)) return;
-    const ModelSet& models = b.model->models;
-    const std::int32_t frame = StepSeriesFrame(b.cell.MAP_FAZA_REKLAME, b.cell.MAP_VRIJEME_REKLAME, models.dFrameCount,
-                                               AnimationFrameInterval(models.dFrameCount), b.resting);
-    // A d part without frames has no picture to show.
-    if (frame < 0 || !PassDraws(b.cell)) return;
-    BeginPassDraw(context, b);
-    device->SetTexture(0, models.dFrames[frame]);
-    DrawPart(device, models.d);
-    SceneLook(context);
-  });
+  ForEachPlacedBuilding(
+      context, [](const ModelSet& m) { return PartPresent(m.d); }, false,
+      [&](const PlacedBuilding& b) {
+        if (b.model == nullptr || !PartPresent(b.model->models.d)) return;
+        const ModelSet& models = b.model->models;
+        const std::int32_t frame =
+            StepSeriesFrame(b.cell.MAP_FAZA_REKLAME, b.cell.MAP_VRIJEME_REKLAME, models.dFrameCount,
+                            AnimationFrameInterval(models.dFrameCount), b.resting);
+        // A d part without frames has no picture to show.
+        if (frame < 0 || !PassDraws(b.cell)) return;
+        BeginPassDraw(context, b);
+        device->SetTexture(0, models.dFrames[frame]);
+        DrawPart(device, models.d);
+        SceneLook(context);
+      });
 
   device->SetTexture(0, nullptr);
   DisableTextureAlphaBlending(device);
@@ -335,14 +351,16 @@ void DrawBuildingTransparentParts(const BuildingDrawContext& context) {
   const bool night = !Daylight;
   BeginAdditivePass(device);
 
-  ForEachPlacedBuilding(context, [&](const PlacedBuilding& b) {
-    if (b.model == nullptr || !PartPresent(b.model->models.t) || !PassDraws(b.cell)) return;
-    BeginPassDraw(context, b);
-    device->SetRenderState(D3DRS_TEXTUREFACTOR, FadeFactor(b.cell.MAP_D, EffectsViewDistance, night));
-    if (night) device->SetTexture(1, NightTexture(b.model->models, b.cell));
-    DrawModelPart(context, b, b.model->models.t);
-    SceneLook(context);
-  });
+  ForEachPlacedBuilding(
+      context, [](const ModelSet& m) { return PartPresent(m.t); }, true,
+      [&](const PlacedBuilding& b) {
+        if (b.model == nullptr || !PartPresent(b.model->models.t)) return;
+        BeginPassDraw(context, b);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, FadeFactor(b.cell.MAP_D, EffectsViewDistance, night));
+        if (night) device->SetTexture(1, NightTexture(b.model->models, b.cell));
+        DrawModelPart(context, b, b.model->models.t);
+        SceneLook(context);
+      });
 
   EndAdditivePass(device, night);
 }
@@ -352,20 +370,23 @@ void DrawBuildingGlowParts(const BuildingDrawContext& context) {
   if (device == nullptr) return;
   BeginAdditivePass(device);
 
-  ForEachPlacedBuilding(context, [&](const PlacedBuilding& b) {
-    if (b.model == nullptr || !PartPresent(b.model->models.s)) return;
-    const ModelSet& models = b.model->models;
-    device->SetRenderState(D3DRS_TEXTUREFACTOR, FadeFactor(b.cell.MAP_D, EffectsViewDistance, false));
-    const std::int32_t frame =
-        StepSeriesFrame(b.cell.MAP_FAZA_REKLAME_S, b.cell.MAP_VRIJEME_REKLAME_S, models.sFrameCount,
-                        AnimationFrameInterval(models.sFrameCount), b.resting);
-    // An s part without frames has no picture to show.
-    if (frame < 0 || !PassDraws(b.cell)) return;
-    BeginPassDraw(context, b);
-    device->SetTexture(0, models.sFrames[frame]);
-    DrawPart(device, models.s);
-    SceneLook(context);
-  });
+  ForEachPlacedBuilding(
+      context, [](const ModelSet& m) { return PartPresent(m.s); }, false,
+      [&](const PlacedBuilding& b) {
+        if (b.model == nullptr || !PartPresent(b.model->models.s)) return;
+        const ModelSet& models = b.model->models;
+        const std::int32_t frame =
+            StepSeriesFrame(b.cell.MAP_FAZA_REKLAME_S, b.cell.MAP_VRIJEME_REKLAME_S, models.sFrameCount,
+                            AnimationFrameInterval(models.sFrameCount), b.resting);
+        // An s part without frames has no picture to show.
+        if (frame < 0 || !PassDraws(b.cell)) return;
+        // The fade of what is drawn (for a building that is not drawn it would show nothing).
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, FadeFactor(b.cell.MAP_D, EffectsViewDistance, false));
+        BeginPassDraw(context, b);
+        device->SetTexture(0, models.sFrames[frame]);
+        DrawPart(device, models.s);
+        SceneLook(context);
+      });
 
   EndAdditivePass(device, false);
 }

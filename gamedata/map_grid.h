@@ -95,6 +95,10 @@ extern MapCell** MapCells;
 MapCell* CellAt(int row, int column);
 // Whether a complete map exists: every row allocated, for the current MapSize.
 bool MapExists();
+// The cell at (row, column) of the grid built for the current MapSize, null outside it or
+// on a row that is missing; the other rows are not looked at, so that a loop over many
+// cells takes constant time for each (CellAt walks the rows first).
+MapCell* GridCell(int row, int column);
 
 // Builds the grid for the current MapSize (any grid there is freed first): every cell
 // initialised with no building (-1 type, id and network), no treasure ("-1"), no resource

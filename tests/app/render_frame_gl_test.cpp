@@ -27,6 +27,7 @@
 #include "gamedata/building_types.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
+#include "tests/support/demo_colony.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/placed_buildings.h"
@@ -91,21 +92,7 @@ class WorldFrameGl : public MemoryGameFolder {
   // A file or a sub-folder of the demo game folder, copied into the game folder in memory
   // (the test writes nothing into the real one).
   void CopyFromGameFolder(const std::string& name) {
-    const std::filesystem::path source = std::filesystem::path(BRINEMOOR_GAME_FOLDER) / name;
-    auto copy = [this](const std::filesystem::path& from, const std::string& to) {
-      std::ifstream in(from, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      fs.AddFile(to, bytes.str());
-    };
-    if (!std::filesystem::is_directory(source)) {
-      copy(source, "/game/" + name);
-      return;
-    }
-    fs.AddFolder("/game/" + name);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(source, error))
-      copy(entry.path(), "/game/" + name + "/" + entry.path().filename().string());
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", name);
   }
   void TearDown() override {
     if (app.device != nullptr) {
