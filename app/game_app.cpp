@@ -19,6 +19,7 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/placement.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/light_indices.h"
@@ -147,6 +148,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
   SetColonyUpcalls(ColonyUpcalls{[] { ReleaseGameMenuTextures(1); }, [this] { RestoreParticleTextures(device); }});
+  // The buildings stand on this map's terrain.
+  SetColonyTerrain(&terrain);
   // The player profile "Player" and the dock editor's slots are made here.
 }
 
@@ -163,6 +166,7 @@ GameApp::~GameApp() {
   FreeLoanTable();
   FreeHeldModels(heldModels);
   SetColonyUpcalls({});
+  SetColonyTerrain(nullptr);
 }
 
 void GameApp::LoadBuildingTypes() {
@@ -173,9 +177,7 @@ void GameApp::LoadBuildingTypes() {
 std::int32_t GameApp::FindBuildingTypeById(std::int32_t id) const { return ::FindBuildingTypeById(id); }
 
 std::int32_t GameApp::IsBuildingTypeAvailable(std::int32_t typeIndex) const {
-  return ::IsBuildingTypeAvailable(typeIndex, ColonyFigures{ColonyState.funds, ColonyState.day, ColonyState.people})
-             ? 1
-             : 0;
+  return ::IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()) ? 1 : 0;
 }
 
 void GameApp::NewColony() { ::NewColony(); }

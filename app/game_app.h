@@ -90,6 +90,28 @@ class GameApp : public D3DAppFramework {
   void DrawBuildingAnimatedParts();
   void DrawBuildingTransparentParts();
   void DrawBuildingGlowParts();
+  // ---- Buildings on the map (colony/placement.h, networks.h, modifiers.h,
+  // building_lifecycle.h; app/buildings.cpp) ----
+  std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) const;
+  std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation);
+  void DemolishBuilding(std::int32_t row, std::int32_t column);
+  void DestroyBuilding(std::int32_t row, std::int32_t column);
+  void RemoveBuildingFromMap(std::int32_t row, std::int32_t column);
+  void RemovePlacementRecord(std::int32_t row, std::int32_t column);
+  std::int32_t PlaceConnectionPiece(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation);
+  void UpdateConnectionPieces();
+  void ActivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column);
+  void DeactivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column);
+  void RecomputeRequirements();
+  std::int32_t NetworkSuppliesBuilding(std::int32_t row, std::int32_t column) const;
+  void JoinNetwork(std::int32_t type, std::int32_t row, std::int32_t column);
+  void MergeNetworks(std::int32_t keep, std::int32_t old, std::int32_t electricity, std::int32_t water,
+                     std::int32_t oxygen, std::int32_t people);
+  void DisconnectNetwork(std::int32_t id);
+  void ApplyModifier(const Modifier& modifier, float sign);
+  void ApplyModifierGlobal(const Modifier& modifier);
+  void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column);
+  void FireBuildingWeapon(std::int32_t row, std::int32_t column);
 
   // ---- Map grid (gamedata/map_grid.h) over `terrain` and the device ----
   // CreateRandomMap also sets the fog and the perspective of the new map.
@@ -146,16 +168,16 @@ class GameApp : public D3DAppFramework {
   // EndScene.
   void RenderMenuScreens();
   void RenderWorld();
+  // The building loop (app/building_loop.cpp): every placed building's life-cycle step,
+  // each followed by its drawing (its type's graphics loaded on first use and its main
+  // texture set before its buildings).
+  void RunBuildingLoop();
   // The world's own passes.
   void DrawWaterSurface();
   void DrawTerrain();
   void DrawGridLines();
   void DrawFloorApron();
   void DrawDebugOverlay();
-  // The building loop: for every type with placed buildings its graphics on first use and
-  // its main texture, then for each of its buildings the life-cycle step and the drawing of
-  // its body, p and r parts.
-  void RunBuildingLoop();
 
   // ---- Frame update (app/update_frame.cpp, app/map_transitions.cpp) ----
   // The game commands that replace or leave the map, and the one that starts a mission

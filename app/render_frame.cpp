@@ -14,7 +14,6 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "app/render_frame.h"
-#include "colony/pending.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -358,28 +357,6 @@ void GameApp::RenderWorld() {
 
   // 27: the debug overlay.
   if (DebugMode) DrawDebugOverlay();
-}
-
-void GameApp::RunBuildingLoop() {
-  const BuildingDrawContext context = BuildingDraw();
-  for (std::int32_t t = 0; t < BuildingTypeCount; ++t) {
-    BuildingType& type = *BuildingTypes[t];
-    if (type.placedCount <= 0) continue;
-    if (!type.graphicsLoaded) {
-      LoadBuildingTypeGraphics(t);
-      // Loading leaves hardware processing set: the objects' rule again.
-      UseObjectProcessing();
-    }
-    device->SetTexture(0, type.models.texture);
-    // The life-cycle step may remove a building (and replace the type's records): the
-    // records are read afresh for each, and the drawing passes over a cell that lost its
-    // building.
-    for (std::int32_t i = 0; i < type.placedCount && type.placedPositions != nullptr; ++i) {
-      const PlacementRecord placed = type.placedPositions[i];
-      UpdateBuildingLifecycle(t, placed.row, placed.column);
-      DrawBuildingBody(context, t, placed.row, placed.column);
-    }
-  }
 }
 
 void GameApp::DrawDebugOverlay() {

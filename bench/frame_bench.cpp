@@ -22,6 +22,7 @@
 #include "app/core/root_path.h"
 #include "app/game_app.h"
 #include "app/render_frame.h"
+#include "colony/colony_state.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
@@ -133,6 +134,8 @@ class FrameScene {
       app.LoadConstructionAndToolModels();
       ClearBuildingPlacements();
       placed = sample::PlaceDemoColony(kind.buildings);
+      // Day 0 of the colony, the day the buildings were placed: each stays at its phase.
+      ColonyState.day = 0.0f;
     }
     InMainMenu = 0;
   }

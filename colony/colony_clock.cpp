@@ -38,8 +38,6 @@ void RestoreParticleTexturesWhenChanged(std::int32_t changed) {
   if (changed > 0 && Upcalls().restoreParticleTextures) Upcalls().restoreParticleTextures();
 }
 
-ColonyFigures CurrentFigures() { return ColonyFigures{ColonyState.funds, ColonyState.day, ColonyState.people}; }
-
 void PostNumber(std::int32_t type, const char* format, long value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
@@ -90,6 +88,10 @@ void RollOverMonth() {
 
 void SetColonyUpcalls(ColonyUpcalls upcalls) { Upcalls() = std::move(upcalls); }
 
+ColonyFigures CurrentColonyFigures() {
+  return ColonyFigures{ColonyState.funds, ColonyState.daysFromStart, ColonyState.people};
+}
+
 bool IsAcceptedGameSpeed(float millisecondsPerDay) {
   return std::isfinite(millisecondsPerDay) && millisecondsPerDay > 1.0f;
 }
@@ -109,7 +111,7 @@ std::int32_t RefreshBuildingAvailability() {
   std::int32_t became = 0;
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i) {
     BuildingType& type = *BuildingTypes[i];
-    if (type.available || !IsBuildingTypeAvailable(i, CurrentFigures())) continue;
+    if (type.available || !IsBuildingTypeAvailable(i, CurrentColonyFigures())) continue;
     type.available = 1;
     GameEvents.Post(kTriggerNewBuildingAvailable, type.modelStem, "", "", 0);
     ++became;
@@ -157,7 +159,7 @@ void NewColony() {
     ctl.serviceLife.percent = 0.0f;
   }
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
-    if (IsBuildingTypeAvailable(i, CurrentFigures())) BuildingTypes[i]->available = 1;
+    if (IsBuildingTypeAvailable(i, CurrentColonyFigures())) BuildingTypes[i]->available = 1;
 
   for (std::int32_t i = 0; i < WeaponTypeCount; ++i) {
     WeaponTypes[i].stock = 0;

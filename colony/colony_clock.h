@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
 
 // What the clock calls in the systems above the colony, installed by the game object:
@@ -36,6 +37,9 @@ void NewColony();
 // One clock step, run once in every frame of a played map: the day step, at most one
 // month rollover with the monthly update, and the 1 s, 120 s and 200 s timers.
 void UpdateColonyClock();
+
+// The figures of the colony that the building types' availability test reads.
+ColonyFigures CurrentColonyFigures();
 
 // Marks available every type not yet available that may now be built, posting the event
 // of each by its model name, then one "ALL" when any became available. Returns how many.

@@ -1,6 +1,6 @@
 #include "colony/leader_skills.h"
 
-#include "colony/pending.h"
+#include "colony/modifiers.h"
 
 namespace {
 

@@ -42,6 +42,4 @@ void ProcessCommentTriggers(EventQueue&, std::int32_t) { PendingStep("Comments::
 void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionList::ProcessTriggerEvents"); }
 void ProcessAdvisorTriggers(EventQueue&, std::int32_t) { PendingStep("Advisors::ProcessTriggerEvents"); }
 
-void ApplyModifier(const Modifier&, float) { PendingStep("ApplyModifier"); }
-
-void UpdateBuildingLifecycle(std::int32_t, std::int32_t, std::int32_t) { PendingStep("UpdateBuildingLifecycle"); }
+void ComputeExpenses() { PendingStep("ColonyEconomy::ComputeExpenses"); }

@@ -1,5 +1,5 @@
 // Calls into the colony's systems that later work builds: the economy, the missions, the
-// disasters, the message lists with their triggers, and modifiers. Each stands where it
+// disasters, and the message lists with their triggers. Each stands where it
 // is called, under the name of the operation it stands for, and reports that name
 // (PendingStep) until its system fills it; results are those of a colony without
 // missions, disasters or scripts.
@@ -45,10 +45,6 @@ void ProcessCommentTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessMissionTriggers(EventQueue& queue, std::int32_t consume);
 void ProcessAdvisorTriggers(EventQueue& queue, std::int32_t consume);
 
-// One placed building's step through its life: construction phases, completion, switching
-// on and off through its network, wearing out; run in the frame's building loop right
-// before the building is drawn.
-void UpdateBuildingLifecycle(std::int32_t typeIndex, std::int32_t row, std::int32_t column);
-
-// One modifier applied to its target with the sign +1 or -1.
-void ApplyModifier(const Modifier& modifier, float sign);
+// The month's expense items worked out again from the placed and working buildings and
+// the population (ColonyEconomy::ComputeExpenses).
+void ComputeExpenses();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "app/core/camera_view.h"
 #include "app/core/d3d_helpers.h"
@@ -34,15 +33,9 @@ bool UnderConstruction(std::int32_t phase) { return phase >= 0 && phase < kFinis
 
 // The anchor cell of a placed building of type t, or null when the cell no longer holds it.
 MapCell* AnchorOf(std::int32_t typeIndex, std::int32_t row, std::int32_t column) {
-  MapCell* cell = GridCell(row, column);
+  MapCell* cell = CellOfExistingMap(row, column);
   if (cell == nullptr || cell->MAP_OBJEKT != 1 || cell->typeIndex != typeIndex) return nullptr;
   return cell;
-}
-
-// Footprint extents along x and z, swapped for a quarter or three-quarter turn.
-std::pair<float, float> Extents(const BuildingType& type, const MapCell& cell) {
-  if (cell.MAP_ROTIRAN == 1 || cell.MAP_ROTIRAN == 3) return {type.sizeZ, type.sizeX};
-  return {type.sizeX, type.sizeZ};
 }
 
 // One placed building as a step or pass sees it.
@@ -234,24 +227,19 @@ void DrawBuildingBody(const BuildingDrawContext& context, std::int32_t typeIndex
     }
   }
   // From inside the building the r part turns with the view.
-  if (InsideBuildingMode && std::trunc(CursorCell.row) == static_cast<float>(row) &&
-      std::trunc(CursorCell.column) == static_cast<float>(column)) {
-    cell.MAP_KUT_ANTENA = -CameraHeading;
-  }
+  if (InsideBuildingMode && CursorIsOn(row, column)) cell.MAP_KUT_ANTENA = -CameraHeading;
 
   // Distance and visibility.
-  const auto [ex, ez] = Extents(b.type, cell);
-  const float x = static_cast<float>(column) * kCellSize + ex / 2.0f;
-  const float z = static_cast<float>(row) * kCellSize + ez / 2.0f;
+  const FootprintExtents extents = BuildingExtents(b.type, cell.MAP_ROTIRAN);
+  const D3DXVECTOR3 centre = BuildingCentre(b.type, cell, row, column);
   const float y0 = static_cast<float>(cell.MAP_TIP_POLJA) * kLevelHeight;
-  const float yc = y0 + b.type.height / 2.0f;
-  const float dx = x - CameraEye.x, dz = z - CameraEye.z, dy0 = y0 - CameraEye.y;
+  const float dx = centre.x - CameraEye.x, dz = centre.z - CameraEye.z, dy0 = y0 - CameraEye.y;
   cell.MAP_D = std::sqrt(dx * dx + dy0 * dy0 + dz * dz);
   cell.MAP_VIDLJIV = 0;
   if (cell.MAP_D > EffectsViewDistance + kViewDistanceMargin && !TopView()) return;
-  const float dyc = yc - CameraEye.y;
+  const float dyc = centre.y - CameraEye.y;
   const float length = std::sqrt(dx * dx + dyc * dyc + dz * dz);
-  const float reach = std::max({ex, ez, b.type.height});
+  const float reach = std::max({extents.x, extents.z, b.type.height});
   const float allowance = std::fabs(std::atan(reach / length)) + kConeMargin;
   const D3DXVECTOR3 toCentre = length > 0.0f ? D3DXVECTOR3(dx / length, dyc / length, dz / length) : D3DXVECTOR3();
   const float angle = AngleBetweenVectors(context.view, toCentre);

@@ -13,6 +13,7 @@
 #include "gamedata/building_graphics.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
+#include "gamedata/placed_buildings.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
 

@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kBuildingFolder = "building_graphics";
 constexpr const char* kOtherFolder = "other_graphics";
-constexpr float kQuarterTurn = 1.5708f;
-constexpr float kGroundLift = 0.04f;
 
 // The construction sites: a building's files under the stems "c0" .. "c2", with 2 mip levels.
 const ModelFiles kConstructionFiles = {"%s.bmp",    "%sn%d.bmp", "%s.x",    "%sa1.x",  "%sa2.x",    "%sa3.x",
@@ -25,7 +23,7 @@ const ModelFiles kToolFiles = {nullptr, nullptr,   "%s.x",    "%s_a1.x", "%s_a2.
                                nullptr, {true, 1}, {true, 1}, {true, 1}, {false, 1}, false};
 const char* const kToolNames[kToolModelCount] = {"raise", "lower", "demolish"};
 
-Footprint SizesOf(const BuildingType& type) { return Footprint{type.sizeX, type.height, type.sizeZ}; }
+ModelSizes SizesOf(const BuildingType& type) { return ModelSizes{type.sizeX, type.height, type.sizeZ}; }
 
 // The model set of a record and its footprint from the bounds of its parts; a record
 // without any part keeps the sizes it had.
@@ -38,7 +36,7 @@ void LoadRecordModels(BuildingType& record, const DeviceTarget& target, const Mo
   } else {
     ReleaseModelSet(record.models);
   }
-  const Footprint footprint = FootprintOf(bounds, SizesOf(record));
+  const ModelSizes footprint = SizesOfBounds(bounds, SizesOf(record));
   record.sizeX = footprint.sizeX;
   record.height = footprint.height;
   record.sizeZ = footprint.sizeZ;
@@ -86,18 +84,6 @@ void PrepareDevice(const DeviceTarget& target) {
 }
 
 }  // namespace
-
-D3DXMATRIX PlacedBuildingMatrix(const BuildingType& type, const MapCell& cell, std::int32_t row, std::int32_t column) {
-  float hx = type.sizeX / 2.0f, hz = type.sizeZ / 2.0f;
-  if (cell.MAP_ROTIRAN == 1 || cell.MAP_ROTIRAN == 3) std::swap(hx, hz);
-  D3DXMATRIX rotation, translation, world;
-  D3DXMatrixRotationY(&rotation, static_cast<float>(cell.MAP_ROTIRAN) * kQuarterTurn);
-  D3DXMatrixTranslation(&translation, static_cast<float>(column) * kCellSize + hx,
-                        static_cast<float>(cell.MAP_TIP_POLJA) * kLevelHeight + kGroundLift,
-                        static_cast<float>(row) * kCellSize + hz);
-  D3DXMatrixMultiply(&world, &rotation, &translation);
-  return world;
-}
 
 std::int32_t LoadBuildingTypeGraphics(std::int32_t typeIndex, const DeviceTarget& target) {
   if (typeIndex < 0 || typeIndex >= BuildingTypeCount) return 0;

@@ -12,6 +12,7 @@
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/model_set.h"
+#include "gamedata/placed_buildings.h"
 
 constexpr int kConstructionPhaseModels = 3;
 constexpr int kToolModelCount = 3;
@@ -26,11 +27,6 @@ struct HeldModels {
   BuildingType* toolModels[kToolModelCount] = {};
   BuildingType* huntingModel = nullptr;
 };
-
-// The world matrix of a building of `type` whose anchor is cell (row, column) of `cell`:
-// the quarter turns of MAP_ROTIRAN about the vertical axis, then the footprint's centre at
-// the cell's level (half-extents swapped for rotations 1 and 3), 0.04 above the ground.
-D3DXMATRIX PlacedBuildingMatrix(const BuildingType& type, const MapCell& cell, std::int32_t row, std::int32_t column);
 
 // The type's graphics on first use: 0 at once when they are loaded or the index is outside
 // the table; else its model set, description picture and footprint, the loaded flag set,

@@ -462,7 +462,7 @@ bool IsBuildingTypeAvailable(std::int32_t typeIndex, const ColonyFigures& colony
   if (colony.funds < type.costTimeLife.cost.current) return false;
   if (std::strcmp(type.modelStem, "b0") == 0 && type.placedCount >= 1) return false;
   if (type.flags.playerBuildable == 0) return false;
-  if (colony.day / 30.0f < static_cast<float>(type.preReqMonths)) return false;
+  if (colony.daysFromStart / 30.0f < static_cast<float>(type.preReqMonths)) return false;
   if (strcasecmp(type.preReqResearch, "NONE") != 0) {
     for (std::int32_t i = 0; i < ResearchTypeCount; ++i) {
       if (strcasecmp(ResearchTypes[i].name, type.preReqResearch) != 0) continue;

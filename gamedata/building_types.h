@@ -40,7 +40,7 @@ struct ModifiedValue {
 struct CostTimeLife {
   ModifiedValue<float> cost;
   ModifiedValue<std::int32_t> buildTime;    // game days
-  ModifiedValue<std::int32_t> serviceLife;  // game days
+  ModifiedValue<std::int32_t> serviceLife;  // years of 360 game days
 };
 
 struct DemolishCosts {
@@ -186,12 +186,13 @@ std::int32_t FindBuildingTypeById(std::int32_t id);
 // The colony figures the availability test reads.
 struct ColonyFigures {
   float funds;
-  float day;
+  float daysFromStart;  // game days since the colony started
   std::int32_t people;
 };
 
 // Whether the type may be built now: the funds cover its current cost; it is not the
-// once-only "b0" already placed; the player may build it; enough months have passed; its
+// once-only "b0" already placed; the player may build it; enough 30-day months of this
+// colony have passed (not of the calendar, whose day counts from year 0); its
 // research (when it names one that exists) is bought; the population is large enough;
 // every prerequisite type (of those that exist) has a working building. False for an
 // index outside the table.

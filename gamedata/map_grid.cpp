@@ -10,7 +10,6 @@
 #include "platform/random/random.h"
 
 std::int32_t MapSize = kDefaultMapSize;
-CellPoint CursorCell = {0.0f, 0.0f};
 MapCell** MapCells = nullptr;
 std::int32_t MapCellResourceCount = 0;
 
@@ -82,7 +81,7 @@ bool MapExists() {
   return true;
 }
 
-MapCell* GridCell(int row, int column) {
+MapCell* CellOfExistingMap(int row, int column) {
   if (MapCells == nullptr || MapSize != GridRows || row < 0 || column < 0 || row >= MapSize || column >= MapSize)
     return nullptr;
   MapCell* cells = MapCells[row];

@@ -77,15 +77,6 @@ extern const int kMapCellSaveFormatCount;
 // The length of every cell's resource array (the resource types when they were scattered).
 extern std::int32_t MapCellResourceCount;
 
-// The cell under the cursor as the picking last found it: row and column as whole-number
-// floats (a cell of the map when both lie in 0 .. MapSize - 1). Drawing and the interface
-// read it truncated.
-struct CellPoint {
-  float row;
-  float column;
-};
-extern CellPoint CursorCell;
-
 // Rows and columns of the map; 61 at start.
 extern std::int32_t MapSize;
 // MapSize row pointers, each to MapSize cells; null while no map exists.
@@ -95,10 +86,11 @@ extern MapCell** MapCells;
 MapCell* CellAt(int row, int column);
 // Whether a complete map exists: every row allocated, for the current MapSize.
 bool MapExists();
-// The cell at (row, column) of the grid built for the current MapSize, null outside it or
-// on a row that is missing; the other rows are not looked at, so that a loop over many
-// cells takes constant time for each (CellAt walks the rows first).
-MapCell* GridCell(int row, int column);
+// The cell at (row, column) when it lies inside the grid built for the current MapSize,
+// else null: for walks over many cells of a map the caller knows exists (MapExists once
+// before), constant time for each. A grid of another size or a missing row still gives
+// null, never a cell outside the rows there are.
+MapCell* CellOfExistingMap(int row, int column);
 
 // Builds the grid for the current MapSize (any grid there is freed first): every cell
 // initialised with no building (-1 type, id and network), no treasure ("-1"), no resource

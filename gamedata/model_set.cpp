@@ -158,7 +158,7 @@ void ModelBounds::Add(const D3DXVECTOR3& p) {
   maximum.z = std::fmax(maximum.z, p.z);
 }
 
-Footprint FootprintOf(const ModelBounds& bounds, const Footprint& fallback) {
+ModelSizes SizesOfBounds(const ModelBounds& bounds, const ModelSizes& fallback) {
   if (bounds.Empty()) return fallback;
   // At most the widest map: a mesh of absurd size still gives loops over cells that end.
   constexpr float kWidest = kCellSize * kMaxMapSize;
@@ -166,8 +166,8 @@ Footprint FootprintOf(const ModelBounds& bounds, const Footprint& fallback) {
     const float whole = std::ceil(std::fabs(high - low) / kCellSize - 0.4f) * kCellSize;
     return whole < kCellSize ? kCellSize : (whole > kWidest ? kWidest : whole);
   };
-  return Footprint{cells(bounds.minimum.x, bounds.maximum.x), std::fabs(bounds.maximum.y - bounds.minimum.y) + 0.2f,
-                   cells(bounds.minimum.z, bounds.maximum.z)};
+  return ModelSizes{cells(bounds.minimum.x, bounds.maximum.x), std::fabs(bounds.maximum.y - bounds.minimum.y) + 0.2f,
+                    cells(bounds.minimum.z, bounds.maximum.z)};
 }
 
 bool LoadMeshPart(const DeviceTarget& target, const char* fileName, MeshPart& part, ModelBounds& bounds) {

@@ -79,14 +79,14 @@ struct ModelBounds {
 };
 
 // A building's footprint width and depth (whole cells of 3 units) and its height.
-struct Footprint {
+struct ModelSizes {
   float sizeX, height, sizeZ;
 };
 // The footprint of a box: an extent e gives ceil(e / 3 - 0.4) cells, so up to 0.4 of a
 // cell past a whole number is rounded down; the height is the extent along y plus 0.2.
 // Every axis keeps at least one cell and at most the widest map, and a box of no part at
 // all (nothing loaded) keeps `fallback`: a building always covers the cells it stands on.
-Footprint FootprintOf(const ModelBounds& bounds, const Footprint& fallback);
+ModelSizes SizesOfBounds(const ModelBounds& bounds, const ModelSizes& fallback);
 
 // The texture loaders a model's series use: colour-keyed (opaque black transparent) or
 // plain, with a number of mip levels.

@@ -11,6 +11,15 @@ extern std::int32_t InMainMenu;
 extern std::int32_t TopViewActive;
 // The first-person view from a building: the cursor is pinned to the top right corner.
 extern std::int32_t InsideBuildingMode;
+// The cell under the cursor as the picking found it last: row and column as whole
+// numbers in floats, unchanged while nothing is hit (it may lie off the map).
+struct CellUnderCursor {
+  float row;
+  float column;
+};
+extern CellUnderCursor CursorCell;
+// Whether CursorCell, its row and column truncated, is the cell (row, column).
+bool CursorIsOn(std::int32_t row, std::int32_t column);
 // The world tool: -3 hunting, -2 lower, -1 demolish, 0 none, 1 place, 2 raise.
 extern std::int32_t ToolMode;
 // The building type to place or last clicked; -1 none.

@@ -205,6 +205,8 @@ class ColonyFrameGl : public WorldFrameGl {
     app.LoadConstructionAndToolModels();
     Level(kFirstRow, kFirstColumn, kRows, kColumns);
     savedLight_ = ColonyState.light;
+    // Day 0 of the colony, the day the buildings were placed: each stays at its phase.
+    ColonyState.day = 0.0f;
   }
   void TearDown() override {
     ColonyState.light = savedLight_;

@@ -16,9 +16,9 @@
 
 #include "app/camera.h"
 #include "app/core/game_clock.h"
-#include "app/core/pending_step.h"
 #include "app/core/root_path.h"
 #include "app/game_app.h"
+#include "colony/colony_state.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/box_model.h"
@@ -218,8 +218,11 @@ TEST_F(RenderFrameTest, AGeneratedMapDrawsEveryCellOnce) {
 
 TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
   // Two types from the game folder: one with every kind of part, one with a main part only;
-  // the construction site of phase 0.
-  AddStored("/game/buildings.inf", "[OBJECT_START] [MODEL_NAME] hab [OBJECT_START] [MODEL_NAME] hut [END]");
+  // the construction site of phase 0. On day 0 of the colony, their build time and service
+  // life keep every building at its phase.
+  AddStored("/game/buildings.inf",
+            "[OBJECT_START] [MODEL_NAME] hab [BUILD_TIME] 900 [SERVICE_LIFE] 90 "
+            "[OBJECT_START] [MODEL_NAME] hut [BUILD_TIME] 900 [SERVICE_LIFE] 90 [END]");
   for (const char* name : {"hab.x", "habp.x", "habr.x", "habt.x", "habd.x", "habs.x", "haba1.x", "haba2.x"})
     fs.AddFile(std::string("/game/building_graphics/") + name, BoxModel(-1, 0, -1, 1, 1, 1));
   const std::string picture = Bmp24(2, 2, {0x405060, 0x506070, 0x607080, 0x708090});
@@ -228,6 +231,7 @@ TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
   fs.AddFile("/game/building_graphics/hut.x", BoxModel(-1, 0, -1, 1, 0.5f, 1));
   fs.AddFile("/game/building_graphics/c0.x", BoxModel(-1.4f, 0, -1.4f, 1.4f, 3, 1.4f));
   Start(true);
+  ColonyState.day = 0.0f;
   ASSERT_EQ(BuildingTypeCount, 2);
   // A grid under the sample terrain (of a size a map may have; the terrain draws its own).
   MapSize = kMinMapSize;
@@ -235,26 +239,20 @@ TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
   ASSERT_NE(app.heldModels.constructionModels[0], nullptr);
   // Placed before their graphics are loaded: the frame loads them on first use.
   ASSERT_NE(sample::PlaceBuilding({1, 1, 1}), nullptr);
-  ASSERT_NE(sample::PlaceBuilding({0, 1, 3}), nullptr);
+  MapCell* hab = sample::PlaceBuilding({0, 1, 3});
+  ASSERT_NE(hab, nullptr);
   ASSERT_NE(sample::PlaceBuilding({0, 3, 3, 0, 0}), nullptr);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
-  // Each building's life-cycle step comes right before its drawing.
-  std::vector<size_t> drawsAtStep;
-  SetPendingStepListener([&](const char* name) {
-    if (std::string(name) == "UpdateBuildingLifecycle") drawsAtStep.push_back(graphics.draws.size());
-  });
   CameraEye = D3DXVECTOR3(9.0f, 12.0f, -6.0f);
   CameraTarget = D3DXVECTOR3(9.0f, 11.5f, -5.0f);
   for (int night = 0; night < 2; ++night) {
     SCOPED_TRACE(night ? "night" : "day");
     Daylight = night ? 0 : 1;
-    drawsAtStep.clear();
     const auto draws = Frame(2000.0f + 1000.0f * night);
     EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 1);
     EXPECT_EQ(Names(draws),
               (std::vector<std::string>{"water", "hab.main", "hab.p", "hab.r", "c0", "hut.main", "hab.tween", "land0",
                                         "land2", "land5", "apron", "hab.d", "hab.t", "hab.s"}));
-    EXPECT_EQ(drawsAtStep, (std::vector<size_t>{1, 4, 5}));
     EXPECT_EQ(DrawnPrimitiveCount, 9 * 12);
     // The bodies under the objects' rule (hardware on this mixed device), blended by their
     // texture's alpha; stage 1 adds the night texture at night and modulates the caustics
@@ -266,28 +264,12 @@ TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
     EXPECT_EQ(body.state.textures[1],
               night ? BuildingTypes[0]->models.nightTextures[0] : app.terrain.causticTextures[CausticFrame]);
   }
-
-  // A life-cycle step that removes its building (a worn-out one) replaces the type's
-  // records under the loop: that building is not drawn, the next one still is.
-  bool removed = false;
-  SetPendingStepListener([&](const char* name) {
-    if (std::string(name) != "UpdateBuildingLifecycle" || removed) return;
-    BuildingType& hab = *BuildingTypes[0];
-    if (hab.placedCount != 2) return;
-    removed = true;
-    ResetMapCell(1, 3);
-    auto* rest = static_cast<PlacementRecord*>(std::malloc(sizeof(PlacementRecord)));
-    rest[0] = hab.placedPositions[1];
-    std::free(hab.placedPositions);
-    hab.placedPositions = rest;
-    hab.placedCount = 1;
-  });
-  const auto draws = Frame(4000.0f);
-  EXPECT_TRUE(removed);
-  const auto names = Names(draws);
+  // A building worn out goes in its step: it is drawn no more, the others still are.
+  hab->MAP_FAZA_IZGRADNJE = -1;
+  const auto names = Names(Frame(4000.0f));
   EXPECT_EQ(std::count(names.begin(), names.end(), "hab.main"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "c0"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "hut.main"), 1);
-  SetPendingStepListener({});
   Daylight = 1;
   FreeBuildingTypes();
   FreeMapGrid();

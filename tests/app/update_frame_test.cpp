@@ -26,6 +26,7 @@
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
 #include "platform/window/window.h"
+#include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {
@@ -57,10 +58,7 @@ class UpdateFrameTest : public MapFixture {
  protected:
   void SetUp() override {
     MapFixture::SetUp();
-    device->AddRef();
-    app.device = device;
-    app.backBufferDesc.Width = 800;
-    app.backBufferDesc.Height = 600;
+    UseDevice(app, device);
     ReadDemoGoods(Economy);
     SetClockSource(&clock);
     platform::SetRandomSource(&random);
@@ -103,10 +101,7 @@ class UpdateFrameTest : public MapFixture {
     MSG drain{};
     while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
     }
-    app.FreeMap();
-    ReleaseAndClear(app.terrain.gridLineIB);
-    ReleaseAndClearAll(app.terrain.landIndexBuffers, kLandTextureCount);
-    ReleaseAndClear(app.device);
+    ReleaseMapAndDevice(app);
     FreeResourceTables(Economy);
     MapFixture::TearDown();
   }

@@ -263,6 +263,19 @@ TEST_F(ColonyClockTest, AvailabilityIsPostedByModelNameThenAll) {
   EXPECT_EQ(TakeEventsOf(kTriggerNewBuildingAvailable).size(), 2u);
 }
 
+TEST_F(ColonyClockTest, AMonthsPrerequisiteCountsTheMonthsOfThisColony) {
+  ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] smelter [COST] 10 [PRE_REQ_ELASPED_MONTHS] 2 [END]",
+                              DisasterNames{}, nullptr),
+            BuildingReadResult::kComplete);
+  ColonyState.funds = 1000.0f;
+  // The calendar of a colony founded in the year 2026 is far past two months.
+  ColonyState.day = 2026.0f * 360.0f;
+  ColonyState.daysFromStart = 59.0f;
+  EXPECT_EQ(RefreshBuildingAvailability(), 0);
+  ColonyState.daysFromStart = 60.0f;
+  EXPECT_EQ(RefreshBuildingAvailability(), 1);
+}
+
 TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   ReadPersonnelTypes("[PERSONEL_TYPE] [BEGIN] Engineers [END]");
   ReadResearchTypes("[RESEARCH_TYPE] Sonar [RESEARCH_ID] 4 [END]");

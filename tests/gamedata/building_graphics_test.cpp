@@ -64,17 +64,17 @@ TEST_F(BuildingGraphicsTest, FootprintsAreWholeCellsInFloatArithmetic) {
   const Case cases[] = {{-1.65f, 1.65f, 1}, {0.0f, 7.2f, 2},  {0.0f, pastSevenPointTwo, 2},
                         {-3.65f, 3.65f, 3}, {0.0f, 4.3f, 2},  {-0.5f, 0.5f, 1},
                         {0.0f, 1.2f, 1},    {-1.3f, 1.3f, 1}, {0.0f, 1e30f, 255}};
-  const Footprint fallback{3.0f, 1.6f, 3.0f};
+  const ModelSizes fallback{3.0f, 1.6f, 3.0f};
   for (const Case& c : cases) {
     ModelBounds bounds;
     bounds.Add(D3DXVECTOR3(c.minimum, -1.0f, c.minimum));
     bounds.Add(D3DXVECTOR3(c.maximum, 1.5f, 0.5f * (c.minimum + c.maximum)));
-    const Footprint f = FootprintOf(bounds, fallback);
+    const ModelSizes f = SizesOfBounds(bounds, fallback);
     EXPECT_FLOAT_EQ(f.sizeX, 3.0f * c.cells) << c.minimum << " .. " << c.maximum;
     EXPECT_FLOAT_EQ(f.height, 2.7f);
   }
   // Nothing loaded: the sizes the record had (not 20001 wide and 20000.2 high).
-  const Footprint none = FootprintOf(ModelBounds{}, fallback);
+  const ModelSizes none = SizesOfBounds(ModelBounds{}, fallback);
   EXPECT_FLOAT_EQ(none.sizeX, 3.0f);
   EXPECT_FLOAT_EQ(none.height, 1.6f);
   EXPECT_FLOAT_EQ(none.sizeZ, 3.0f);

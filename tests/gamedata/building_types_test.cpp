@@ -415,7 +415,7 @@ TEST_F(BuildingTypesTest, AvailabilityTestsEveryPrerequisite) {
        rich, false},
       {"another stem placed", [](BuildingType& t) { t.placedCount = 3; }, rich, true},
       {"not buildable by the player", [](BuildingType& t) { t.flags.playerBuildable = 0; }, rich, false},
-      {"months reached (day 90 is month 3)", [](BuildingType& t) { t.preReqMonths = 3; }, rich, true},
+      {"three months of the colony in its 90 days", [](BuildingType& t) { t.preReqMonths = 3; }, rich, true},
       {"months not reached", [](BuildingType& t) { t.preReqMonths = 4; }, rich, false},
       {"research bought, named in another case",
        [](BuildingType& t) {
