@@ -237,14 +237,17 @@ void DrawBuildingBody(const BuildingDrawContext& context, std::int32_t typeIndex
   cell.MAP_D = std::sqrt(dx * dx + dy0 * dy0 + dz * dz);
   cell.MAP_VIDLJIV = 0;
   if (cell.MAP_D > EffectsViewDistance + kViewDistanceMargin && !TopView()) return;
-  const float dyc = centre.y - CameraEye.y;
-  const float length = std::sqrt(dx * dx + dyc * dyc + dz * dz);
-  const float reach = std::max({extents.x, extents.z, b.type.height});
-  const float allowance = std::fabs(std::atan(reach / length)) + kConeMargin;
-  const D3DXVECTOR3 toCentre = length > 0.0f ? D3DXVECTOR3(dx / length, dyc / length, dz / length) : D3DXVECTOR3();
-  const float angle = AngleBetweenVectors(context.view, toCentre);
+  // Near by (or in the top view) it is drawn whatever the direction; else when it lies in
+  // the cone of the view widened by its own angular size.
   const float across = std::sqrt(dx * dx + dz * dz);
-  if (!(angle < allowance || across < kNearDrawDistance || TopView())) return;
+  if (!(across < kNearDrawDistance || TopView())) {
+    const float dyc = centre.y - CameraEye.y;
+    const float length = std::sqrt(dx * dx + dyc * dyc + dz * dz);
+    const float reach = std::max({extents.x, extents.z, b.type.height});
+    const float allowance = std::fabs(std::atan(reach / length)) + kConeMargin;
+    const D3DXVECTOR3 toCentre = length > 0.0f ? D3DXVECTOR3(dx / length, dyc / length, dz / length) : D3DXVECTOR3();
+    if (!(AngleBetweenVectors(context.view, toCentre) < allowance)) return;
+  }
   cell.MAP_VIDLJIV = 1;
 
   const D3DXMATRIX world = BuildingWorldMatrix(b.type, cell);
