@@ -25,11 +25,16 @@ namespace {
 
 constexpr COLORREF kLoadingTextColour = RGB(100, 100, 255);
 
-void DrawWindowText(HWND window, int x, int y, const char* text) {
+void DrawWindowText(HWND window, int x, int y, const char* text, bool onBlack = false) {
   HDC dc = GetWindowDC(window);
   if (dc == nullptr) return;
   SetTextColor(dc, kLoadingTextColour);
-  SetBkMode(dc, TRANSPARENT);
+  if (onBlack) {
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+  } else {
+    SetBkMode(dc, TRANSPARENT);
+  }
   TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
   ReleaseDC(window, dc);
 }
@@ -45,6 +50,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   if (ActiveApp == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   return ActiveApp->HandleMessage(window, message, wParam, lParam);
 }
+
+void ShowWindowTextOnBlack(HWND window, int x, int y, const char* text) { DrawWindowText(window, x, y, text, true); }
 
 void ShowProgressText(HWND window, const char* text, int line) {
   RECT rect{};

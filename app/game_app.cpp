@@ -25,6 +25,7 @@
 #include "gamedata/light_indices.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
+#include "ui/menu_layout.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ constexpr float kNearPlane = 1.0f;
 constexpr float kFogEndMargin = 15.0f;
 constexpr float kMaxViewDistance = 100000.0f;
 constexpr DWORD kMaxAnisotropyUsed = 16;
+// Where the menus' loading progress is shown on the window.
+constexpr int kMenuProgressX = 80;
+constexpr int kMenuProgressY = 220;
 
 // A buffer filled at once through a lock; a buffer that cannot be made stays null.
 template <typename T>
@@ -147,7 +151,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   ResetLoanTable();
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
-  SetColonyUpcalls(ColonyUpcalls{[] { ReleaseGameMenuTextures(1); }, [this] { RestoreParticleTextures(device); }});
+  SetColonyUpcalls(
+      ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
   // The buildings stand on this map's terrain.
   SetColonyTerrain(&terrain);
   // The player profile "Player" and the dock editor's slots are made here.
@@ -165,6 +170,8 @@ GameApp::~GameApp() {
   GameEvents.Clear();
   FreeLoanTable();
   FreeHeldModels(heldModels);
+  FreeUiTextureCache();
+  menus.Clear();
   SetColonyUpcalls({});
   SetColonyTerrain(nullptr);
 }
@@ -195,7 +202,7 @@ HRESULT GameApp::OneTimeSceneInit() {
   LaunchLine("Data types loaded - OK");
   LoadBuildingTypes();
   LaunchLine("buildings.inf loaded - OK");
-  // The menus are read here (LoadMenus).
+  LoadMenus();
   LaunchLine("Menus loaded OK");
   // The terrain-object types are read and their variants linked here (LoadTypes,
   // LinkVariantTypes).
@@ -284,12 +291,12 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // The effect sprites', the menus' and the particles' buffers are made here
-  // (BuildSpriteQuads, CreateUiQuadBuffer, the particle system's CreateVertexBuffer).
+  // The effect sprites' and the particles' buffers are made here (BuildSpriteQuads, the
+  // particle system's CreateVertexBuffer).
+  CreateUiQuadBuffer(device);
   LaunchLine("Buffers created - OK");
 
-  // Every menu's textures are loaded here from "menu_graphics" (ReloadTextures), with the
-  // progress text "Loading menus: %.0f %%     ".
+  ReloadMenuTextures();
 
   EnterGameFolder("other_graphics");
   ReleaseAndClear(cursorTexture);
@@ -312,7 +319,9 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // The menus, messages and missions are given the screen size here.
+  // The messages and missions are given the screen size here too.
+  UiScreenWidth = screenWidth;
+  UiScreenHeight = screenHeight;
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
@@ -518,7 +527,9 @@ HRESULT GameApp::RestoreDeviceObjects() {
 
   SetLights();
   CreateVertexDeclarations();
-  // The menus, messages and missions are given the screen size again here.
+  // The messages and missions are given the screen size again here.
+  UiScreenWidth = screenWidth;
+  UiScreenHeight = screenHeight;
   LaunchLine("Exiting RestoreDeviceObjects");
   return S_OK;
 }
@@ -537,7 +548,7 @@ HRESULT GameApp::InvalidateDeviceObjects() {
 }
 
 HRESULT GameApp::DeleteDeviceObjects() {
-  // The menus are saved here (SaveMenus).
+  SaveMenus();
   ExitLine("Entering DeleteDeviceObjects");
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
@@ -552,7 +563,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
   ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   ExitLine("land textures deleted");
-  // The menus' textures are released here (ReleaseUiTextures).
+  ReleaseUiTextures();
   ExitLine("menus deleted");
   ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
   ExitLine("cst. textures deleted");
@@ -604,7 +615,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
 }
 
 HRESULT GameApp::FinalCleanup() {
-  // The menus are saved here (SaveMenus).
+  SaveMenus();
   EnterRootFolder();
   ExitLine("Entering FinalCleanup\n");
   ExitLineRaw("Save menu OK\n");
@@ -621,7 +632,8 @@ HRESULT GameApp::FinalCleanup() {
   explosionTextures.clear();
   airExplosionTextures.clear();
   FreeTerrainArrays(terrain);
-  // The menus and their texture cache are freed here (FreeUiTextureCache, every Menu).
+  FreeUiTextureCache();
+  menus.Clear();
   ExitLineRaw("Menus deleted OK\n");
   // The application's particle system is freed here (its FinalCleanup).
   ExitLineRaw("Particles deleted OK\n");
@@ -674,6 +686,24 @@ void GameApp::DrawBuildingTweenedParts() { ::DrawBuildingTweenedParts(BuildingDr
 void GameApp::DrawBuildingAnimatedParts() { ::DrawBuildingAnimatedParts(BuildingDraw()); }
 void GameApp::DrawBuildingTransparentParts() { ::DrawBuildingTransparentParts(BuildingDraw()); }
 void GameApp::DrawBuildingGlowParts() { ::DrawBuildingGlowParts(BuildingDraw()); }
+
+// ---- The menus ----
+
+void GameApp::LoadMenus() { ::LoadMenus(menus); }
+std::int32_t GameApp::SaveMenus() { return ::SaveMenus(menus); }
+
+void GameApp::ReloadMenuTextures() {
+  // After each menu the share of menus done so far (the last shows 100 %).
+  EnterGameFolder("menu_graphics");
+  const std::int32_t count = menus.Count();
+  std::int32_t done = 0;
+  for (Menu* menu = menus.head; menu != nullptr; menu = menu->next, ++done) {
+    menu->ReloadTextures(device);
+    char text[64];
+    std::snprintf(text, sizeof text, "Loading menus: %.0f %%     ", count > 1 ? done * 100.0 / (count - 1) : 100.0);
+    ShowWindowTextOnBlack(window, kMenuProgressX, kMenuProgressY, text);
+  }
+}
 
 // ---- Operations of the game data, the map and the terrain: over `terrain`, the device
 // and the economy's tables ----

@@ -26,16 +26,13 @@
 #include "gamedata/map_life_cycle.h"
 #include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"
+#include "ui/menu.h"
 
 constexpr int kLevelPictureCount = 10;
 
-// The cursor quad's vertex: transformed position, two colours and one texture pair.
-struct CursorVertex {
-  float x, y, z, rhw;
-  D3DCOLOR diffuse, specular;
-  float u, v;
-};
-constexpr DWORD kCursorVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;  // 0x1C4
+// The cursor quad is a 2-D quad of the interface's kind.
+using CursorVertex = UiVertex;
+constexpr DWORD kCursorVertexFormat = kUiVertexFormat;  // 0x1C4
 // The mesh vertex of the overlays: position, normal, one texture pair (32 bytes).
 constexpr DWORD kMeshVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;  // 0x112
 constexpr UINT kMeshVertexSize = 32;
@@ -112,6 +109,10 @@ class GameApp : public D3DAppFramework {
   void ApplyModifierGlobal(const Modifier& modifier);
   void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column);
   void FireBuildingWeapon(std::int32_t row, std::int32_t column);
+
+  // ---- Menus (ui/menu.h, ui/menu_layout.h) over `menus` ----
+  void LoadMenus();
+  std::int32_t SaveMenus();
 
   // ---- Map grid (gamedata/map_grid.h) over `terrain` and the device ----
   // CreateRandomMap also sets the fog and the perspective of the new map.
@@ -217,6 +218,8 @@ class GameApp : public D3DAppFramework {
   TerrainMesh terrain;
   // The camera's motion slots.
   CameraMotion camera;
+  // Every menu of the interface, in draw order.
+  MenuList menus;
 
   DWORD vertexShaders[2] = {};
   IDirect3DVertexBuffer8* boxVB = nullptr;
@@ -239,6 +242,8 @@ class GameApp : public D3DAppFramework {
  private:
   void CreateCursorQuad();
   void CreateOverlayBuffers();
+  // Every menu that was loaded gets its images again, with the progress on the window.
+  void ReloadMenuTextures();
   void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);
   void RemakeFonts();
   void SetTextureFiltering();

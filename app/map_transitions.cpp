@@ -56,8 +56,8 @@ void GameApp::SpawnDockedObjectsOfCompleteBuildings() {
 }
 
 void GameApp::ReturnToMainMenu() {
-  ReleaseGameMenuTextures(0);
-  ReleaseMainMenuTextures();
+  ReleaseGameMenuTextures(menus, 0);
+  ReleaseMainMenuTextures(menus);
   UnloadTerrainObjectTypeModels();
   ReleaseParticleTextures();
   DeleteAllSounds();
@@ -69,8 +69,8 @@ void GameApp::ReturnToMainMenu() {
 }
 
 void GameApp::StartMissionFromStateFile() {
-  ReleaseMainMenuTextures();
-  ReleaseGameMenuTextures(0);
+  ReleaseMainMenuTextures(menus);
+  ReleaseGameMenuTextures(menus, 0);
   DeleteAllSounds();
   GameCommand = 0;
   RemoveAllTerrainObjects();
@@ -100,8 +100,8 @@ void GameApp::StartMissionFromStateFile() {
 }
 
 void GameApp::NewRandomMap() {
-  ReleaseMainMenuTextures();
-  ReleaseGameMenuTextures(0);
+  ReleaseMainMenuTextures(menus);
+  ReleaseGameMenuTextures(menus, 0);
   DeleteAllSounds();
   DiscardManagedResources();
   LaunchLine("RS1");
@@ -140,8 +140,8 @@ void GameApp::NewRandomMap() {
 }
 
 void GameApp::LoadSavedGame() {
-  ReleaseMainMenuTextures();
-  ReleaseGameMenuTextures(0);
+  ReleaseMainMenuTextures(menus);
+  ReleaseGameMenuTextures(menus, 0);
   UnloadTerrainObjectTypeModels();
   ReleaseBuildingTypeGraphics();
   ReleaseParticleTextures();
@@ -172,8 +172,8 @@ void GameApp::LoadSavedGame() {
 void GameApp::LeaveMap() {
   UnloadTerrainObjectTypeModels();
   ReleaseBuildingTypeGraphics();
-  ReleaseMainMenuTextures();
-  ReleaseGameMenuTextures(0);
+  ReleaseMainMenuTextures(menus);
+  ReleaseGameMenuTextures(menus, 0);
   ReleaseParticleTextures();
   RemoveAllTerrainObjects();
   DeleteAllSounds();

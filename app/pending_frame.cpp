@@ -6,8 +6,6 @@ bool WalkMenus(GameApp&) {
   PendingStep("Menu::HandleInput");
   return false;
 }
-void ReleaseMainMenuTextures() { PendingStep("ReleaseMainMenuTextures"); }
-void ReleaseGameMenuTextures(std::int32_t) { PendingStep("ReleaseGameMenuTextures"); }
 
 std::int32_t LoadGame(const char*, std::int32_t) {
   PendingStep("LoadGame");

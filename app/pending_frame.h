@@ -15,10 +15,6 @@ class GameApp;
 // The menu walk: the menus offered the input in list order; true when one of them has
 // the mouse.
 bool WalkMenus(GameApp& app);
-// The textures of the main-menu screens, and of the in-game menus (with `hiddenOnly` set,
-// only of those not shown).
-void ReleaseMainMenuTextures();
-void ReleaseGameMenuTextures(std::int32_t hiddenOnly);
 
 // The saved-game and mission-state file: 1 read or written, 0 not.
 std::int32_t LoadGame(const char* name, std::int32_t missionState);

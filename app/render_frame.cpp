@@ -5,6 +5,7 @@
 // before. The comments name what each of the other subsystems' passes draws at its place.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/camera.h"
 #include "app/core/game_clock.h"
@@ -109,14 +110,26 @@ void GameApp::RenderMenuScreens() {
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
       return;
     }
-    // The title menus are drawn here: every menu named "_title" gets link depth 0 and
-    // state 1 (shown) and is drawn with Menu::Draw (device, font, smallFont); nothing
-    // else, no cursor.
+    // Only the title menus, shown whatever their state; no cursor.
+    for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) {
+      if (std::strcmp(menu->name, "_title") != 0) continue;
+      menu->linkDepth = 0;
+      menu->state = kMenuShown;
+      menu->Draw(device, font, smallFont);
+    }
     return;
   }
-  // The main-menu screens are drawn here, walking `menus` in list order: "_title" gets
-  // state 0 and link depth 0 and is not drawn; a menu whose name begins with "_" or is
-  // "options" or "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
+  // The main-menu screens and the two windows they share with a game; not the title, nor
+  // the game's panels.
+  for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) {
+    if (std::strcmp(menu->name, "_title") == 0) {
+      menu->state = kMenuHidden;
+      menu->linkDepth = 0;
+      continue;
+    }
+    if (menu->name[0] == '_' || std::strcmp(menu->name, "options") == 0 || std::strcmp(menu->name, "load_save") == 0)
+      menu->Draw(device, font, smallFont);
+  }
   // Then the mouse cursor (RenderMouseCursor).
 }
 
@@ -347,8 +360,8 @@ void GameApp::RenderWorld() {
 
   // 24-26: menus, head message, cursor.
   ClearTextures();
-  // Here, unless TopViewActive, Menu::Draw (device, font, smallFont) for every menu of
-  // `menus` in list order.
+  if (!TopViewActive)
+    for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
   // Then MissionList::RenderMessage of the campaign list when it has a current mission,
   // else MessageList::RenderMessage of the advisors' list.
   // Then the mouse cursor (RenderMouseCursor).
@@ -363,8 +376,7 @@ void GameApp::DrawDebugOverlay() {
   if (font == nullptr) return;
   const int height = screenHeight;
   font->DrawText(50.0f, static_cast<float>(height / 2), kDebugTextColour, frameStatsText, 0);
-  // The loaded user-interface textures, counted by the menus (CountLoadedUiTextures).
-  const int uiTextures = 0;
+  const int uiTextures = CountLoadedUiTextures();
   int sounds = 0, looping = 0, oneShot = 0;
   if (GameSoundManager != nullptr) {
     sounds = GameSoundManager->soundCount;

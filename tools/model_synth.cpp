@@ -12,10 +12,13 @@
 
 #include "common/tokens.h"
 #include "tools/bmp_writer.h"
+#include "tools/picture_helpers.h"
 #include "tools/recipe_text.h"
 #include "tools/texture_synth.h"
 
 namespace {
+
+double HashUnitOf(std::uint32_t a, std::uint32_t b, std::uint32_t c) { return HashUnit(PictureHash(a, b, c)); }
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = kPi / 180.0;
@@ -441,7 +444,7 @@ double Smooth(double edge0, double edge1, double x) {
 std::uint32_t TileTexel(const ModelRecipe& r, const Palette& p, int tile, double s, double t, int night) {
   const std::uint32_t seed = r.seed * 7919u + static_cast<std::uint32_t>(tile);
   const double noise = TileNoise(s, t, 4, 3, seed);
-  const double grain = HashToUnit(static_cast<std::uint32_t>(s * 4096), static_cast<std::uint32_t>(t * 4096), seed);
+  const double grain = HashUnitOf(static_cast<std::uint32_t>(s * 4096), static_cast<std::uint32_t>(t * 4096), seed);
   const bool dark = night >= 0;
   auto shade = [&](std::uint32_t colour, double amount) { return Scale(colour, 1.0 - amount + amount * noise); };
   auto seam = [&](double x, double period) {
@@ -477,7 +480,7 @@ std::uint32_t TileTexel(const ModelRecipe& r, const Palette& p, int tile, double
       if (fs > 0.15 && fs < 0.85 && ft > 0.2 && ft < 0.8) {
         if (dark) {
           const bool lit =
-              HashToUnit(static_cast<std::uint32_t>(column + 3 * row), static_cast<std::uint32_t>(night), r.seed) > 0.3;
+              HashUnitOf(static_cast<std::uint32_t>(column + 3 * row), static_cast<std::uint32_t>(night), r.seed) > 0.3;
           return lit ? Scale(p.light, 0.8 + 0.2 * ft) : Scale(p.light, 0.12);
         }
         return MixColours(Scale(p.glass, 0.45), p.glass, ft);
@@ -570,7 +573,7 @@ std::uint32_t FrameTexel(const ModelPart& part, std::uint32_t colour, int frame,
   }
   // The glowing styles: light on black (added to what lies behind).
   double level = 0.55 + 0.45 * std::sin(2 * kPi * phase);
-  if (style == "flicker") level = 0.5 + 0.5 * HashToUnit(static_cast<std::uint32_t>(frame), 77u, 5u);
+  if (style == "flicker") level = 0.5 + 0.5 * HashUnitOf(static_cast<std::uint32_t>(frame), 77u, 5u);
   double glow = std::pow(std::max(0.0, 1.0 - d), 2.2) * level;
   if (style == "beacon") {
     const double angle = std::atan2(y, x) / (2 * kPi) + 0.5;

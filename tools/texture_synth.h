@@ -55,11 +55,9 @@ TextureImage SynthesiseTexture(const TextureRecipe& recipe, int number);
 // A 24-bit BMP file of the picture.
 std::string TextureBmp(const TextureImage& image);
 
-// Pieces the other generators share: a colour between two (t 0..1), a colour word
-// "RRGGBB", tiling value noise (0..1) over the unit tile, a hash of three numbers as
-// 0..1, and a colour that is never the colour key (pure black).
-std::uint32_t MixColours(std::uint32_t a, std::uint32_t b, double t);
+// Pieces the other generators share (with tools/picture_helpers.h): a colour word
+// "RRGGBB", tiling value noise (0..1) over the unit tile, and a colour that is never the
+// colour key (pure black).
 bool ParseHexColour(const std::string& word, std::uint32_t& colour);
 double TileNoise(double u, double v, int frequency, int octaves, std::uint32_t seed);
-double HashToUnit(std::uint32_t a, std::uint32_t b, std::uint32_t c);
 std::uint32_t NotColourKey(std::uint32_t colour);

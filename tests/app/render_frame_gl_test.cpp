@@ -2,7 +2,8 @@
 // Mesa's software rasteriser): a generated map (CreateRandomMap, with the land textures of
 // the demo game folder's "land_graphics"; procedural ones where the folder has none)
 // drawn from the start camera through both terrain paths, kept as a PNG artefact under
-// the build tree ("test-artifacts/first_light.png").
+// the build tree ("test-artifacts/first_light.png"); and a colony of the demo folder's
+// buildings on it by day and at night ("colony_day.png", "colony_night.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,57 +30,29 @@
 #include "platform/gfx/gfx_window.h"
 #include "tests/support/demo_colony.h"
 #include "tests/support/gfx_setup.h"
+#include "tests/support/gl_frame.h"
+#include "tests/support/gl_game_fixture.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/placed_buildings.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/sample_terrain.h"
 
-#ifndef BRINEMOOR_ARTIFACT_DIR
-#define BRINEMOOR_ARTIFACT_DIR "test-artifacts"
-#endif
-#ifndef BRINEMOOR_GAME_FOLDER
-#define BRINEMOOR_GAME_FOLDER "game"
-#endif
-
 namespace {
 
 constexpr UINT kWidth = 640, kHeight = 480;
-// The deep blue a mission gives its water ([FOG_COLOR]); the game's own default is black.
-constexpr D3DCOLOR kSeaFog = 0xFF0C3050u;
 
-int Channel(DWORD c, int shift) { return int((c >> shift) & 0xFFu); }
-int Distance(DWORD a, DWORD b) {
-  int d = 0;
-  for (int shift : {16, 8, 0}) d += std::abs(Channel(a, shift) - Channel(b, shift));
-  return d;
-}
+int Distance(DWORD a, DWORD b) { return ColourDistance(a, b); }
 
-class WorldFrameGl : public MemoryGameFolder {
+class WorldFrameGl : public GlGameTest<kWidth, kHeight> {
  protected:
   void SetUp() override {
-    MemoryGameFolder::SetUp();
-    SetGraphicsBackend(nullptr);
-    savedFog_ = FogColour;
-    savedMapSize_ = MapSize;
+    GlGameTest::SetUp();
+    if (HasFatalFailure()) return;
     FogColour = kSeaFog;
-    window_ = CreateHiddenGraphicsWindow(int(kWidth), int(kHeight));
-    ASSERT_NE(window_, nullptr) << "no offscreen window";
-    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d_, nullptr);
-    D3DPRESENT_PARAMETERS p = WindowedPresentParams(window_, kWidth, kHeight);
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device), D3D_OK);
-    sample::AttachDevice(app, device, kWidth, kHeight);
-    TerrainHw = ObjectsHw = 1;
-    Daylight = 1;
-    CausticsOn = 1;
-    TopViewActive = 0;
-    GridOverlayOn = 0;
-    DebugMode = 0;
     AnimationFrame = CausticFrame = 0;
     AnimationFrameTime = CausticFrameTime = 0.0f;
     ASSERT_EQ(app.RestoreDeviceObjects(), S_OK);
-    CopyFromGameFolder("land_graphics");
+    CopyRealFolder(fs, std::filesystem::path(BRINEMOOR_GAME_FOLDER) / "land_graphics", "/game/land_graphics");
     // The relief is seeded from the game clock: the same clock makes the same map.
     GameClock = 1234.0f;
     MapSize = kDefaultMapSize;
@@ -89,45 +62,10 @@ class WorldFrameGl : public MemoryGameFolder {
     sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
   }
-  // A file or a sub-folder of the demo game folder, copied into the game folder in memory
-  // (the test writes nothing into the real one).
-  void CopyFromGameFolder(const std::string& name) {
-    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", name);
-  }
-  void TearDown() override {
-    if (app.device != nullptr) {
-      app.FreeMap();
-      FreeBuildingTypes();
-      app.InvalidateDeviceObjects();
-      app.DeleteDeviceObjects();
-      EXPECT_EQ(app.device->Release(), 0u);
-      app.device = nullptr;
-    }
-    if (d3d_ != nullptr) d3d_->Release();
-    DestroyHiddenGraphicsWindow(window_);
-    InMainMenu = 1;
-    FogColour = savedFog_;
-    MapSize = savedMapSize_;
-    MemoryGameFolder::TearDown();
-  }
   // One world frame at the given clock, read back top row first.
   std::vector<DWORD> Picture(float clockMs) {
     GameClock = clockMs;
-    EXPECT_EQ(app.RenderFrame(), S_OK);
-    std::vector<DWORD> pixels(size_t(kWidth) * kHeight);
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(app.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    if (back == nullptr) return pixels;
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-      for (UINT y = 0; y < kHeight; ++y) {
-        std::memcpy(&pixels[size_t(y) * kWidth], static_cast<BYTE*>(locked.pBits) + y * UINT(locked.Pitch), kWidth * 4);
-      }
-      back->UnlockRect();
-    }
-    back->Release();
-    for (DWORD& p : pixels) p &= 0xFFFFFFu;
-    return pixels;
+    return RenderPicture();
   }
   // Mean distance from the fog colour over a band of rows.
   static double FogDistance(const std::vector<DWORD>& pixels, UINT firstRow, UINT rows) {
@@ -137,14 +75,7 @@ class WorldFrameGl : public MemoryGameFolder {
     return sum / (double(rows) * kWidth);
   }
 
-  GameApp app;
   int folderTextures_ = 0;
-
- private:
-  HWND window_ = nullptr;
-  IDirect3D8* d3d_ = nullptr;
-  D3DCOLOR savedFog_ = 0;
-  std::int32_t savedMapSize_ = 0;
 };
 
 TEST_F(WorldFrameGl, StartCameraShowsFoggedCausticTerrain) {
@@ -197,8 +128,8 @@ class ColonyFrameGl : public WorldFrameGl {
   void SetUp() override {
     WorldFrameGl::SetUp();
     if (HasFatalFailure()) return;
-    CopyFromGameFolder("buildings.inf");
-    CopyFromGameFolder("building_graphics");
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", "buildings.inf");
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", "building_graphics");
     app.LoadBuildingTypes();
     ASSERT_GE(BuildingTypeCount, 28);
     ASSERT_EQ(app.ReloadBuildingGraphics(), 1);
@@ -211,6 +142,7 @@ class ColonyFrameGl : public WorldFrameGl {
   void TearDown() override {
     ColonyState.light = savedLight_;
     Daylight = 1;
+    FreeBuildingTypes();
     WorldFrameGl::TearDown();
   }
   static std::int32_t TypeOf(const char* stem) {
@@ -315,7 +247,7 @@ class ColonyFrameGl : public WorldFrameGl {
   }
   static double MeanBrightness(const std::vector<DWORD>& p) {
     double sum = 0;
-    for (DWORD c : p) sum += Channel(c, 16) + Channel(c, 8) + Channel(c, 0);
+    for (DWORD c : p) sum += ColourChannel(c, 16) + ColourChannel(c, 8) + ColourChannel(c, 0);
     return sum / double(p.size());
   }
 
@@ -365,7 +297,7 @@ TEST_F(ColonyFrameGl, TheColonyStandsOnTheSeaFloorByDayAndGlowsAtNight) {
   // At night the windows shine: light where the bare ground at night had none.
   auto lit = [](const std::vector<DWORD>& p) {
     int n = 0;
-    for (DWORD c : p) n += Channel(c, 16) + Channel(c, 8) + Channel(c, 0) > 300;
+    for (DWORD c : p) n += ColourChannel(c, 16) + ColourChannel(c, 8) + ColourChannel(c, 0) > 300;
     return n;
   };
   std::printf("lit pixels: ground %d, ground at night %d, colony %d, colony at night %d\n", lit(ground),

@@ -122,6 +122,19 @@ class UpdateFrameTest : public MapFixture {
     ColonyClock.secondStamp = ColonyClock.resourceStamp = ColonyClock.textureStamp = static_cast<float>(ms);
     steps.clear();
   }
+  // A main-menu screen and a game panel whose images are loaded, as after their first draw.
+  void MarkMenusLoaded() {
+    if (app.menus.head == nullptr) {
+      app.menus.Append()->SetName("_mainmenu");
+      app.menus.Append()->SetName("bar");
+    }
+    for (Menu* menu = app.menus.head; menu != nullptr; menu = menu->next) menu->loaded = 1;
+  }
+  bool AnyMenuLoaded() const {
+    for (Menu* menu = app.menus.head; menu != nullptr; menu = menu->next)
+      if (menu->loaded) return true;
+    return false;
+  }
   int CountEvents() const {
     int n = 0;
     for (ScriptNode* e = GameEvents.Events(); e != nullptr; e = e->next) ++n;
@@ -273,10 +286,11 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   PlayMap(100000);
   app.mouseDx = 4;
   GameCommand = Command::StartMissionMap;
+  MarkMenusLoaded();
   Frame(200000);
+  EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
   EXPECT_EQ(steps,
-            (Steps{"Menu::HandleInput", "ReleaseMainMenuTextures", "ReleaseGameMenuTextures",
-                   "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
+            (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
                    "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
                    "ParticleSystem::RestoreTextures", "MissionList::StartMission", "CurrentProfile.characterIndex"}));
   EXPECT_EQ(GameCommand, 0);
@@ -288,8 +302,6 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   const Steps leave = {"TerrainObjectManager::UnloadTypeModels",
-                       "ReleaseMainMenuTextures",
-                       "ReleaseGameMenuTextures",
                        "ParticleSystem::ReleaseTextures",
                        "TerrainObjectManager::RemoveAll",
                        "MissionList::SetResult",
@@ -306,7 +318,9 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   BuildingTypes[0]->graphicsLoaded = 1;
   PlayMap(100000);
   GameCommand = Command::LeaveMap;
+  MarkMenusLoaded();
   Frame(101000);
+  EXPECT_FALSE(AnyMenuLoaded());
   Steps expected = kPlayedFrame;
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
@@ -334,10 +348,10 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   app.mouseDx = 3;
   GameCommand = Command::LoadSavedGame;
   std::snprintf(SaveGameName, sizeof SaveGameName, "harbour");
+  MarkMenusLoaded();
   Frame(301000);
-  const Steps load = {"ReleaseMainMenuTextures",
-                      "ReleaseGameMenuTextures",
-                      "TerrainObjectManager::UnloadTypeModels",
+  EXPECT_FALSE(AnyMenuLoaded());
+  const Steps load = {"TerrainObjectManager::UnloadTypeModels",
                       "ParticleSystem::ReleaseTextures",
                       "TerrainObjectManager::RemoveAll",
                       "MissionList::SetResult",
@@ -408,7 +422,9 @@ TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
 
   // Back to the main menu: the colony starts again, the map stays until it is replaced.
   GameCommand = Command::ReturnToMainMenu;
+  MarkMenusLoaded();
   Frame(65000);
+  EXPECT_FALSE(AnyMenuLoaded());
   EXPECT_EQ(InMainMenu, 1);
   EXPECT_FLOAT_EQ(ColonyState.daysFromStart, 0.0f);
   EXPECT_EQ(BuildingTypes[0]->available + BuildingTypes[1]->available, 2);
@@ -416,7 +432,9 @@ TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
   // A second sandbox replaces the map; leaving frees it.
   InMainMenu = 0;
   GameCommand = Command::NewRandomMap;
+  MarkMenusLoaded();
   Frame(70000);
+  EXPECT_FALSE(AnyMenuLoaded());
   EXPECT_TRUE(MapExists());
   GameCommand = Command::LeaveMap;
   Frame(71000);

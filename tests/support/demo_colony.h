@@ -14,6 +14,7 @@
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "platform/files/memory_files.h"
+#include "tests/support/gl_frame.h"
 #include "tests/support/placed_buildings.h"
 
 namespace sample {
@@ -23,20 +24,14 @@ namespace sample {
 inline void CopyFromGameFolder(MemoryFileSystem& fs, const std::string& gameFolder, const std::string& root,
                                const std::string& name) {
   const std::filesystem::path source = std::filesystem::path(gameFolder) / name;
-  auto copy = [&fs](const std::filesystem::path& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    fs.AddFile(to, bytes.str());
-  };
-  if (!std::filesystem::is_directory(source)) {
-    copy(source, root + "/" + name);
+  if (std::filesystem::is_directory(source)) {
+    CopyRealFolder(fs, source, root + "/" + name);
     return;
   }
-  fs.AddFolder(root + "/" + name);
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(source, error))
-    copy(entry.path(), root + "/" + name + "/" + entry.path().filename().string());
+  std::ifstream in(source, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  fs.AddFile(root + "/" + name, bytes.str());
 }
 
 // `count` buildings of the loaded types over the current map (at most as many as fit);
