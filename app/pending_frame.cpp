@@ -24,9 +24,6 @@ std::int32_t CurrentProfileCharacterIndex() {
   return -1;
 }
 
-void ReleaseBuildingTypeGraphics() { PendingStep("ReleaseBuildingTypeGraphics"); }
-void PrepareBuildingTypeForDrawing(GameApp&, std::int32_t) { PendingStep("LoadBuildingTypeGraphics"); }
-void DrawPlacedBuilding(GameApp&, std::int32_t, std::int32_t, std::int32_t) { PendingStep("DrawPlacedBuilding"); }
 void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
 void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }
 

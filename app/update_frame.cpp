@@ -33,12 +33,6 @@ constexpr int kProfileNameSize = 128;
 
 bool Elapsed(float since, float periodMs) { return std::fabs(GameClock - since) > periodMs; }
 
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 void SetFilters(IDirect3DDevice8* device, DWORD magnification, DWORD minification) {
   for (DWORD stage = 0; stage < 2; ++stage) {
     device->SetTextureStageState(stage, D3DTSS_MAGFILTER, magnification);
