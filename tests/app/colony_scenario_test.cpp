@@ -34,6 +34,27 @@
 
 namespace {
 
+// The demo folder's building types by their stems ("b" and the type's id).
+constexpr const char* kHabitat = "b1";
+constexpr const char* kApartments = "b2";
+constexpr const char* kTidalGenerator = "b3";
+constexpr const char* kDesalinator = "b5";
+constexpr const char* kElectrolyser = "b6";
+constexpr const char* kNoduleMiner = "b8";
+constexpr const char* kSandDredge = "b9";
+constexpr const char* kSmelter = "b10";
+constexpr const char* kKelpCannery = "b11";
+constexpr const char* kCoralGarden = "b13";
+constexpr const char* kFilterReef = "b14";
+constexpr const char* kKelpForest = "b15";
+constexpr const char* kObservationBubble = "b16";
+constexpr const char* kWastePit = "b18";
+constexpr const char* kGuardPost = "b20";
+constexpr const char* kHoldingCells = "b21";
+constexpr const char* kTurret = "b23";
+constexpr const char* kDepot = "b26";
+constexpr const char* kLandmark = "b0";
+
 class ColonyScenarioTest : public MapFixture {
  protected:
   void SetUp() override {
@@ -150,7 +171,7 @@ class ColonyScenarioTest : public MapFixture {
   }
   // The colony's centre: the flat cell with the most flat cells around it.
   void ChooseCentre() {
-    const std::int32_t hab = TypeOf("hab_dome");
+    const std::int32_t hab = TypeOf(kHabitat);
     std::vector<std::vector<char>> flat(MapSize, std::vector<char>(MapSize, 0));
     for (int r = 0; r < MapSize; ++r)
       for (int c = 0; c < MapSize; ++c) flat[r][c] = Placeable(hab, r, c);
@@ -212,13 +233,13 @@ class ColonyScenarioTest : public MapFixture {
   // The plants, homes and the first mines and works of a colony, in the order a player who
   // watches the supplies builds them.
   void BuildCore() {
-    for (const char* stem : {"tidal_gen", "desalinator", "electrolyser", "hab_dome", "tidal_gen", "depot"})
+    for (const char* stem : {kTidalGenerator, kDesalinator, kElectrolyser, kHabitat, kTidalGenerator, kDepot})
       ASSERT_TRUE(Build(stem)) << stem;
-    ASSERT_TRUE(Build("nodule_miner", 0));
-    ASSERT_TRUE(Build("nodule_miner", 0));
-    for (const char* stem : {"tidal_gen", "desalinator", "hab_dome", "kelp_cannery", "coral_garden"})
+    ASSERT_TRUE(Build(kNoduleMiner, 0));
+    ASSERT_TRUE(Build(kNoduleMiner, 0));
+    for (const char* stem : {kTidalGenerator, kDesalinator, kHabitat, kKelpCannery, kCoralGarden})
       ASSERT_TRUE(Build(stem)) << stem;
-    ASSERT_TRUE(Build("sand_dredge", 1));
+    ASSERT_TRUE(Build(kSandDredge, 1));
   }
 
   struct Mine {
@@ -321,7 +342,7 @@ TEST_F(ColonyScenarioTest, ASensibleColonyEarnsFromItsMinesAndWorksAndStaysSolve
   Economy.autoSell = 1;
   const float built = ColonyState.funds;
   Play(90);
-  ASSERT_TRUE(Build("smelter"));  // once two months have passed
+  ASSERT_TRUE(Build(kSmelter));  // once two months have passed
   Play(3600 - 91);
   SCOPED_TRACE(Course());
   ASSERT_GE(months.size(), 110u);
@@ -354,15 +375,15 @@ TEST_F(ColonyScenarioTest, AnOverbuiltColonyFallsIntoDebtWithinAFewYears) {
   BuildCore();
   Economy.autoSell = 1;
   Play(90);
-  ASSERT_TRUE(Build("smelter"));
+  ASSERT_TRUE(Build(kSmelter));
   for (const char* stem :
-       {"tidal_gen", "tidal_gen",  "tidal_gen",  "desalinator", "electrolyser", "electrolyser", "hab_dome",
-        "hab_dome",  "b0",         "apt_stack",  "apt_stack",   "guard_post",   "guard_post",   "turret",
-        "turret",    "obs_bubble", "obs_bubble", "filter_reef", "kelp_forest",  "waste_pit"})
+       {kTidalGenerator, kTidalGenerator,  kTidalGenerator,  kDesalinator, kElectrolyser, kElectrolyser, kHabitat,
+        kHabitat,  kLandmark,         kApartments,  kApartments,   kGuardPost,   kGuardPost,   kTurret,
+        kTurret,    kObservationBubble, kObservationBubble, kFilterReef, kKelpForest,  kWastePit})
     Build(stem);
   Play(60);
-  Build("holding_cells");  // once a guard post works
-  const char* more[] = {"obs_bubble", "turret", "apt_stack", "guard_post", "coral_garden", "tidal_gen"};
+  Build(kHoldingCells);  // once a guard post works
+  const char* more[] = {kObservationBubble, kTurret, kApartments, kGuardPost, kCoralGarden, kTidalGenerator};
   for (int i = 0; ColonyState.funds > 40000.0f && i < 200; ++i) Build(more[i % 6]);
   ASSERT_GT(placed, 50);
   Play(3600 - 151);
