@@ -24,6 +24,7 @@ std::int32_t Visitors(std::int32_t base, float percent, float t) {
   return std::max(TruncateToRange<std::int32_t>((1.0f + percent) * static_cast<float>(base) * t), std::int32_t{0});
 }
 
+constexpr float kSaleStep = 200.0f;           // a resource sells 200 at a time, a treasure 1
 constexpr float kMinedBase = 120.0f;         // a mine's monthly yield on a full deposit
 constexpr float kDepletionPerValue = 0.01f;  // deposit a mine uses per unit of its modifier
 constexpr float kEmptyAverage = 0.0001f;     // the mean deposit of no building
@@ -214,9 +215,9 @@ void ColonyEconomy::SellResource(std::int32_t index, std::int32_t market) {
   if (resources == nullptr || index < 0 || index >= resourceCount || market < 0 || market >= kMarketCount) return;
   ResourceType& r = resources[index];
   if (!(r.stock > 0.0f)) return;
-  const float amount = std::min(r.stock, static_cast<float>(kSaleStep));
+  const float amount = std::min(r.stock, kSaleStep);
   r.sold[market] = FiniteFigure(r.sold[market] + amount);
-  r.stock = r.stock >= static_cast<float>(kSaleStep) ? r.stock - amount : 0.0f;
+  r.stock = r.stock >= kSaleStep ? r.stock - amount : 0.0f;
   stored = FiniteFigure(stored - amount);
   const float income = FiniteFigure(amount * r.prices[market]);
   float& item = r.extracted != 0 ? miningIncome : manufacturingIncome;

@@ -65,8 +65,6 @@ struct MissionSummary {
   float score = 0.0f;
 };
 
-constexpr std::int32_t kSaleStep = 200;  // a resource sells 200 at a time, a treasure 1
-
 // The resource and treasure tables (filled by the game-data loader) are the economy's
 // own stock of goods. Prisoners, prison places and tourists are each a count worked out
 // from an absolute base and a percent part that modifiers change.
