@@ -19,11 +19,6 @@ bool WalkMenus(GameApp& app);
 // The saved-game and mission-state file: 1 read or written, 0 not.
 std::int32_t LoadGame(const char* name, std::int32_t missionState);
 std::int32_t SaveGame(const char* name, std::int32_t missionState);
-// The current player profile's name (null while there is no profile) and its character's
-// index into CharacterTypes (-1 none).
-char* CurrentProfileName();
-std::int32_t CurrentProfileCharacterIndex();
-
 // Every building type's graphics released, the loaded flags cleared.
 void ReleaseBuildingTypeGraphics();
 // The building loop's drawing: a type's graphics loaded when missing and its main texture

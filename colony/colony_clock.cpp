@@ -9,6 +9,7 @@
 #include "app/core/game_state.h"
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
 #include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
@@ -175,7 +176,10 @@ void NewColony() {
   }
 
   ClearActiveDisasters();
-  ResetMessageCounters();
+  Advisors.ResetCounters();
+  Comments.ResetCounters();
+  Requests.ResetCounters();
+  ResetMissionMessageCounters();
   GameEvents.Clear();
   SelectNoMission();
 

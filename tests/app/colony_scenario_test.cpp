@@ -72,21 +72,21 @@ class ColonyScenarioTest : public MapFixture {
     ADD_FAILURE() << stem;
     return -1;
   }
-  // One played frame: a game day and a little more, the update and the drawing.
+  // One played frame: a game day and a little more, the update and the drawing. The
+  // buildings completed in the drawing's building loop are seen before the next trigger
+  // pass consumes their events.
   void Frame() {
     clock.Advance(1600);
     ASSERT_EQ(app.UpdateFrame(), S_OK);
     ASSERT_EQ(app.RenderFrame(), S_OK);
-  }
-  std::vector<std::string> Completed() {
-    std::vector<std::string> stems;
     for (ScriptNode* n = GameEvents.Events(); n != nullptr; n = n->next)
-      if (n->type == kTriggerAfterConstruction) stems.push_back(n->a);
-    return stems;
+      if (n->type == kTriggerAfterConstruction) completed_.push_back(n->a);
   }
+  const std::vector<std::string>& Completed() const { return completed_; }
 
   GameApp app;
   ManualClock clock{0};
+  std::vector<std::string> completed_;
 };
 
 TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction) {

@@ -22,6 +22,7 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
@@ -64,7 +65,8 @@ class UpdateFrameTest : public MapFixture {
     platform::SetRandomSource(&random);
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
-      if (std::string(name) == "EventQueue::ExecuteNextAction") eventsAtTriggerPass = CountEvents();
+      // Asked for first in the trigger pass, after the pending action ran.
+      if (std::string(name) == "MissionList::SpecialRequestsEnabled") eventsAtTriggerPass = CountEvents();
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -172,11 +174,10 @@ const Steps kPlayedFrame = {
     "Menu::HandleInput",
     "MissionList::CheckObjectives",  // the colony clock's one-second timer
     "TerrainObjectManager::UpdateAllLists",
-    "EventQueue::ExecuteNextAction",
+    // The trigger pass: the requests allowed, the comments matched, no current mission, so
+    // the advisors' triggers consume the events.
     "MissionList::SpecialRequestsEnabled",
-    "Comments::ProcessTriggerEvents",
     "MissionList::HasCurrent",
-    "Advisors::ProcessTriggerEvents",
     "DisasterManager::Update",
     "HiddenKeySequences",
     "DebugKeys",
@@ -196,8 +197,10 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   app.leftClick = 1;
   Frame(101000);
   EXPECT_EQ(steps, kPlayedFrame);
-  // The colony clock posted its second before the trigger pass looked at the events.
+  // The colony clock posted its second before the trigger pass looked at the events, and
+  // the advisors consumed it.
   EXPECT_EQ(eventsAtTriggerPass, 1);
+  EXPECT_EQ(CountEvents(), 0);
   EXPECT_EQ(ColonyState.seconds, 1);
   EXPECT_FLOAT_EQ(PreviousGameClock, 12345.0f);
   EXPECT_FLOAT_EQ(GameClock, 101000.0f);
@@ -292,7 +295,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   EXPECT_EQ(steps,
             (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
                    "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                   "ParticleSystem::RestoreTextures", "MissionList::StartMission", "CurrentProfile.characterIndex"}));
+                   "ParticleSystem::RestoreTextures", "MissionList::StartMission"}));
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -310,7 +313,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                        "ColonyEconomy::Reset",
                        "MissionList::HasCurrent",
                        "DisasterManager::ClearActive",
-                       "MessageList::ResetCounters",
+                       "MissionList::ResetCounters",
                        "MissionList::Select"};
   PlayMap(100000);
   GameCommand = Command::LeaveMap;
@@ -352,7 +355,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                       "ColonyEconomy::Reset",
                       "MissionList::HasCurrent",
                       "DisasterManager::ClearActive",
-                      "MessageList::ResetCounters",
+                      "MissionList::ResetCounters",
                       "MissionList::Select",
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
@@ -445,13 +448,13 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 0);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
   Frame(1251);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 1);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
   // A clock that jumps back runs every step at once.
   Frame(100);
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 3);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 2);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
   ToolMode = 1;
@@ -623,14 +626,19 @@ TEST_F(UpdateFrameTest, TypedCharactersGoToTheNameInsteadOfTheKeys) {
   EXPECT_STREQ(SaveGameName, "my ");   // a saved game's name keeps its blanks
   EXPECT_EQ(app.keyState[DIK_UP], 0);  // no other key acts in this update
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "HiddenKeySequences"), 0);
-  // On the main-menu screens the name is the profile's; without a profile nothing is typed.
+  // On the main-menu screens the name is the profile's, its blanks typed as "_"; without a
+  // profile nothing is typed.
   InMainMenu = 1;
-  app.keyState[DIK_A] = 0x80;
-  steps.clear();
+  ASSERT_NE(CurrentProfile, nullptr);
+  app.keyState[DIK_SPACE] = 0x80;
   Frame(3000);
+  EXPECT_STREQ(CurrentProfile->name, "Player_");
   EXPECT_STREQ(SaveGameName, "my ");
+  FreeCurrentProfile();
+  app.keyState[DIK_A] = 0x80;
+  Frame(4000);
   EXPECT_EQ(app.keyState[DIK_A], 0);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "CurrentProfile.name"), 1);
+  MakeDefaultProfile();
 }
 
 TEST_F(UpdateFrameTest, TheDaylightStepSetsTheSunAndTheNightLightFollowsTheCamera) {

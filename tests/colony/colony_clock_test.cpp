@@ -382,7 +382,7 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
   EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "ColonyEconomy::Reset",
                                              "MissionList::HasCurrent", "DisasterManager::ClearActive",
-                                             "MessageList::ResetCounters", "MissionList::Select"}));
+                                             "MissionList::ResetCounters", "MissionList::Select"}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
   steps.clear();
