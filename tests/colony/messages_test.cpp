@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -636,6 +640,48 @@ TEST_F(MessagesTest, PortraitsAreLoadedOncePerSpeakerAndDrawnOnlyForAKnownOne) {
   GameClock += 200.0f;
   list.RenderMessage(nullptr, GameEvents, device);
   EXPECT_EQ(list.messages[0].personIndex, -1);
+}
+
+// ---- The demo colony's scripts ----
+
+TEST_F(MessagesTest, TheDemoScriptsUseEveryKeyAndSpeakOnlyOfWhatExists) {
+  std::set<std::int32_t> types;
+  bool noModifier = false, noAction = false, player = false, lineBreak = false;
+  for (const char* file : {"advisors.txt", "special_comments.txt", "special_requests.txt"}) {
+    std::ifstream in(std::filesystem::path(BRINEMOOR_CONTENT_DATA) / file);
+    ASSERT_TRUE(in) << file;
+    std::stringstream text;
+    text << in.rdbuf();
+    player = player || text.str().find("[PLAYER]") != std::string::npos;
+    MessageList script;
+    script.ReadScript(text.str());
+    ASSERT_FALSE(script.messages.empty()) << file;
+    for (const Message& m : script.messages) {
+      SCOPED_TRACE(m.name);
+      EXPECT_FALSE(m.text.empty());
+      EXPECT_FALSE(m.person.empty());
+      EXPECT_FALSE(m.triggers.empty());
+      lineBreak = lineBreak || m.text.find('\n') != std::string::npos;
+      noModifier = noModifier || !m.noModifiers.empty();
+      noAction = noAction || !m.noActions.empty();
+      for (const auto* nodes : {&m.triggers, &m.conditions, &m.yesActions, &m.noActions})
+        for (const ScriptNode& node : *nodes) types.insert(node.type);
+      // A message another one waits for is in the same script.
+      for (const auto* nodes : {&m.conditions, &m.triggers})
+        for (const ScriptNode& node : *nodes) {
+          if (node.type == kConditionMessage || node.type == kTriggerAfterMessage) {
+            EXPECT_GE(script.FindMessage(node.a), 0) << node.a;
+          }
+        }
+    }
+  }
+  for (std::int32_t code : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 20, 21, 22, 23, 24, 25, 29,
+                            11, 12, 13, 14, 15, 16, 17, 18, 19, 26, 30, 31, 32, 27, 28, 33, 34})
+    EXPECT_EQ(types.count(code), 1u) << code;
+  EXPECT_TRUE(noModifier);
+  EXPECT_TRUE(noAction);
+  EXPECT_TRUE(player);
+  EXPECT_TRUE(lineBreak);
 }
 
 }  // namespace
