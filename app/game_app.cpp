@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/core/d3d_helpers.h"
+#include "app/core/error_message.h"
 #include "app/core/game_clock.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
@@ -43,12 +44,6 @@ constexpr DWORD kMaxAnisotropyUsed = 16;
 // Where the menus' loading progress is shown on the window.
 constexpr int kMenuProgressX = 80;
 constexpr int kMenuProgressY = 220;
-
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // A buffer filled at once through a lock; a buffer that cannot be made stays null.
 template <typename T>
@@ -123,8 +118,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   fogStart = 15.0f;
   fogEnd = EffectsViewDistance - 7.0f;
   fogDensity = 0.023f;
-  huntingModel = new (std::nothrow) BuildingType;
-  if (huntingModel != nullptr) InitialBuildingType(*huntingModel);
+  heldModels.huntingModel = new (std::nothrow) BuildingType;
+  if (heldModels.huntingModel != nullptr) InitialBuildingType(*heldModels.huntingModel);
   terrain.vertexCount = (MapSize + 1) * (MapSize + 1);
 
   const float size = static_cast<float>(MapSize);
@@ -179,8 +174,7 @@ GameApp::~GameApp() {
   GameEvents.Clear();
   FreeCurrentProfile();
   FreeLoanTable();
-  delete huntingModel;
-  huntingModel = nullptr;
+  FreeHeldModels(heldModels);
   FreeUiTextureCache();
   menus.Clear();
   SetColonyUpcalls({});
@@ -323,8 +317,8 @@ HRESULT GameApp::InitDeviceObjects() {
   if (cursorTexture != nullptr) cursorTexture->SetPriority(2);
   LaunchLine("Other graphics - OK");
 
-  // The building graphics are loaded here (ReloadBuildingGraphics, whose failure returns
-  // kAppErrMediaNotFound, and LoadConstructionAndToolModels).
+  if (ReloadBuildingGraphics() == 0) return kAppErrMediaNotFound;
+  LoadConstructionAndToolModels();
   LaunchLine("Building loaded - OK");
 
   EnterGameFolder("scene_graphics");
@@ -621,9 +615,10 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("CP12");
   ReleaseAndClear(cursorTexture);
   ExitLine("ptr deleted");
-  // The construction, tool and hunting models, then every building type's textures and
-  // buffers are released here.
+  ReleaseHeldModelGraphics(heldModels);
   ExitLine("c/d/m deleted");
+  // The types' loaded flags stay: the next device creation loads exactly these again.
+  ReleaseBuildingDeviceObjects();
   ExitLine("buildings deleted");
   ReleaseDataTablePictures();
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
@@ -647,6 +642,7 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Fonts deleted OK\n");
   ClearMap();
   ExitLineRaw("Clean map OK\n");
+  FreeHeldModels(heldModels);
   ExitLineRaw("Cons deleted OK\n");
   explosionTextures.clear();
   airExplosionTextures.clear();
@@ -682,6 +678,32 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Final cleanup OK \n");
   return S_OK;
 }
+
+// ---- Building graphics and drawing: over `heldModels` and the device ----
+
+std::int32_t GameApp::LoadBuildingTypeGraphics(std::int32_t typeIndex) {
+  return ::LoadBuildingTypeGraphics(typeIndex, MapTarget());
+}
+std::int32_t GameApp::ReloadBuildingGraphics() { return ::ReloadBuildingGraphics(MapTarget()); }
+void GameApp::LoadConstructionAndToolModels() { ::LoadConstructionAndToolModels(heldModels, MapTarget()); }
+void GameApp::ReleaseBuildingTypeGraphics() { ::ReleaseBuildingTypeGraphics(); }
+
+BuildingDrawContext GameApp::BuildingDraw() const {
+  BuildingDrawContext context;
+  context.device = device;
+  context.constructionModels = heldModels.constructionModels;
+  context.material = &material;
+  context.darkMaterial = &darkMaterial;
+  context.tweenShader = vertexShaders[1];
+  context.behaviorFlags = behaviorFlags;
+  D3DXVECTOR3 view = CameraTarget - CameraEye;
+  D3DXVec3Normalize(&context.view, &view);
+  return context;
+}
+void GameApp::DrawBuildingTweenedParts() { ::DrawBuildingTweenedParts(BuildingDraw()); }
+void GameApp::DrawBuildingAnimatedParts() { ::DrawBuildingAnimatedParts(BuildingDraw()); }
+void GameApp::DrawBuildingTransparentParts() { ::DrawBuildingTransparentParts(BuildingDraw()); }
+void GameApp::DrawBuildingGlowParts() { ::DrawBuildingGlowParts(BuildingDraw()); }
 
 // ---- The menus ----
 

@@ -19,6 +19,8 @@
 #include "app/core/drawing_state.h"
 #include "app/core/game_state.h"
 #include "app/framework.h"
+#include "gamedata/building_draw.h"
+#include "gamedata/building_graphics.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/map_life_cycle.h"
@@ -72,6 +74,19 @@ class GameApp : public D3DAppFramework {
   void NewColony();
   void UpdateColonyClock();
 
+  // ---- Building graphics and drawing (gamedata/building_graphics.h, building_draw.h) over
+  // `heldModels` and the device ----
+  std::int32_t LoadBuildingTypeGraphics(std::int32_t typeIndex);
+  std::int32_t ReloadBuildingGraphics();
+  void LoadConstructionAndToolModels();
+  void ReleaseBuildingTypeGraphics();
+  // What the building passes draw with: the device, the construction sites, the two looks
+  // of buildings that do not work, the tween declaration, and the view direction.
+  BuildingDrawContext BuildingDraw() const;
+  void DrawBuildingTweenedParts();
+  void DrawBuildingAnimatedParts();
+  void DrawBuildingTransparentParts();
+  void DrawBuildingGlowParts();
   // ---- Buildings on the map (colony/placement.h, networks.h, modifiers.h,
   // building_lifecycle.h; app/buildings.cpp) ----
   std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) const;
@@ -155,7 +170,8 @@ class GameApp : public D3DAppFramework {
   void RenderMenuScreens();
   void RenderWorld();
   // The building loop (app/building_loop.cpp): every placed building's life-cycle step,
-  // each followed by its drawing.
+  // each followed by its drawing (its type's graphics loaded on first use and its main
+  // texture set before its buildings).
   void RunBuildingLoop();
   // The world's own passes.
   void DrawWaterSurface();
@@ -192,10 +208,10 @@ class GameApp : public D3DAppFramework {
   D3DXMATRIX worldMatrix{}, viewMatrix{}, projectionMatrix{};
   float pickPointX = 0.0f, pickPointZ = 0.0f;
   float fogStart = 15.0f, fogEnd = 0.0f, fogDensity = 0.023f;
-  // Model holders of the construction sites, the terrain tools and treasure hunting.
-  BuildingType* constructionModels[3] = {};
-  BuildingType* toolModels[3] = {};
-  BuildingType* huntingModel = nullptr;
+  // Model holders of the construction sites, the terrain tools and treasure hunting
+  // (gamedata/building_graphics.h): heldModels.constructionModels, .toolModels and
+  // .huntingModel.
+  HeldModels heldModels;
 
   // The terrain of the map: made and drawn by the map, its device objects released here
   // with the others.

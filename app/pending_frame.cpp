@@ -16,9 +16,6 @@ std::int32_t SaveGame(const char*, std::int32_t) {
   return 0;
 }
 
-void ReleaseBuildingTypeGraphics() { PendingStep("ReleaseBuildingTypeGraphics"); }
-void PrepareBuildingTypeForDrawing(GameApp&, std::int32_t) { PendingStep("LoadBuildingTypeGraphics"); }
-void DrawPlacedBuilding(GameApp&, std::int32_t, std::int32_t, std::int32_t) { PendingStep("DrawPlacedBuilding"); }
 void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
 void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }
 

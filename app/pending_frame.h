@@ -1,5 +1,5 @@
 // Calls of the frame update into parts that later work builds: the menus, the saved games
-// and profiles, the building graphics, the application's particles, and the world input
+// and profiles, the application's particles, and the world input
 // (hidden key sequences, debug keys, tools, camera keys and map clicks, top view,
 // coasting, the inside-building view). Each stands where the frame calls it, under the
 // name of the operation it stands for, and reports that name (PendingStep) until its part
@@ -19,12 +19,6 @@ bool WalkMenus(GameApp& app);
 // The saved-game and mission-state file: 1 read or written, 0 not.
 std::int32_t LoadGame(const char* name, std::int32_t missionState);
 std::int32_t SaveGame(const char* name, std::int32_t missionState);
-// Every building type's graphics released, the loaded flags cleared.
-void ReleaseBuildingTypeGraphics();
-// The building loop's drawing: a type's graphics loaded when missing and its main texture
-// set before its buildings; one placed building drawn after its life-cycle step.
-void PrepareBuildingTypeForDrawing(GameApp& app, std::int32_t type);
-void DrawPlacedBuilding(GameApp& app, std::int32_t type, std::int32_t row, std::int32_t column);
 // The textures of the application's particle system.
 void ReleaseParticleTextures();
 void RestoreParticleTextures(IDirect3DDevice8* device);

@@ -258,8 +258,8 @@ void GameApp::RenderWorld() {
 
   // 4-5: stage 1 for the building bodies; the caustics step only by day with caustics on.
   ClearTextures();
-  D3DXVECTOR3 view = CameraTarget - CameraEye;
-  D3DXVec3Normalize(&view, &view);
+  // (The building drawing compares the unit view direction with the direction to each
+  // building: BuildingDraw.)
   if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
@@ -271,22 +271,12 @@ void GameApp::RenderWorld() {
 
   // 6-8: the buildings, blended and alpha-tested.
   UseObjectProcessing();
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  // The building loop: for every building type in table order, the life-cycle step of
-  // each of its buildings and the drawing of their body, p and r parts (comparing `view`
-  // with the direction to each building); then DrawBuildingTweenedParts.
-  (void)view;
+  EnableTextureAlphaBlending(device);
   RunBuildingLoop();
+  DrawBuildingTweenedParts();
 
   // 9: blending off again.
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  DisableTextureAlphaBlending(device);
   device->SetTexture(0, nullptr);
   if (night) {
     device->SetTexture(1, nullptr);
@@ -320,7 +310,7 @@ void GameApp::RenderWorld() {
   } else if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   }
-  // Here DrawBuildingAnimatedParts.
+  DrawBuildingAnimatedParts();
 
   // 16: the t parts.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
@@ -330,11 +320,11 @@ void GameApp::RenderWorld() {
   } else {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   }
-  // Here DrawBuildingTransparentParts.
+  DrawBuildingTransparentParts();
 
   // 17: the glowing parts.
   if (night) device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Here DrawBuildingGlowParts.
+  DrawBuildingGlowParts();
 
   // 18: the transparent terrain objects.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());

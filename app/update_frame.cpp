@@ -34,12 +34,6 @@ constexpr float kTickStep = 0.1f;
 
 bool Elapsed(float since, float periodMs) { return std::fabs(GameClock - since) > periodMs; }
 
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 void SetFilters(IDirect3DDevice8* device, DWORD magnification, DWORD minification) {
   for (DWORD stage = 0; stage < 2; ++stage) {
     device->SetTextureStageState(stage, D3DTSS_MAGFILTER, magnification);

@@ -435,12 +435,14 @@ void MessageList::LoadMessageData(TokenReader& reader) {
     if (name == "[MISSION_MESSAGE_DATA]") continue;
     if (name == "[MISSION_MESSAGE_DATA_END]") break;
     const std::int32_t fired = reader.ReadInt();
-    const std::int32_t pending = std::clamp(reader.ReadInt(), 0, MessageScriptLimits::kSavedPending);
+    const std::int32_t pending = reader.ReadInt();
     const std::int32_t index = name.empty() ? -1 : FindMessage(name);
     if (index < 0) continue;
-    for (std::int32_t i = 0; i < pending; ++i) QueueMessage(index, 0);
     Message& m = messages[static_cast<size_t>(index)];
-    const long long total = static_cast<long long>(m.timesFired) + fired - pending;
+    // A message waits at most kSavedPending times, however often the section names it.
+    const std::int32_t queued = std::clamp(pending, 0, std::max(0, MessageScriptLimits::kSavedPending - m.pending));
+    for (std::int32_t i = 0; i < queued; ++i) QueueMessage(index, 0);
+    const long long total = static_cast<long long>(m.timesFired) + fired - queued;
     m.timesFired = static_cast<std::int32_t>(std::clamp<long long>(total, std::numeric_limits<std::int32_t>::min(),
                                                                    std::numeric_limits<std::int32_t>::max()));
   }

@@ -119,7 +119,8 @@ class MessageList {
   // The message-data section: every message's name, times fired and pending count.
   void SaveMessageData(std::FILE* file) const;
   // Reads the section: a message of each name read is queued its pending number of times
-  // (at most kSavedPending) and keeps its times fired; unknown names are skipped.
+  // (until it waits kSavedPending times) and keeps its times fired; unknown names are
+  // skipped with their numbers.
   void LoadMessageData(TokenReader& reader);
 
   // The index of the first message of that name; -1 for none.

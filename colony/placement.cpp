@@ -25,7 +25,6 @@ TerrainMesh* Terrain = nullptr;
 
 constexpr float kFlatGround = 0.2f;     // the largest corner gap a building stands on
 constexpr float kViewMargin = 6.0f;     // placement stays this far inside the view distance
-constexpr float kMatrixLift = 0.04f;    // a building's matrix stands this high above its ground
 constexpr DWORD k3DSound = 0x10;        // the creation flag of positional sounds
 constexpr int kDebrisPercent = 40;      // chance of each sprite of a tall building's debris column
 constexpr int kMaxDebrisPerCell = 100;  // a column of debris sprites ends here however tall
@@ -166,14 +165,6 @@ bool HoldsBuilding(std::int32_t row, std::int32_t column) {
 
 void SetColonyTerrain(TerrainMesh* terrain) { Terrain = terrain; }
 
-D3DXMATRIX PlacedWorldMatrix(std::int32_t rotation, float x, float y, float z) {
-  D3DXMATRIX turn, move, world;
-  D3DXMatrixRotationY(&turn, static_cast<float>(rotation) * D3DX_PI / 2.0f);
-  D3DXMatrixTranslation(&move, x, y, z);
-  D3DXMatrixMultiply(&world, &turn, &move);
-  return world;
-}
-
 std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) {
   if (!ValidType(type)) return kPlacementInvalid;
   const BuildingType& t = *BuildingTypes[type];
@@ -247,10 +238,7 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
   std::snprintf(rowText, sizeof rowText, "%d", static_cast<int>(row));
   PostNumbers(kTriggerBuildAtLocation, column, rowText);
 
-  const FootprintExtents extents = BuildingExtents(t, rotation);
-  anchor.worldMatrix =
-      PlacedWorldMatrix(rotation, static_cast<float>(column) * kCellSize + extents.x / 2.0f,
-                        Ground(anchor) + kMatrixLift, static_cast<float>(row) * kCellSize + extents.z / 2.0f);
+  anchor.worldMatrix = PlacedBuildingMatrix(t, anchor, row, column);
   ClearSceneryNear(row, column, footprint.rows, footprint.columns, 0);
 
   RecomputeRequirements();
@@ -350,7 +338,7 @@ std::int32_t PlaceConnectionPiece(std::int32_t type, std::int32_t row, std::int3
   cell->MAP_ID = t.id;
   cell->MAP_ROTIRAN = rotation;
   cell->worldMatrix = PlacedWorldMatrix(rotation, static_cast<float>(column) * kCellSize + 1.5f,
-                                        Ground(*cell) + kMatrixLift, static_cast<float>(row) * kCellSize + 1.5f);
+                                        Ground(*cell) + kPlacedMatrixLift, static_cast<float>(row) * kCellSize + 1.5f);
   return 1;
 }
 

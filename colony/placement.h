@@ -80,7 +80,3 @@ std::int32_t PlaceConnectionPiece(std::int32_t type, std::int32_t row, std::int3
 // straight piece. A working piece that changes type is switched off as its old type and
 // on as its new one.
 void UpdateConnectionPieces();
-
-// The world matrix of a building: a quarter turn per rotation about the vertical axis,
-// then moved to (x, y, z).
-D3DXMATRIX PlacedWorldMatrix(std::int32_t rotation, float x, float y, float z);

@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   TokenReader reader(text);
   log.LoadMessageData(reader);
   for (const Message& m : log.messages)
-    if (m.pending < 0 || m.pending > 2 * MessageScriptLimits::kSavedPending) __builtin_trap();
+    if (m.pending < 0 || m.pending > MessageScriptLimits::kSavedPending) __builtin_trap();
   return 0;
 }

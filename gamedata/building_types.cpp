@@ -317,7 +317,9 @@ template <class Line>
 void FreeType(BuildingType* type, Line line) {
   FreeList(type->placedPositions, type->placedCount);
   line("polozaj_na_mapi deleted OK\n");
-  // The graphics' texture arrays go with the graphics.
+  // The graphics are normally released with the device objects; whatever is left goes here.
+  ReleaseModelSet(type->models);
+  ReleaseAndClear(type->picture);
   line("textura_d deleted OK\n");
   line("textura_s deleted OK\n");
   line("textura_night deleted OK\n");

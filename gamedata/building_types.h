@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gamedata/data_tables.h"
+#include "gamedata/model_set.h"
 #include "platform/base/win_types.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
@@ -20,10 +21,6 @@ constexpr int kBuildingCodeSize = 64;        // research name, function code, ch
 constexpr int kBuildingTextSize = 2024;      // a description or one info text: 2023 characters
 constexpr int kBuildingWordSize = 256;       // a word of the file: 255 characters
 constexpr int kBuildingBlockWordSize = 128;  // a word inside a block: 127 characters
-
-// The graphics block at the head of every type, filled when the type's models and
-// textures are loaded.
-struct ModelSet {};
 
 // One placed building: the column and row of its anchor cell.
 struct PlacementRecord {
@@ -85,6 +82,8 @@ struct EnemyFlags {
 };
 
 struct BuildingType {
+  // The graphics block, filled when the type's models and textures are loaded
+  // (gamedata/building_graphics.h).
   ModelSet models;
   PlacementRecord* placedPositions;
   std::int32_t placedCount;

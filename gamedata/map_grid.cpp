@@ -81,6 +81,13 @@ bool MapExists() {
   return true;
 }
 
+MapCell* CellOfExistingMap(int row, int column) {
+  if (MapCells == nullptr || MapSize != GridRows || row < 0 || column < 0 || row >= MapSize || column >= MapSize)
+    return nullptr;
+  MapCell* cells = MapCells[row];
+  return cells != nullptr ? &cells[column] : nullptr;
+}
+
 MapCell* CellAt(int row, int column) {
   if (!MapExists() || row < 0 || column < 0 || row >= MapSize || column >= MapSize) return nullptr;
   return &MapCells[row][column];

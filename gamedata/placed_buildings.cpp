@@ -33,6 +33,22 @@ D3DXVECTOR3 BuildingCentre(const BuildingType& type, const MapCell& anchor, std:
                      static_cast<float>(row) * kCellSize + extents.z / 2.0f);
 }
 
+D3DXMATRIX PlacedWorldMatrix(std::int32_t rotation, float x, float y, float z) {
+  D3DXMATRIX turn, move, world;
+  D3DXMatrixRotationY(&turn, static_cast<float>(rotation) * D3DX_PI / 2.0f);
+  D3DXMatrixTranslation(&move, x, y, z);
+  D3DXMatrixMultiply(&world, &turn, &move);
+  return world;
+}
+
+D3DXMATRIX PlacedBuildingMatrix(const BuildingType& type, const MapCell& anchor, std::int32_t row,
+                                std::int32_t column) {
+  const FootprintExtents extents = BuildingExtents(type, anchor.MAP_ROTIRAN);
+  return PlacedWorldMatrix(anchor.MAP_ROTIRAN, static_cast<float>(column) * kCellSize + extents.x / 2.0f,
+                           static_cast<float>(anchor.MAP_TIP_POLJA) * kLevelHeight + kPlacedMatrixLift,
+                           static_cast<float>(row) * kCellSize + extents.z / 2.0f);
+}
+
 bool AppendPlacementRecord(BuildingType& type, PlacementRecord record) {
   const std::int32_t count = std::max(type.placedCount, std::int32_t{0});
   auto* records = static_cast<PlacementRecord*>(AllocateTableMemory(sizeof(PlacementRecord) * (size_t(count) + 1)));

@@ -16,6 +16,9 @@ struct Footprint {
   std::int32_t columns;
 };
 
+// A building's world matrix stands this high above the ground of its anchor.
+constexpr float kPlacedMatrixLift = 0.04f;
+
 // Whether a rotation turns the footprint a quarter: 1 or 3 swap the type's x and z sizes.
 inline bool QuarterTurned(std::int32_t rotation) { return rotation == 1 || rotation == 3; }
 
@@ -36,6 +39,14 @@ FootprintExtents BuildingExtents(const BuildingType& type, std::int32_t rotation
 // The centre of the building anchored at (row, column): the middle of its extents, half
 // its height above the ground of its anchor's level.
 D3DXVECTOR3 BuildingCentre(const BuildingType& type, const MapCell& anchor, std::int32_t row, std::int32_t column);
+
+// The world matrix of a building: a quarter turn per rotation about the vertical axis,
+// then moved to (x, y, z).
+D3DXMATRIX PlacedWorldMatrix(std::int32_t rotation, float x, float y, float z);
+// That of a building of `type` whose anchor is cell (row, column) of `anchor`: the
+// anchor's rotation, then the footprint's centre at the anchor's level, 0.04 above the
+// ground.
+D3DXMATRIX PlacedBuildingMatrix(const BuildingType& type, const MapCell& anchor, std::int32_t row, std::int32_t column);
 
 // Whether the footprint anchored at (anchorRow, anchorColumn) covers (row, column).
 inline bool FootprintCovers(std::int32_t anchorRow, std::int32_t anchorColumn, const Footprint& footprint,

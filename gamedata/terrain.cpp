@@ -13,6 +13,7 @@
 #include "app/core/logs.h"
 #include "app/core/root_path.h"
 #include "app/core/texture_loaders.h"
+#include "gamedata/building_graphics.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/map_grid.h"
@@ -490,8 +491,7 @@ void ReloadTerrainAfterModeChange(TerrainMesh& terrain) {
     } else {
       LaunchLine("land graphics - OK");
     }
-    // Every building type's description picture "desc_p_%d.bmp" is reloaded here from
-    // "building_graphics" with 1 mip level.
+    ReloadBuildingPictures(target.device);
     host->SetPaused(false);
   }
   LaunchLine("desc.p. graphics - OK");

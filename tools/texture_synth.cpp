@@ -7,6 +7,7 @@
 
 #include "tools/bmp_writer.h"
 #include "tools/picture_helpers.h"
+#include "tools/recipe_text.h"
 
 namespace {
 
@@ -301,30 +302,17 @@ std::vector<TextureRecipe> ParseTextureRecipes(const std::string& text, std::vec
     if (problem.empty() && !broken) recipes.push_back(current);
     open = broken = false;
   };
-  std::istringstream lines(text);
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(lines, line)) {
-    ++lineNumber;
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string key;
-    if (!(words >> key)) continue;
-    if (key.front() == '[' && key.back() == ']') {
-      finish();
-      current = TextureRecipe{};
-      current.name = key.substr(1, key.size() - 2);
-      open = true;
-      continue;
-    }
+  auto block = [&](const std::string& name) {
+    finish();
+    current = TextureRecipe{};
+    current.name = name;
+    open = true;
+  };
+  ReadRecipeText(text, errors, block, [&](int lineNumber, const std::string& key, std::istringstream& words) {
     auto fail = [&](const std::string& why) {
       errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
       broken = true;
     };
-    if (!open) {
-      fail("a key outside a block");
-      continue;
-    }
     bool ok = true;
     if (key == "files") {
       ok = static_cast<bool>(words >> current.pattern);
@@ -359,10 +347,10 @@ std::vector<TextureRecipe> ParseTextureRecipes(const std::string& text, std::vec
       while (words >> word) current.shapes.push_back(word);
     } else {
       fail("unknown key '" + key + "'");
-      continue;
+      return;
     }
     if (!ok) fail("bad value for '" + key + "'");
-  }
+  });
   finish();
   return recipes;
 }
@@ -406,5 +394,11 @@ TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
   }
   return image;
 }
+
+bool ParseHexColour(const std::string& word, std::uint32_t& colour) { return ParseColour(word, colour); }
+double TileNoise(double u, double v, int frequency, int octaves, std::uint32_t seed) {
+  return Fbm(u, v, frequency, octaves, seed);
+}
+std::uint32_t NotColourKey(std::uint32_t colour) { return Visible(colour); }
 
 std::string TextureBmp(const TextureImage& image) { return Bmp24(image.width, image.height, image.texels); }

@@ -104,9 +104,9 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
 
   // A row of seven flat cells with the camera above it, as a player would find one, and
   // two relay buoys after it: one beside the habitat, one four cells further on.
-  const char* row[] = {"tidal_gen", "corridor", "desalinator", "corridor", "electrolyser", "corridor", "hab_dome"};
+  const char* row[] = {"b3", "b7", "b5", "b7", "b6", "b7", "b1"};
   const int relays[] = {7, 11};
-  auto placeable = [&](int r, int c) { return app.CanPlaceBuilding(TypeOf("hab_dome"), r, c, 0) == 1; };
+  auto placeable = [&](int r, int c) { return app.CanPlaceBuilding(TypeOf("b1"), r, c, 0) == 1; };
   int at = -1, from = -1;
   for (int r = 2; r < MapSize - 2 && at < 0; ++r) {
     for (int c = 2; c + 12 < MapSize - 2 && at < 0; ++c) {
@@ -118,7 +118,7 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
   }
   ASSERT_GE(at, 0) << "no flat row on the sandbox map";
   for (int k = 0; k < 7; ++k) ASSERT_EQ(app.PlaceBuilding(TypeOf(row[k]), at, from + k, 0), 1) << row[k];
-  for (int k : relays) ASSERT_EQ(app.PlaceBuilding(TypeOf("relay_buoy"), at, from + k, 0), 1);
+  for (int k : relays) ASSERT_EQ(app.PlaceBuilding(TypeOf("b25"), at, from + k, 0), 1);
   // The corridors turned along the row.
   for (int k : {1, 3, 5}) EXPECT_EQ(MapCells[at][from + k].MAP_ROTIRAN, 1);
   const float funds = 1000000.0f - 9000.0f - 8000.0f - 10000.0f - 12000.0f - 3 * 300.0f - 2 * 6000.0f;
@@ -210,7 +210,7 @@ TEST_F(ColonyScenarioTest, AYearOfTheDemoColonyBringsTheAdvisorsLinesAndARequest
   EXPECT_NEAR(ColonyState.daysFromStart, 100.0f, 2.0f);
 
   const float funds = ColonyState.funds;
-  const std::int32_t habitat = TypeOf("hab_dome");
+  const std::int32_t habitat = TypeOf("b1");
   const std::int32_t cost = BuildingTypes[habitat]->costTimeLife.cost.current;
   Requests.AnswerMessage(GameEvents, 1);
   EXPECT_FALSE(Requests.HasMessage());

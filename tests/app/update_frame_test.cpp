@@ -305,7 +305,6 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   const Steps leave = {"TerrainObjectManager::UnloadTypeModels",
-                       "ReleaseBuildingTypeGraphics",
                        "ParticleSystem::ReleaseTextures",
                        "TerrainObjectManager::RemoveAll",
                        "MissionList::SetResult",
@@ -315,6 +314,11 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                        "DisasterManager::ClearActive",
                        "MissionList::ResetCounters",
                        "MissionList::Select"};
+  // A type whose graphics were in use: every way out of the map releases them and clears
+  // its flag, so the next map loads them again on first use.
+  ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
+            BuildingReadResult::kComplete);
+  BuildingTypes[0]->graphicsLoaded = 1;
   PlayMap(100000);
   GameCommand = Command::LeaveMap;
   MarkMenusLoaded();
@@ -323,12 +327,14 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   Steps expected = kPlayedFrame;
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
+  EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(InMainMenu, 1);
   EXPECT_EQ(GameCommand, 0);
 
   // "back2main" leaves the main-menu state set first: the map's steps are skipped and the
   // map is still left at the end.
+  BuildingTypes[0]->graphicsLoaded = 1;
   PlayMap(200000);
   InMainMenu = 1;
   GameCommand = Command::LeaveMap;
@@ -336,9 +342,11 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected = {"Menu::HandleInput", "DebugKeys"};
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
+  EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
   EXPECT_FALSE(MapExists());
 
   // Loading in a map: the running map goes first, the update ends after the load.
+  BuildingTypes[0]->graphicsLoaded = 1;
   PlayMap(300000);
   app.mouseDx = 3;
   GameCommand = Command::LoadSavedGame;
@@ -347,7 +355,6 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
   const Steps load = {"TerrainObjectManager::UnloadTypeModels",
-                      "ReleaseBuildingTypeGraphics",
                       "ParticleSystem::ReleaseTextures",
                       "TerrainObjectManager::RemoveAll",
                       "MissionList::SetResult",
@@ -363,6 +370,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected = kPlayedFrame;
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
+  EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(app.mouseDx, 3);
   EXPECT_EQ(GameCommand, 0);

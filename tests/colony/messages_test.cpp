@@ -601,11 +601,13 @@ TEST_F(MessagesTest, TheCountersAreWrittenAndReadBack) {
 
 TEST_F(MessagesTest, ASavedCountIsBoundedAndAMessageWithoutCountsIsQueuedAsSaved) {
   list.ReadScript("[MESSAGE] alpha [MESSAGE] beta");
-  const std::string section = "[MISSION_MESSAGE_DATA] alpha 3 1 beta 2000000000 2000000000 [MISSION_MESSAGE_DATA_END]";
+  const std::string section =
+      "[MISSION_MESSAGE_DATA] alpha 3 1 beta 2000000000 2000000000 beta 0 5 [MISSION_MESSAGE_DATA_END]";
   TokenReader reader(section);
   list.LoadMessageData(reader);
   EXPECT_EQ(list.messages[0].timesFired, 3);
   EXPECT_EQ(list.messages[0].pending, 1);
+  // Named twice, it still waits no more than the bound.
   EXPECT_EQ(list.messages[1].pending, MessageScriptLimits::kSavedPending);
   EXPECT_EQ(list.messages[1].timesFired, 2000000000);
   EXPECT_EQ(list.queue.size(), 1u + MessageScriptLimits::kSavedPending);
