@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "app/core/data_file.h"
 #include "app/core/game_clock.h"
@@ -429,6 +430,9 @@ void MessageList::SaveMessageData(std::FILE* file) const {
 }
 
 void MessageList::LoadMessageData(TokenReader& reader) {
+  // Names looked up by name: the first message of each name stands for it.
+  std::unordered_map<std::string_view, std::int32_t> byName;
+  for (size_t i = messages.size(); i-- > 0;) byName[messages[i].name] = static_cast<std::int32_t>(i);
   char word[kScriptTokenSize];
   while (NextWord(reader, word)) {
     const std::string_view name(word);
@@ -436,8 +440,9 @@ void MessageList::LoadMessageData(TokenReader& reader) {
     if (name == "[MISSION_MESSAGE_DATA_END]") break;
     const std::int32_t fired = reader.ReadInt();
     const std::int32_t pending = reader.ReadInt();
-    const std::int32_t index = name.empty() ? -1 : FindMessage(name);
-    if (index < 0) continue;
+    const auto found = name.empty() ? byName.end() : byName.find(name);
+    if (found == byName.end()) continue;
+    const std::int32_t index = found->second;
     Message& m = messages[static_cast<size_t>(index)];
     // A message waits at most kSavedPending times, however often the section names it.
     const std::int32_t queued = std::clamp(pending, 0, std::max(0, MessageScriptLimits::kSavedPending - m.pending));
