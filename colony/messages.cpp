@@ -348,8 +348,9 @@ void MessageList::ProcessTriggerEvents(EventQueue& events, std::int32_t consume)
 void MessageList::QueueMessage(std::int32_t index, std::int32_t keepHead) {
   if (index < 0 || index >= static_cast<std::int32_t>(messages.size())) return;
   Message& m = messages[static_cast<size_t>(index)];
-  ++m.timesFired;
-  ++m.pending;
+  // Counts read from a saved game may stand at their top already.
+  if (m.timesFired < std::numeric_limits<std::int32_t>::max()) ++m.timesFired;
+  if (m.pending < std::numeric_limits<std::int32_t>::max()) ++m.pending;
   const QueuedMessage entry{index, GameClock};
   auto at = std::find_if(queue.begin(), queue.end(), [&](const QueuedMessage& q) {
     return messages[static_cast<size_t>(q.messageIndex)].priority > m.priority;

@@ -611,6 +611,11 @@ TEST_F(MessagesTest, ASavedCountIsBoundedAndAMessageWithoutCountsIsQueuedAsSaved
   EXPECT_EQ(list.messages[1].pending, MessageScriptLimits::kSavedPending);
   EXPECT_EQ(list.messages[1].timesFired, 2000000000);
   EXPECT_EQ(list.queue.size(), 1u + MessageScriptLimits::kSavedPending);
+  // A message counted at the top of its range stays there when it fires again.
+  TokenReader top(std::string_view("alpha 2147483647 0"));
+  list.LoadMessageData(top);
+  list.QueueMessage(0, 0);
+  EXPECT_EQ(list.messages[0].timesFired, 2147483647);
 }
 
 // ---- The portraits ----
