@@ -29,8 +29,9 @@ std::vector<VoiceLine> ReadVoiceLines(std::string_view script) {
     std::string text;
     while (reader.Next(token) && token != "[TXT_END]") {
       if (token == "[PLAYER]") continue;
+      // A line break is a pause: a comma, unless the line already ends in a mark.
       if (token == "[NL]") {
-        text += text.empty() || text.back() == '.' ? "" : ",";
+        if (!text.empty() && std::string_view(".,;:!?").find(text.back()) == std::string_view::npos) text += ',';
         continue;
       }
       if (!text.empty()) text += ' ';

@@ -22,6 +22,7 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/manual_clock.h"
@@ -231,6 +232,28 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "Menu::HandleInput"), 0);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "TopView"), 1);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "CameraKeys"), 0);
+}
+
+// The trigger pass runs the pending action first, then offers the colony's events to the
+// requests and the comments, which leave them, and to the advisors, who take them.
+TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList) {
+  PlayMap(100000);
+  Requests.ReadScript("[MESSAGE] asked [TRIGGER_TIME_FROM_START] 0");
+  Comments.ReadScript("[MESSAGE] said [TRIGGER_TIME_FROM_START] 0");
+  Advisors.ReadScript("[MESSAGE] told [TRIGGER_TIME_FROM_START] 0");
+  GameEvents.Post(kActionEndOfScript, "", "", "", 1);
+  GameEvents.Post(kActionEndOfScript, "", "", "", 1);
+  Frame(101000);
+  const auto at = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
+  EXPECT_LT(at("Mission::SetEndOfScript"), at("MissionList::SpecialRequestsEnabled"));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Mission::SetEndOfScript"), 1);  // one action a pass
+  const MessageList* lists[] = {&Requests, &Comments, &Advisors};
+  for (const MessageList* list : lists) {
+    ASSERT_EQ(list->queue.size(), 1u);
+    EXPECT_EQ(list->messages[0].timesFired, 1);
+  }
+  EXPECT_EQ(CountEvents(), 0);
+  ClearMessageLists();
 }
 
 TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {

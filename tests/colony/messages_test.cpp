@@ -3,6 +3,7 @@
 // clock and voice, the comments log, and the saved counters.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -651,33 +652,102 @@ TEST_F(MessagesTest, PortraitsAreLoadedOncePerSpeakerAndDrawnOnlyForAKnownOne) {
 
 // ---- The demo colony's scripts ----
 
+std::string ContentFile(const std::string& path) {
+  std::ifstream in(std::filesystem::path(BRINEMOOR_CONTENT_DATA) / path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every word that follows `key` in the text.
+std::set<std::string> WordsAfter(const std::string& text, const char* key) {
+  std::set<std::string> words;
+  TokenReader reader(text);
+  std::string token;
+  while (reader.Next(token))
+    if (token == key && reader.Next(token)) words.insert(token);
+  return words;
+}
+
 TEST_F(MessagesTest, TheDemoScriptsUseEveryKeyAndSpeakOnlyOfWhatExists) {
+  // What the demo folder holds for the scripts to name: its building types by [ID], stem
+  // and group, its effects, the disaster codes its disaster window lists, and the
+  // portraits of the speakers of the advisors' list (the one whose portraits are shown).
+  const std::string buildings = ContentFile("buildings.inf");
+  std::set<std::string> ids = WordsAfter(buildings, "[ID]"), stems = WordsAfter(buildings, "[MODEL_NAME]");
+  std::set<std::string> things = stems;
+  for (const std::string& group : WordsAfter(buildings, "[GROUP]")) things.insert("g" + group);
+  const std::set<std::string> effects = WordsAfter(ContentFile("effects.inf"), "[EFFECT]");
+  std::set<std::string> disasters;
+  for (const std::string& name : WordsAfter(ContentFile("menu.txt"), "NAME"))
+    if (name.size() > 1 && name[0] == 'd' && std::isdigit(static_cast<unsigned char>(name[1]))) disasters.insert(name);
+  ASSERT_GE(ids.size(), 20u);
+  ASSERT_FALSE(effects.empty());
+  ASSERT_FALSE(disasters.empty());
+  std::ifstream portraits(std::filesystem::path(BRINEMOOR_CONTENT_DATA) / ".." / "textures" / "portraits.txt");
+  std::stringstream portraitRecipes;
+  portraitRecipes << portraits.rdbuf();
+
   std::set<std::int32_t> types;
   bool noModifier = false, noAction = false, player = false, lineBreak = false;
   for (const char* file : {"advisors.txt", "special_comments.txt", "special_requests.txt"}) {
-    std::ifstream in(std::filesystem::path(BRINEMOOR_CONTENT_DATA) / file);
-    ASSERT_TRUE(in) << file;
-    std::stringstream text;
-    text << in.rdbuf();
-    player = player || text.str().find("[PLAYER]") != std::string::npos;
+    SCOPED_TRACE(file);
+    const std::string text = ContentFile(file);
+    player = player || text.find("[PLAYER]") != std::string::npos;
     MessageList script;
-    script.ReadScript(text.str());
-    ASSERT_FALSE(script.messages.empty()) << file;
+    script.ReadScript(text);
+    ASSERT_FALSE(script.messages.empty());
     for (const Message& m : script.messages) {
       SCOPED_TRACE(m.name);
       EXPECT_FALSE(m.text.empty());
       EXPECT_FALSE(m.person.empty());
       EXPECT_FALSE(m.triggers.empty());
+      if (std::string(file) == "advisors.txt") {
+        EXPECT_NE(portraitRecipes.str().find("files " + m.person + "_%d.bmp 0 7"), std::string::npos) << m.person;
+      }
       lineBreak = lineBreak || m.text.find('\n') != std::string::npos;
       noModifier = noModifier || !m.noModifiers.empty();
       noAction = noAction || !m.noActions.empty();
+      for (const auto* modifiers : {&m.yesModifiers, &m.noModifiers})
+        for (const Modifier& modifier : *modifiers)
+          EXPECT_EQ(effects.count(modifier.name + (modifier.name[0] == '_' ? 1 : 0)), 1u) << modifier.name;
       for (const auto* nodes : {&m.triggers, &m.conditions, &m.yesActions, &m.noActions})
-        for (const ScriptNode& node : *nodes) types.insert(node.type);
-      // A message another one waits for is in the same script.
-      for (const auto* nodes : {&m.conditions, &m.triggers})
         for (const ScriptNode& node : *nodes) {
-          if (node.type == kConditionMessage || node.type == kTriggerAfterMessage) {
-            EXPECT_GE(script.FindMessage(node.a), 0) << node.a;
+          types.insert(node.type);
+          const std::string a = node.a;
+          switch (node.type) {
+            case kTriggerAfterMessage:
+            case kConditionMessage:
+              // A message another one waits for is in the same script.
+              EXPECT_GE(script.FindMessage(a), 0) << a;
+              break;
+            case kTriggerAfterConstruction:
+              EXPECT_EQ(things.count(a), 1u) << a;
+              break;
+            case kTriggerNewBuildingAvailable:
+              EXPECT_TRUE(a == "ALL" || stems.count(a) == 1) << a;
+              break;
+            case kTriggerBuildingClicked:
+            case kTriggerBuildingDemolished:
+            case kTriggerPowerOnOffBuilding:
+            case kConditionBuilding:
+            case kActionDestroyBuilding:
+              EXPECT_EQ(ids.count(a), 1u) << node.type << " " << a;
+              break;
+            case kTriggerAfterDisaster:
+            case kActionLaunchDisaster:
+              EXPECT_EQ(disasters.count(a), 1u) << a;
+              break;
+            case kTriggerTileClicked:
+            case kTriggerBuildAtLocation:
+              // A cell of the demo's 61 x 61 map.
+              for (const char* cell : {node.a, node.b}) {
+                EXPECT_GE(LeadingInt(cell), 0);
+                EXPECT_LT(LeadingInt(cell), 61);
+              }
+              break;
+            default:
+              break;
           }
         }
     }
