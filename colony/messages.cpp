@@ -425,8 +425,13 @@ void MessageList::SetScreenSize(std::int32_t width, std::int32_t height) {
 void MessageList::SaveMessageData(std::FILE* file) const {
   if (file == nullptr) return;
   std::fputs("[MISSION_MESSAGE_DATA] ", file);
-  for (const Message& m : messages)
+  for (const Message& m : messages) {
+    // A name the section cannot read back (none, from a script's overlong or missing
+    // name, or one of the section's own keys) is left out: written, it would shift every
+    // name and count after it, or end the section early.
+    if (m.name.empty() || m.name == "[MISSION_MESSAGE_DATA]" || m.name == "[MISSION_MESSAGE_DATA_END]") continue;
     std::fprintf(file, "%s %d %d ", m.name.c_str(), static_cast<int>(m.timesFired), static_cast<int>(m.pending));
+  }
   std::fputs("[MISSION_MESSAGE_DATA_END] \n", file);
 }
 

@@ -116,7 +116,8 @@ class MessageList {
   // The head message's text at (x, y) in its colour.
   void DrawMessageText(BitmapFont* font, float x, float y) const;
 
-  // The message-data section: every message's name, times fired and pending count.
+  // The message-data section: every message's name, times fired and pending count (a
+  // message without a name, or named as one of the section's keys, is left out).
   void SaveMessageData(std::FILE* file) const;
   // Reads the section: a message of each name read is queued its pending number of times
   // (until it waits kSavedPending times) and keeps its times fired; unknown names are

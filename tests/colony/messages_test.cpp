@@ -571,11 +571,17 @@ TEST_F(MessagesTest, ExpiringDropsOnlyTheEntriesShownLongerThanTheirDuration) {
 // ---- The saved counters ----
 
 TEST_F(MessagesTest, TheCountersAreWrittenAndReadBack) {
-  list.ReadScript("[MESSAGE] alpha [MESSAGE] beta [MESSAGE] gamma");
+  // Between them a message whose name was too long to read, and one named as the
+  // section's end: neither could be read back, so neither is written.
+  list.ReadScript("[MESSAGE] alpha [MESSAGE] " + std::string(300, 'n') +
+                  " [MESSAGE] beta [MESSAGE] [MISSION_MESSAGE_DATA_END] [MESSAGE] gamma");
+  ASSERT_EQ(list.messages.size(), 5u);
   list.QueueMessage(1, 0);
-  list.QueueMessage(1, 0);
+  list.QueueMessage(3, 0);
   list.QueueMessage(2, 0);
-  list.messages[2].pending = 0;
+  list.QueueMessage(2, 0);
+  list.QueueMessage(4, 0);
+  list.messages[4].pending = 0;
   list.messages[0].timesFired = 4;
   char* text = nullptr;
   size_t size = 0;
