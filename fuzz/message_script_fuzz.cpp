@@ -1,8 +1,10 @@
 // Any text as a message script, and as the message-data section of a saved game: every
 // node text, name, speaker and message text stays inside its bound, colours in 0..255,
 // and matching events, queueing, answering, the comments log and the saved counters work
-// on what was read without reading outside it.
+// on what was read without reading outside it; the counters written come back as they were.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -55,5 +57,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   log.LoadMessageData(reader);
   for (const Message& m : log.messages)
     if (m.pending < 0 || m.pending > MessageScriptLimits::kSavedPending) __builtin_trap();
+  // Written and read back into the same script, every message of a name of its own keeps
+  // its counts.
+  char* saved = nullptr;
+  size_t savedSize = 0;
+  std::FILE* file = open_memstream(&saved, &savedSize);
+  if (file == nullptr) return 0;
+  log.SaveMessageData(file);
+  std::fclose(file);
+  MessageLog again;
+  again.ReadScript(text);
+  TokenReader back(std::string_view(saved, savedSize));
+  again.LoadMessageData(back);
+  std::free(saved);
+  for (size_t i = 0; i < log.messages.size(); ++i) {
+    const Message& m = log.messages[i];
+    if (m.name.empty() || m.name == "[MISSION_MESSAGE_DATA]" || m.name == "[MISSION_MESSAGE_DATA_END]" ||
+        log.FindMessage(m.name) != static_cast<std::int32_t>(i)) continue;
+    bool unique = true;
+    for (size_t j = i + 1; j < log.messages.size(); ++j) unique = unique && log.messages[j].name != m.name;
+    if (!unique) continue;
+    if (again.messages[i].timesFired != m.timesFired || again.messages[i].pending != m.pending) __builtin_trap();
+  }
   return 0;
 }
