@@ -248,6 +248,8 @@ class GameApp : public D3DAppFramework {
   void ReloadMenuTextures();
   void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);
   void RemakeFonts();
+  // The screen size handed to the menus and the message lists.
+  void SetScreenSizes();
   void SetTextureFiltering();
   void SetFog();
   // The perspective of the world for the back buffer's aspect and the view distance.

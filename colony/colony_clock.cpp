@@ -11,6 +11,7 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/monthly_update.h"
+#include "colony/messages.h"
 #include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
@@ -177,7 +178,10 @@ void NewColony() {
   }
 
   ClearActiveDisasters();
-  ResetMessageCounters();
+  Advisors.ResetCounters();
+  Comments.ResetCounters();
+  Requests.ResetCounters();
+  ResetMissionMessageCounters();
   GameEvents.Clear();
   SelectNoMission();
 

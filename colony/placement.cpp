@@ -244,6 +244,14 @@ void DemolishBuilding(std::int32_t row, std::int32_t column) { TakeDownBuilding(
 
 void DestroyBuilding(std::int32_t row, std::int32_t column) { TakeDownBuilding(row, column, false); }
 
+void DestroyRandomBuildingOfType(std::int32_t typeId) {
+  const std::int32_t type = FindBuildingTypeById(typeId);
+  if (!ValidType(type) || BuildingTypes[type]->placedCount <= 0) return;
+  const BuildingType& placed = *BuildingTypes[type];
+  const PlacementRecord& place = placed.placedPositions[platform::rand() % placed.placedCount];
+  DestroyBuilding(place.row, place.column);
+}
+
 void RemoveBuildingWithNetwork(std::int32_t row, std::int32_t column) {
   MapCell* cell = CellAt(row, column);
   if (cell == nullptr) return;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/screen_drawing.h"
 #include "platform/gfx/d3d8.h"
 
 class BitmapFont;
@@ -56,16 +57,6 @@ extern std::int32_t ActiveMenuId;
 extern char PendingTooltip[kTooltipSize];
 // The last row given by Menu::GetListRow.
 extern char ListRowText[kListRowSize];
-
-// The pre-transformed vertex of every 2-D quad: screen position, two colours, one texture
-// pair (32 bytes).
-struct UiVertex {
-  float x, y, z, rhw;
-  D3DCOLOR diffuse, specular;
-  float u, v;
-};
-constexpr DWORD kUiVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;  // 0x1C4
-constexpr UINT kUiVertexSize = sizeof(UiVertex);
 
 class UiElement {
  public:

@@ -26,6 +26,7 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/loans.h"
+#include "colony/messages.h"
 #include "gamedata/building_types.h"
 #include "gamedata/placed_buildings.h"
 #include "platform/clock/manual_clock.h"
@@ -84,6 +85,7 @@ class ColonyScenarioTest : public MapFixture {
   }
   void TearDown() override {
     GameEvents.Clear();
+    ClearMessageLists();
     ReleaseMapAndDevice(app);
     FreeBuildingTypes();
     FreeDataTables(Economy);
@@ -100,18 +102,17 @@ class ColonyScenarioTest : public MapFixture {
     ADD_FAILURE() << stem;
     return -1;
   }
-  // One played frame: a game day and a little more, the update and the drawing.
+  // One played frame: a game day and a little more, the update and the drawing. The
+  // buildings completed in the drawing's building loop are seen before the next trigger
+  // pass consumes their events.
   void Frame() {
     clock.Advance(1600);
     ASSERT_EQ(app.UpdateFrame(), S_OK);
     ASSERT_EQ(app.RenderFrame(), S_OK);
-  }
-  std::vector<std::string> Completed() {
-    std::vector<std::string> stems;
     for (ScriptNode* n = GameEvents.Events(); n != nullptr; n = n->next)
-      if (n->type == kTriggerAfterConstruction) stems.push_back(n->a);
-    return stems;
+      if (n->type == kTriggerAfterConstruction) completed_.push_back(n->a);
   }
+  const std::vector<std::string>& Completed() const { return completed_; }
 
   // The game started and a new sandbox map made, as the main menu's sandbox does.
   void FoundOnSandboxMap() {
@@ -252,6 +253,7 @@ class ColonyScenarioTest : public MapFixture {
   int placed = 0;
   std::vector<Mine> mines;
   std::vector<Month> months;
+  std::vector<std::string> completed_;
 };
 
 TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction) {
@@ -394,6 +396,54 @@ TEST_F(ColonyScenarioTest, AnOverbuiltColonyFallsIntoDebtWithinAFewYears) {
   EXPECT_GE(debt - months.begin(), 12);
   EXPECT_LE(debt - months.begin(), 48);
   EXPECT_LT(months.back().funds, debt->funds);
+}
+
+// A year of the demo colony left to itself: the advisor greets it, warns that the
+// electricity is short, and the trader's request comes, in that order; answering it yes
+// takes its price and makes every building cheaper.
+TEST_F(ColonyScenarioTest, AYearOfTheDemoColonyBringsTheAdvisorsLinesAndARequestInOrder) {
+  clock.Set(50000);
+  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+  ASSERT_GT(Advisors.messages.size(), 10u);
+  ASSERT_GT(Comments.messages.size(), 3u);
+  ASSERT_EQ(Requests.messages.size(), 3u);
+  MapSize = 61;
+  InMainMenu = 0;
+  GameCommand = Command::NewRandomMap;
+  clock.Set(60000);
+  ASSERT_EQ(app.UpdateFrame(), S_OK);
+  ASSERT_TRUE(MapExists());
+
+  std::vector<std::string> shown, requested;
+  while (ColonyState.daysFromStart < 360.0f && requested.empty()) {
+    clock.Advance(250);
+    ASSERT_EQ(app.UpdateFrame(), S_OK);
+    ASSERT_EQ(app.RenderFrame(), S_OK);
+    if (Advisors.HasMessage()) {
+      const std::string& head = Advisors.messages[static_cast<size_t>(Advisors.queue.front().messageIndex)].name;
+      if (shown.empty() || shown.back() != head) shown.push_back(head);
+    }
+    if (Requests.HasMessage())
+      requested.push_back(Requests.messages[static_cast<size_t>(Requests.queue.front().messageIndex)].name);
+  }
+  ASSERT_EQ(requested, (std::vector<std::string>{"trader_offer"}));
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "greeting");
+  EXPECT_EQ(shown[1], "first_steps");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "power_short"), shown.end());
+  EXPECT_NEAR(ColonyState.daysFromStart, 100.0f, 2.0f);
+
+  const float funds = ColonyState.funds;
+  const std::int32_t habitat = TypeOf("b1");
+  const std::int32_t cost = BuildingTypes[habitat]->costTimeLife.cost.current;
+  Requests.AnswerMessage(GameEvents, 1);
+  EXPECT_FALSE(Requests.HasMessage());
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds - 20000.0f);
+  EXPECT_EQ(BuildingTypes[habitat]->costTimeLife.cost.current, cost - cost / 10);
+  // Its action waits for the next trigger pass: the trading submarine sent in.
+  ASSERT_NE(GameEvents.Actions(), nullptr);
+  EXPECT_EQ(GameEvents.Actions()->type, kActionAddTerrainObject);
+  EXPECT_STREQ(GameEvents.Actions()->a, "supply_sub");
 }
 
 }  // namespace

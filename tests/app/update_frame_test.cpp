@@ -22,6 +22,8 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
+#include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
@@ -64,7 +66,8 @@ class UpdateFrameTest : public MapFixture {
     platform::SetRandomSource(&random);
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
-      if (std::string(name) == "EventQueue::ExecuteNextAction") eventsAtTriggerPass = CountEvents();
+      // Asked for first in the trigger pass, after the pending action ran.
+      if (std::string(name) == "MissionList::SpecialRequestsEnabled") eventsAtTriggerPass = CountEvents();
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -172,11 +175,10 @@ const Steps kPlayedFrame = {
     "Menu::HandleInput",
     "MissionList::CheckObjectives",  // the colony clock's one-second timer
     "TerrainObjectManager::UpdateAllLists",
-    "EventQueue::ExecuteNextAction",
+    // The trigger pass: the requests allowed, the comments matched, no current mission, so
+    // the advisors' triggers consume the events.
     "MissionList::SpecialRequestsEnabled",
-    "Comments::ProcessTriggerEvents",
     "MissionList::HasCurrent",
-    "Advisors::ProcessTriggerEvents",
     "DisasterManager::Update",
     "HiddenKeySequences",
     "DebugKeys",
@@ -196,8 +198,10 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   app.leftClick = 1;
   Frame(101000);
   EXPECT_EQ(steps, kPlayedFrame);
-  // The colony clock posted its second before the trigger pass looked at the events.
+  // The colony clock posted its second before the trigger pass looked at the events, and
+  // the advisors consumed it.
   EXPECT_EQ(eventsAtTriggerPass, 1);
+  EXPECT_EQ(CountEvents(), 0);
   EXPECT_EQ(ColonyState.seconds, 1);
   EXPECT_FLOAT_EQ(PreviousGameClock, 12345.0f);
   EXPECT_FLOAT_EQ(GameClock, 101000.0f);
@@ -228,6 +232,28 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "Menu::HandleInput"), 0);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "TopView"), 1);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "CameraKeys"), 0);
+}
+
+// The trigger pass runs the pending action first, then offers the colony's events to the
+// requests and the comments, which leave them, and to the advisors, who take them.
+TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList) {
+  PlayMap(100000);
+  Requests.ReadScript("[MESSAGE] asked [TRIGGER_TIME_FROM_START] 0");
+  Comments.ReadScript("[MESSAGE] said [TRIGGER_TIME_FROM_START] 0");
+  Advisors.ReadScript("[MESSAGE] told [TRIGGER_TIME_FROM_START] 0");
+  GameEvents.Post(kActionEndOfScript, "", "", "", 1);
+  GameEvents.Post(kActionEndOfScript, "", "", "", 1);
+  Frame(101000);
+  const auto at = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
+  EXPECT_LT(at("Mission::SetEndOfScript"), at("MissionList::SpecialRequestsEnabled"));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Mission::SetEndOfScript"), 1);  // one action a pass
+  const MessageList* lists[] = {&Requests, &Comments, &Advisors};
+  for (const MessageList* list : lists) {
+    ASSERT_EQ(list->queue.size(), 1u);
+    EXPECT_EQ(list->messages[0].timesFired, 1);
+  }
+  EXPECT_EQ(CountEvents(), 0);
+  ClearMessageLists();
 }
 
 TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {
@@ -292,7 +318,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   EXPECT_EQ(steps,
             (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
                    "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                   "ParticleSystem::RestoreTextures", "MissionList::StartMission", "CurrentProfile.characterIndex"}));
+                   "ParticleSystem::RestoreTextures", "MissionList::StartMission"}));
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -308,7 +334,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                        "DockedObjectSlots::Clear",
                        "MissionList::HasCurrent",
                        "DisasterManager::ClearActive",
-                       "MessageList::ResetCounters",
+                       "MissionList::ResetCounters",
                        "MissionList::Select"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
@@ -357,7 +383,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                       "DockedObjectSlots::Clear",
                       "MissionList::HasCurrent",
                       "DisasterManager::ClearActive",
-                      "MessageList::ResetCounters",
+                      "MissionList::ResetCounters",
                       "MissionList::Select",
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
@@ -451,13 +477,13 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 0);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
   Frame(1251);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 1);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
   // A clock that jumps back runs every step at once.
   Frame(100);
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 3);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 2);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
   ToolMode = 1;
@@ -629,14 +655,19 @@ TEST_F(UpdateFrameTest, TypedCharactersGoToTheNameInsteadOfTheKeys) {
   EXPECT_STREQ(SaveGameName, "my ");   // a saved game's name keeps its blanks
   EXPECT_EQ(app.keyState[DIK_UP], 0);  // no other key acts in this update
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "HiddenKeySequences"), 0);
-  // On the main-menu screens the name is the profile's; without a profile nothing is typed.
+  // On the main-menu screens the name is the profile's, its blanks typed as "_"; without a
+  // profile nothing is typed.
   InMainMenu = 1;
-  app.keyState[DIK_A] = 0x80;
-  steps.clear();
+  ASSERT_NE(CurrentProfile, nullptr);
+  app.keyState[DIK_SPACE] = 0x80;
   Frame(3000);
+  EXPECT_STREQ(CurrentProfile->name, "Player_");
   EXPECT_STREQ(SaveGameName, "my ");
+  FreeCurrentProfile();
+  app.keyState[DIK_A] = 0x80;
+  Frame(4000);
   EXPECT_EQ(app.keyState[DIK_A], 0);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "CurrentProfile.name"), 1);
+  MakeDefaultProfile();
 }
 
 TEST_F(UpdateFrameTest, TheDaylightStepSetsTheSunAndTheNightLightFollowsTheCamera) {

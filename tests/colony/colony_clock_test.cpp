@@ -388,7 +388,7 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
   EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "MissionList::HasCurrent",
-                                             "DisasterManager::ClearActive", "MessageList::ResetCounters",
+                                             "DisasterManager::ClearActive", "MissionList::ResetCounters",
                                              "MissionList::Select"}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
