@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (size_t i = 0; i < log.messages.size(); ++i) {
     const Message& m = log.messages[i];
     if (m.name.empty() || m.name == "[MISSION_MESSAGE_DATA]" || m.name == "[MISSION_MESSAGE_DATA_END]" ||
-        log.FindMessage(m.name) != static_cast<std::int32_t>(i)) continue;
+        log.FindMessage(m.name) != static_cast<std::int32_t>(i))
+      continue;
     bool unique = true;
     for (size_t j = i + 1; j < log.messages.size(); ++j) unique = unique && log.messages[j].name != m.name;
     if (!unique) continue;

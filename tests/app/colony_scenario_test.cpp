@@ -379,9 +379,9 @@ TEST_F(ColonyScenarioTest, AnOverbuiltColonyFallsIntoDebtWithinAFewYears) {
   Play(90);
   ASSERT_TRUE(Build(kSmelter));
   for (const char* stem :
-       {kTidalGenerator, kTidalGenerator,  kTidalGenerator,  kDesalinator, kElectrolyser, kElectrolyser, kHabitat,
-        kHabitat,  kLandmark,         kApartments,  kApartments,   kGuardPost,   kGuardPost,   kTurret,
-        kTurret,    kObservationBubble, kObservationBubble, kFilterReef, kKelpForest,  kWastePit})
+       {kTidalGenerator, kTidalGenerator,    kTidalGenerator,    kDesalinator, kElectrolyser, kElectrolyser, kHabitat,
+        kHabitat,        kLandmark,          kApartments,        kApartments,  kGuardPost,    kGuardPost,    kTurret,
+        kTurret,         kObservationBubble, kObservationBubble, kFilterReef,  kKelpForest,   kWastePit})
     Build(stem);
   Play(60);
   Build(kHoldingCells);  // once a guard post works
