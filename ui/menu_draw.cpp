@@ -32,7 +32,7 @@ const BuildingType* SelectedType() {
 }
 
 // Whether the colony may build the type now.
-bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()); }
+bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailableGlobal(typeIndex); }
 
 // The buttons the main menu never draws: they belong to a running game.
 bool GameOnlyButton(const Button& b) {

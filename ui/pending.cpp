@@ -1,6 +1,9 @@
-// Calls of the interface into parts that later work builds: the panel texts. Each stands
-// where it is called, under the name of the operation it stands for, and reports that name
-// (PendingStep) until its part fills it.
+// Calls of the interface into parts that later work builds: the panel texts, the
+// disasters, the player profile's file and the terrain objects a building makes. Each
+// stands where it is called, under the name of the operation it stands for, and reports
+// that name (PendingStep) until its part fills it.
+#include "ui/pending.h"
+
 #include "app/core/pending_step.h"
 #include "ui/menu.h"
 
@@ -8,4 +11,16 @@ void Button::DrawData(IDirect3DDevice8*, float, float, BitmapFont*, BitmapFont*,
                       const Menu&) {
   if (state < 0) return;
   PendingStep("Button::DrawData");
+}
+
+std::int32_t LaunchDisaster(const char*) {
+  PendingStep("DisasterManager::Launch");
+  return 0;
+}
+
+void SavePlayerProfile(std::int32_t) { PendingStep("SavePlayerProfile"); }
+
+float SpawnBuildingProduct(const char*, const ProductPath&) {
+  PendingStep("TerrainObjectManager::SpawnByModelName");
+  return -1.0f;
 }

@@ -172,7 +172,6 @@ class UpdateFrameTest : public MapFixture {
 // The steps of a played frame of a map, in order, when nothing is posted: the world step,
 // the trigger pass and the day-light step are due.
 const Steps kPlayedFrame = {
-    "Menu::HandleInput",
     "MissionList::CheckObjectives",  // the colony clock's one-second timer
     "TerrainObjectManager::UpdateAllLists",
     // The trigger pass: the requests allowed, the comments matched, no current mission, so
@@ -190,6 +189,11 @@ const Steps kPlayedFrame = {
     "Coasting",
     "InsideBuildingView",
 };
+
+// The menu walk over the two menus of MarkMenusLoaded in a played map: each asks how the
+// campaign mission stands.
+const Steps kWalkOfTwoMenus = {"MissionList::GetResult", "MissionList::HasCurrent", "MissionList::GetResult",
+                               "MissionList::HasCurrent"};
 
 TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   PlayMap(100000);
@@ -223,8 +227,7 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The next frame 20 ms later: no world step, trigger pass or day-light step is due.
   steps.clear();
   Frame(101020);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DisasterManager::Update", "HiddenKeySequences", "DebugKeys",
-                          "MapDebugKeys", "WorldTools", "CameraKeys", "MapClick", "Coasting", "InsideBuildingView"}));
+  EXPECT_EQ(steps, (Steps{"DisasterManager::Update", "HiddenKeySequences", "DebugKeys", "MapDebugKeys", "WorldTools", "CameraKeys", "MapClick", "Coasting", "InsideBuildingView"}));
   // In the top view the menus get no input and the top view takes the camera's place.
   TopViewActive = 1;
   steps.clear();
@@ -258,7 +261,7 @@ TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList
 
 TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {
   Frame(1000);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DebugKeys"}));
+  EXPECT_EQ(steps, (Steps{"DebugKeys"}));
   // Before the title screen is over the menus get no input either.
   IntroState = 2;
   steps.clear();
@@ -292,7 +295,7 @@ TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
     GameCommand = c.code;
     Frame(5000);
     EXPECT_EQ(GameCommand, 0);
-    EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DebugKeys"}));
+    EXPECT_EQ(steps, (Steps{"DebugKeys"}));
     EXPECT_EQ(TextureFiltering, 1);
     EXPECT_EQ(TerrainHw + ObjectsHw + DitherOn + SpecularOn + PlacementRotation + TopViewActive, 0);
     EXPECT_EQ(app.modeChanges, 0);
@@ -315,10 +318,13 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  EXPECT_EQ(steps,
-            (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
-                   "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                   "ParticleSystem::RestoreTextures", "MissionList::StartMission"}));
+  Steps expected = kWalkOfTwoMenus;
+  const Steps start = {"TerrainObjectManager::RemoveAll",        "MissionList::GetCurrentName",
+                       "LoadGame",
+                       "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
+                       "ParticleSystem::RestoreTextures",       "MissionList::StartMission"};
+  expected.insert(expected.end(), start.begin(), start.end());
+  EXPECT_EQ(steps, expected);
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -346,7 +352,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(101000);
   EXPECT_FALSE(AnyMenuLoaded());
-  Steps expected = kPlayedFrame;
+  Steps expected = kWalkOfTwoMenus;
+  expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -361,7 +368,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   InMainMenu = 1;
   GameCommand = Command::LeaveMap;
   Frame(201000);
-  expected = {"Menu::HandleInput", "DebugKeys"};
+  expected = {"DebugKeys"};
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -388,7 +395,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
                       "ParticleSystem::RestoreTextures"};
-  expected = kPlayedFrame;
+  expected = kWalkOfTwoMenus;
+  expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
