@@ -1,16 +1,19 @@
-// One world frame of the generated 61 x 61 map from the start camera, through the graphics
-// layer: GameApp::RenderFrame (the game's pass logic and state changes) against the same
-// draws replayed straight from a recorded draw list (bindings, the states the frame
-// changes, the draw calls and, on the software terrain path, the one ProcessVertices), on
-// the recording device and on the OpenGL backend offscreen. The difference between a pair
-// is the game's own CPU time per frame.
+// One world frame of a generated map from the start camera (GameApp::RenderFrame), on
+// devices that each add one layer of work, so that each figure is what its name says:
+//   game_only    a device that accepts every state, draw and scene call and does nothing
+//                with it: the game's own CPU time per frame;
+//   device_core  the device core under a backend that draws nothing: the game plus the
+//                layer's state tracking, draw checks and, on the software terrain path,
+//                the CPU vertex pipeline;
+//   recording    the recording twin the tests read, which also keeps every draw;
+//   opengl       the OpenGL backend offscreen: the whole frame with the driver, presented.
+// The difference between two neighbours is the cost of the layer between them. Maps of
+// the default size and of the largest accepted one, terrain on either vertex path.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <map>
-#include <vector>
+#include <string>
 
 #include "app/core/game_clock.h"
 #include "app/core/options.h"
@@ -18,6 +21,7 @@
 #include "app/game_app.h"
 #include "app/render_frame.h"
 #include "platform/files/memory_files.h"
+#include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 #include "platform/gfx/recording_graphics.h"
@@ -28,20 +32,93 @@ namespace {
 
 constexpr UINT kWidth = 640, kHeight = 480;
 
-// The render and stage states the world frame changes between its draws.
-constexpr D3DRENDERSTATETYPE kReplayedRenderStates[] = {D3DRS_FOGENABLE, D3DRS_SOFTWAREVERTEXPROCESSING, D3DRS_AMBIENT,
-                                                        D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE};
-constexpr D3DTEXTURESTAGESTATETYPE kReplayedStageStates[] = {D3DTSS_COLOROP, D3DTSS_ALPHAOP, D3DTSS_TEXCOORDINDEX,
-                                                             D3DTSS_TEXTURETRANSFORMFLAGS};
+// The device core with a backend that draws nothing; with `dropCalls` every call a frame
+// makes returns at once, so that only the caller's own work is left.
+class NullDevice final : public gfx::DeviceCore {
+ public:
+  explicit NullDevice(const D3DPRESENT_PARAMETERS& params)
+      : DeviceCore(nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, params) {}
+  ~NullDevice() override { ReleaseAllBindings(); }
+  bool dropCalls = false;
+  long dropped = 0;
 
-// A game on a device with the generated map (in the game folder a MemoryGameFolder holds).
+  void ObjectCreated(gfx::ObjectKind) override {}
+  void ObjectDestroyed(gfx::ResourceBase*, gfx::ObjectKind) override {}
+  HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
+    return dropCalls ? Dropped() : DeviceCore::Clear(count, rects, flags, color, z, stencil);
+  }
+  HRESULT BeginScene() override { return dropCalls ? Dropped() : DeviceCore::BeginScene(); }
+  HRESULT EndScene() override { return dropCalls ? Dropped() : DeviceCore::EndScene(); }
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+    return dropCalls ? Dropped() : DeviceCore::SetTransform(state, matrix);
+  }
+  HRESULT SetViewport(const D3DVIEWPORT8* viewport) override {
+    return dropCalls ? Dropped() : DeviceCore::SetViewport(viewport);
+  }
+  HRESULT SetMaterial(const D3DMATERIAL8* material) override {
+    return dropCalls ? Dropped() : DeviceCore::SetMaterial(material);
+  }
+  HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override {
+    return dropCalls ? Dropped() : DeviceCore::SetLight(index, light);
+  }
+  HRESULT LightEnable(DWORD index, BOOL enable) override {
+    return dropCalls ? Dropped() : DeviceCore::LightEnable(index, enable);
+  }
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    return dropCalls ? Dropped() : DeviceCore::SetRenderState(state, value);
+  }
+  HRESULT ApplyStateBlock(DWORD token) override { return dropCalls ? Dropped() : DeviceCore::ApplyStateBlock(token); }
+  HRESULT CaptureStateBlock(DWORD token) override {
+    return dropCalls ? Dropped() : DeviceCore::CaptureStateBlock(token);
+  }
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override {
+    return dropCalls ? Dropped() : DeviceCore::SetTexture(stage, texture);
+  }
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+    return dropCalls ? Dropped() : DeviceCore::SetTextureStageState(stage, type, value);
+  }
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
+    return dropCalls ? Dropped() : DeviceCore::DrawPrimitive(type, startVertex, primitiveCount);
+  }
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                               UINT primitiveCount) override {
+    return dropCalls ? Dropped()
+                     : DeviceCore::DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitiveCount);
+  }
+  HRESULT ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount, IDirect3DVertexBuffer8* dest,
+                          DWORD flags) override {
+    return dropCalls ? Dropped() : DeviceCore::ProcessVertices(srcStartIndex, destIndex, vertexCount, dest, flags);
+  }
+  HRESULT SetVertexShader(DWORD handle) override { return dropCalls ? Dropped() : DeviceCore::SetVertexShader(handle); }
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override {
+    return dropCalls ? Dropped() : DeviceCore::SetStreamSource(stream, buffer, stride);
+  }
+  HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override {
+    return dropCalls ? Dropped() : DeviceCore::SetIndices(indices, baseVertexIndex);
+  }
+
+ protected:
+  HRESULT Dropped() {
+    ++dropped;
+    return D3D_OK;
+  }
+  void FillCaps(D3DCAPS8& caps) const override { caps.DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT; }
+  void DoClear(DWORD, D3DCOLOR, float) override {}
+  void DoDraw(const gfx::DrawCall&) override {}
+  void DoPresent() override {}
+  void DoReset() override {}
+  void ReadBackBuffer(gfx::SurfaceData&) override {}
+};
+
+enum class Device { GameOnly, DeviceCore, Recording, OpenGl };
+
+// A game on a device with a generated map (in the game folder a MemoryGameFolder holds).
 class FrameScene {
  public:
-  // The device kind: the recording backend, or OpenGL on a hidden window.
-  explicit FrameScene(bool openGl, bool terrainOnHardware) {
-    D3DPRESENT_PARAMETERS p{};
+  FrameScene(Device kind, bool terrainOnHardware, int mapSize) : kind_(kind) {
+    D3DPRESENT_PARAMETERS p = WindowedPresentParams(nullptr, kWidth, kHeight);
     IDirect3DDevice8* device = nullptr;
-    if (openGl) {
+    if (kind == Device::OpenGl) {
       setenv("SDL_VIDEODRIVER", "offscreen", 0);
       SetGraphicsBackend(nullptr);
       window_ = CreateHiddenGraphicsWindow(int(kWidth), int(kHeight));
@@ -52,9 +129,11 @@ class FrameScene {
           FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device))) {
         return;
       }
+    } else if (kind == Device::Recording) {
+      if (FAILED(recording_.CreateDevice(nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, p, &device))) return;
     } else {
-      p = WindowedPresentParams(nullptr, kWidth, kHeight);
-      if (FAILED(recording.CreateDevice(nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, p, &device))) return;
+      null_ = new NullDevice(p);
+      device = null_;
     }
     sample::AttachDevice(app, device, kWidth, kHeight);
     TerrainHw = terrainOnHardware ? 1 : 0;
@@ -64,12 +143,14 @@ class FrameScene {
     app.RestoreDeviceObjects();
     // The relief is seeded from the game clock: the same clock makes the same map.
     GameClock = 1234.0f;
-    MapSize = kDefaultMapSize;
+    MapSize = mapSize;
     app.CreateRandomMap();
     sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
+    GameClock = 1.0f;
   }
   ~FrameScene() {
+    if (null_ != nullptr) null_->dropCalls = false;
     if (app.device != nullptr) {
       app.FreeMap();
       app.InvalidateDeviceObjects();
@@ -82,115 +163,30 @@ class FrameScene {
   }
   bool Ready() const { return app.device != nullptr; }
 
+  // One frame as the game's loop makes it; the draws it made.
+  size_t Frame() {
+    app.RenderFrame();
+    if (kind_ == Device::OpenGl) app.device->Present(nullptr, nullptr, nullptr, nullptr);
+    size_t draws = recording_.draws.size();
+    recording_.draws.clear();
+    recording_.clears.clear();
+    return draws;
+  }
+  // From now on the device takes no call of a frame (the game-only figure).
+  void DropCalls() {
+    if (null_ != nullptr) null_->dropCalls = true;
+  }
+  long DroppedCalls() const { return null_ != nullptr ? null_->dropped : 0; }
+
   GameApp app;
-  RecordingGraphics recording;
 
  private:
+  Device kind_;
+  RecordingGraphics recording_;
+  NullDevice* null_ = nullptr;
   HWND window_ = nullptr;
   IDirect3D8* d3d_ = nullptr;
 };
-
-// One recorded draw, with its objects as the replaying device's own.
-struct ReplayDraw {
-  gfx::DrawCall call;
-  DWORD shader = 0;
-  IDirect3DVertexBuffer8* stream = nullptr;
-  UINT stride = 0;
-  IDirect3DIndexBuffer8* indices = nullptr;
-  IDirect3DBaseTexture8* textures[2] = {};
-  DWORD render[std::size(kReplayedRenderStates)] = {};
-  DWORD stage[2][std::size(kReplayedStageStates)] = {};
-  D3DMATRIX world{}, textureMatrix{};
-};
-
-// The objects of `from` that the frame binds, each paired with the same field of `to`.
-std::map<const void*, void*> ObjectsByField(const GameApp& from, const GameApp& to) {
-  std::map<const void*, void*> map;
-  auto pair = [&map](const auto* a, auto* b) {
-    if (a != nullptr) map[a] = b;
-  };
-  pair(from.terrain.terrainVB, to.terrain.terrainVB);
-  pair(from.terrain.terrainSoftVB, to.terrain.terrainSoftVB);
-  pair(from.terrain.terrainUv2VB, to.terrain.terrainUv2VB);
-  pair(from.terrain.terrainProcessedVB, to.terrain.terrainProcessedVB);
-  pair(from.terrain.environmentVB, to.terrain.environmentVB);
-  pair(from.terrain.environmentIB, to.terrain.environmentIB);
-  pair(from.terrain.gridLineIB, to.terrain.gridLineIB);
-  for (int k = 0; k < kLandTextureCount; ++k) {
-    pair(from.terrain.landIndexBuffers[k], to.terrain.landIndexBuffers[k]);
-    pair(from.terrain.landTextures[k], to.terrain.landTextures[k]);
-  }
-  for (int k = 0; k < kAnimatedTextureCount; ++k)
-    pair(from.terrain.animatedTextures[k], to.terrain.animatedTextures[k]);
-  for (int k = 0; k < kCausticFrameCount; ++k) pair(from.terrain.causticTextures[k], to.terrain.causticTextures[k]);
-  return map;
-}
-
-// The draws of one frame of `scene`, recorded on a recording twin built the same way (the
-// same seed gives the same map), with the twin's objects replaced by the scene's.
-std::vector<ReplayDraw> RecordFrame(FrameScene& scene, bool terrainOnHardware) {
-  FrameScene twin(false, terrainOnHardware);
-  twin.app.RenderFrame();
-  const std::map<const void*, void*> objects = ObjectsByField(twin.app, scene.app);
-  auto mapped = [&objects](const void* object) -> void* {
-    auto found = objects.find(object);
-    return found == objects.end() ? nullptr : found->second;
-  };
-  std::vector<ReplayDraw> draws;
-  for (const RecordingGraphics::Draw& d : twin.recording.draws) {
-    const gfx::DeviceState& s = d.state;
-    ReplayDraw r;
-    r.call = d.call;
-    r.shader = s.vertexShader;
-    r.stream = static_cast<IDirect3DVertexBuffer8*>(mapped(static_cast<IDirect3DVertexBuffer8*>(s.streams[0].buffer)));
-    r.stride = s.streams[0].stride;
-    r.indices = static_cast<IDirect3DIndexBuffer8*>(mapped(static_cast<IDirect3DIndexBuffer8*>(s.indices)));
-    for (int t = 0; t < 2; ++t) {
-      r.textures[t] = static_cast<IDirect3DTexture8*>(mapped(static_cast<IDirect3DTexture8*>(s.textures[t])));
-    }
-    for (size_t i = 0; i < std::size(kReplayedRenderStates); ++i) r.render[i] = s.render[kReplayedRenderStates[i]];
-    for (int t = 0; t < 2; ++t)
-      for (size_t i = 0; i < std::size(kReplayedStageStates); ++i) r.stage[t][i] = s.stage[t][kReplayedStageStates[i]];
-    r.world = s.world;
-    r.textureMatrix = s.textureMatrix[1];
-    draws.push_back(r);
-  }
-  return draws;
-}
-
-// Replays a recorded frame: for each draw its states and bindings, then the call; the
-// first draw from the processed terrain buffer is preceded by the conversion the frame
-// made for it.
-void Replay(GameApp& app, const std::vector<ReplayDraw>& draws) {
-  IDirect3DDevice8* device = app.device;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FogColour, 1.0f, 0);
-  device->BeginScene();
-  bool processed = false;
-  for (const ReplayDraw& d : draws) {
-    for (size_t i = 0; i < std::size(kReplayedRenderStates); ++i)
-      device->SetRenderState(kReplayedRenderStates[i], d.render[i]);
-    for (DWORD t = 0; t < 2; ++t)
-      for (size_t i = 0; i < std::size(kReplayedStageStates); ++i)
-        device->SetTextureStageState(t, kReplayedStageStates[i], d.stage[t][i]);
-    device->SetTransform(D3DTS_WORLD, &d.world);
-    device->SetTransform(D3DTS_TEXTURE1, &d.textureMatrix);
-    if (d.shader == kProcessedTerrainVertexFormat && !processed) {
-      processed = true;
-      device->SetVertexShader(app.vertexShaders[0]);
-      device->SetStreamSource(0, app.terrain.terrainSoftVB, kTerrainVertexStride);
-      device->SetStreamSource(1, app.terrain.terrainUv2VB, kTerrainUv2Stride);
-      device->ProcessVertices(0, 0, UINT(app.terrain.vertexCount), app.terrain.terrainProcessedVB, 0);
-    }
-    device->SetVertexShader(d.shader);
-    device->SetStreamSource(0, d.stream, d.stride);
-    device->SetIndices(d.indices, 0);
-    device->SetTexture(0, d.textures[0]);
-    device->SetTexture(1, d.textures[1]);
-    device->DrawIndexedPrimitive(d.call.type, d.call.minIndex, d.call.numVertices, d.call.startIndex,
-                                 d.call.primitiveCount);
-  }
-  device->EndScene();
-}
 
 // A game folder in memory for the scenes of one benchmark, so that nothing (options.inf
 // at DeleteDeviceObjects) reaches the disk; the disk comes back afterwards.
@@ -211,52 +207,42 @@ class MemoryGameFolder {
   MemoryFileSystem folder_;
 };
 
-// One frame a loop: the game's RenderFrame, or the replay of its recorded draws.
-void WorldFrame(benchmark::State& state, bool openGl, bool terrainOnHardware, bool replay) {
+void WorldFrame(benchmark::State& state, Device kind, bool terrainOnHardware, int mapSize) {
   MemoryGameFolder folder;
-  FrameScene scene(openGl, terrainOnHardware);
+  FrameScene scene(kind, terrainOnHardware, mapSize);
   if (!scene.Ready()) {
     state.SkipWithError("no device (OpenGL needs a display or SDL's offscreen driver)");
     return;
   }
-  GameClock = 1.0f;
-  const std::vector<ReplayDraw> draws = RecordFrame(scene, terrainOnHardware);
-  InMainMenu = 0;  // the twin's end put the menus back
-  auto frame = [&] {
-    if (replay) {
-      Replay(scene.app, draws);
-    } else {
-      scene.app.RenderFrame();
-    }
-    if (openGl) scene.app.device->Present(nullptr, nullptr, nullptr, nullptr);
-    scene.recording.draws.clear();
-    scene.recording.clears.clear();
-  };
-  frame();  // the first frame makes the backend's programs and uploads the buffers
-  for (auto _ : state) frame();
-  state.counters["draws"] = double(draws.size());
+  // The first frame makes the backend's programs and uploads the buffers; the recording
+  // device counts the frame's draws for every variant.
+  size_t draws = scene.Frame();
+  if (kind == Device::GameOnly) scene.DropCalls();
+  for (auto _ : state) benchmark::DoNotOptimize(scene.Frame());
+  if (kind == Device::Recording) state.counters["draws"] = double(draws);
+  if (kind == Device::GameOnly)
+    state.counters["device_calls"] =
+        benchmark::Counter(double(scene.DroppedCalls()), benchmark::Counter::kAvgIterations);
 }
 
 void Register() {
-  struct Variant {
+  struct DeviceName {
+    Device kind;
     const char* name;
-    bool openGl, hardware, replay;
   };
-  static const Variant variants[] = {
-      {"WorldFrame/recording/hw_terrain/game", false, true, false},
-      {"WorldFrame/recording/hw_terrain/replay", false, true, true},
-      {"WorldFrame/recording/sw_terrain/game", false, false, false},
-      {"WorldFrame/recording/sw_terrain/replay", false, false, true},
-      {"WorldFrame/opengl/hw_terrain/game", true, true, false},
-      {"WorldFrame/opengl/hw_terrain/replay", true, true, true},
-      {"WorldFrame/opengl/sw_terrain/game", true, false, false},
-      {"WorldFrame/opengl/sw_terrain/replay", true, false, true},
-  };
-  for (const Variant& v : variants) {
-    benchmark::RegisterBenchmark(v.name, [v](benchmark::State& state) {
-      WorldFrame(state, v.openGl, v.hardware, v.replay);
-    })->Unit(benchmark::kMicrosecond);
-  }
+  static const DeviceName devices[] = {{Device::GameOnly, "game_only"},
+                                       {Device::DeviceCore, "device_core"},
+                                       {Device::Recording, "recording"},
+                                       {Device::OpenGl, "opengl"}};
+  for (int mapSize : {kDefaultMapSize, kMaxMapSize})
+    for (bool hardware : {true, false})
+      for (const DeviceName& d : devices) {
+        std::string name =
+            "WorldFrame/" + std::to_string(mapSize) + "/" + (hardware ? "hw_terrain/" : "sw_terrain/") + d.name;
+        benchmark::RegisterBenchmark(name.c_str(), [d, hardware, mapSize](benchmark::State& state) {
+          WorldFrame(state, d.kind, hardware, mapSize);
+        })->Unit(benchmark::kMicrosecond);
+      }
 }
 
 const int kRegistered = (Register(), 0);
