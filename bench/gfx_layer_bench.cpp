@@ -4,8 +4,9 @@
 // the building passes make them. Every draw puts pixels on screen (the patches face the
 // camera and the depth buffer is cleared each frame), both paths set every state they
 // rely on themselves, and their pictures are compared before timing. The paths take turns
-// frame by frame (the order rotating), each frame timed from its clear to its last draw
-// and the GPU work finished outside the timed part; the figures are medians over frames.
+// frame by frame (the order rotating), each frame timed from its clear to its last draw in
+// the CPU time of the drawing thread, with the GPU work finished outside the timed part;
+// the figures are medians over frames.
 //
 // Cases: indexed draws from static buffers; the same with the redundant state sets a
 // building pass makes before each draw (timed against the layer without them as well);
@@ -19,13 +20,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
@@ -285,14 +287,20 @@ struct Path {
   bool outside = false;
 };
 
-using Clock = std::chrono::steady_clock;
+// The CPU time of this thread: what the drawing costs the game, without the time other
+// programs on the machine take from it or the rasteriser's own threads.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double RunFrame(const Path& path) {
   std::unique_ptr<gfx::SavedGlState> saved;
   if (path.outside) saved = std::make_unique<gfx::SavedGlState>();
-  auto start = Clock::now();
+  double start = ThreadSeconds();
   path.frame();
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double seconds = ThreadSeconds() - start;
   saved.reset();
   gfx::FinishGlWork();
   return seconds;

@@ -26,6 +26,20 @@
 namespace gfx {
 namespace {
 
+// The values a uniform of a program was last given, so that one it already has is not
+// given again.
+template <size_t N>
+struct UniformValues {
+  std::array<float, N> values{};
+  bool set = false;
+  bool Changed(const std::array<float, N>& now) {
+    if (set && now == values) return false;
+    values = now;
+    set = true;
+    return true;
+  }
+};
+
 struct Program {
   GLuint name = 0;
   GLint worldView, proj, texMat, viewport, tween, ambient, matDiffuse, matAmbient, matSpecular, matEmissive, power,
@@ -34,6 +48,18 @@ struct Program {
   // The device's version of each group of uniforms when it was last set here.
   enum { kWorldView, kProj, kTexMat, kViewport, kMaterial, kLights, kRender, kGroups };
   std::array<std::uint64_t, kGroups> uploaded{};
+  // The material's and the render states' values, each set only when it differs.
+  UniformValues<4> matDiffuseSet, matAmbientSet, matSpecularSet, matEmissiveSet, ambientSet, fogSet, fogColorSet,
+      pointSet, tfactorSet;
+  UniformValues<3> pointScaleSet;
+  UniformValues<1> powerSet, tweenSet, alphaRefSet;
+  void Forget() {
+    uploaded.fill(0);
+    for (auto* v : {&matDiffuseSet, &matAmbientSet, &matSpecularSet, &matEmissiveSet, &ambientSet, &fogSet,
+                    &fogColorSet, &pointSet, &tfactorSet})
+      v->set = false;
+    pointScaleSet.set = powerSet.set = tweenSet.set = alphaRefSet.set = false;
+  }
 };
 
 GLuint Compile(GLenum type, const std::string& source) {
@@ -292,7 +318,7 @@ class GlDevice final : public DeviceCore {
     cache_ = GlCache{};
     fixedAt_ = attribsAt_ = attribsShaderAt_ = 0;
     glBindVertexArray(vao_);
-    for (auto& [key, p] : programs_) p.uploaded.fill(0);
+    for (auto& [key, p] : programs_) p.Forget();
     lastProgram_ = nullptr;
   }
 
@@ -503,11 +529,17 @@ Program& GlDevice::ProgramFor(const ShaderKey& key) {
 
 void GlDevice::SetUniforms(Program& p) {
   const DeviceState& s = State();
-  auto color = [](GLint loc, const D3DCOLORVALUE& c) {
-    if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+  auto color = [](GLint loc, UniformValues<4>& set, const D3DCOLORVALUE& c) {
+    if (loc >= 0 && set.Changed({c.r, c.g, c.b, c.a})) glUniform4f(loc, c.r, c.g, c.b, c.a);
   };
-  // Each group is set only when the states it comes from changed since this program
-  // last had it.
+  auto vec4 = [](GLint loc, UniformValues<4>& set, const std::array<float, 4>& v) {
+    if (loc >= 0 && set.Changed(v)) glUniform4fv(loc, 1, v.data());
+  };
+  auto scalar = [](GLint loc, UniformValues<1>& set, float v) {
+    if (loc >= 0 && set.Changed({v})) glUniform1f(loc, v);
+  };
+  // Each group is looked at only when the states it comes from changed since this program
+  // last had it, and within a group a uniform is set only when its value differs.
   auto stale = [&](int group, std::uint64_t version) {
     if (p.uploaded[group] == version) return false;
     p.uploaded[group] = version;
@@ -526,11 +558,11 @@ void GlDevice::SetUniforms(Program& p) {
   if (stale(Program::kViewport, Version(Group::Viewport)) && p.viewport >= 0)
     glUniform4f(p.viewport, float(v.X), float(v.Y), float(v.Width), float(v.Height));
   if (stale(Program::kMaterial, Version(Group::Material))) {
-    color(p.matDiffuse, s.material.Diffuse);
-    color(p.matAmbient, s.material.Ambient);
-    color(p.matSpecular, s.material.Specular);
-    color(p.matEmissive, s.material.Emissive);
-    if (p.power >= 0) glUniform1f(p.power, s.material.Power);
+    color(p.matDiffuse, p.matDiffuseSet, s.material.Diffuse);
+    color(p.matAmbient, p.matAmbientSet, s.material.Ambient);
+    color(p.matSpecular, p.matSpecularSet, s.material.Specular);
+    color(p.matEmissive, p.matEmissiveSet, s.material.Emissive);
+    scalar(p.power, p.powerSet, s.material.Power);
   }
   if (stale(Program::kLights, std::max(Version(Group::Lights), view)) && p.lightAmbient >= 0) {
     float pos[kMaxShaderLights][3], dir[kMaxShaderLights][3], dif[kMaxShaderLights][4], spe[kMaxShaderLights][4],
@@ -570,21 +602,19 @@ void GlDevice::SetUniforms(Program& p) {
       glUniform3fv(p.lightSpot, n, &spot[0][0]);
     }
   }
-  if (!stale(Program::kRender, Version(Group::Render))) return;
-  if (p.tween >= 0) glUniform1f(p.tween, FloatOf(s.render[D3DRS_TWEENFACTOR]));
-  color(p.ambient, ColorFromArgb(s.render[D3DRS_AMBIENT]));
-  if (p.fog >= 0)
-    glUniform4f(p.fog, FloatOf(s.render[D3DRS_FOGSTART]), FloatOf(s.render[D3DRS_FOGEND]),
-                FloatOf(s.render[D3DRS_FOGDENSITY]), 0.0f);
-  color(p.fogColor, ColorFromArgb(s.render[D3DRS_FOGCOLOR]));
-  if (p.point >= 0)
-    glUniform4f(p.point, FloatOf(s.render[D3DRS_POINTSIZE]), FloatOf(s.render[D3DRS_POINTSIZE_MIN]),
-                FloatOf(s.render[D3DRS_POINTSIZE_MAX]), 0.0f);
-  if (p.pointScale >= 0)
-    glUniform3f(p.pointScale, FloatOf(s.render[D3DRS_POINTSCALE_A]), FloatOf(s.render[D3DRS_POINTSCALE_B]),
-                FloatOf(s.render[D3DRS_POINTSCALE_C]));
-  color(p.tfactor, ColorFromArgb(s.render[D3DRS_TEXTUREFACTOR]));
-  if (p.alphaRef >= 0) glUniform1f(p.alphaRef, float(s.render[D3DRS_ALPHAREF] & 0xFFu));
+  if (!stale(Program::kRender, Version(Group::RenderValues))) return;
+  const auto& r = s.render;
+  scalar(p.tween, p.tweenSet, FloatOf(r[D3DRS_TWEENFACTOR]));
+  color(p.ambient, p.ambientSet, ColorFromArgb(r[D3DRS_AMBIENT]));
+  vec4(p.fog, p.fogSet, {FloatOf(r[D3DRS_FOGSTART]), FloatOf(r[D3DRS_FOGEND]), FloatOf(r[D3DRS_FOGDENSITY]), 0.0f});
+  color(p.fogColor, p.fogColorSet, ColorFromArgb(r[D3DRS_FOGCOLOR]));
+  vec4(p.point, p.pointSet,
+       {FloatOf(r[D3DRS_POINTSIZE]), FloatOf(r[D3DRS_POINTSIZE_MIN]), FloatOf(r[D3DRS_POINTSIZE_MAX]), 0.0f});
+  const std::array<float, 3> scale{FloatOf(r[D3DRS_POINTSCALE_A]), FloatOf(r[D3DRS_POINTSCALE_B]),
+                                   FloatOf(r[D3DRS_POINTSCALE_C])};
+  if (p.pointScale >= 0 && p.pointScaleSet.Changed(scale)) glUniform3fv(p.pointScale, 1, scale.data());
+  color(p.tfactor, p.tfactorSet, ColorFromArgb(r[D3DRS_TEXTUREFACTOR]));
+  scalar(p.alphaRef, p.alphaRefSet, float(r[D3DRS_ALPHAREF] & 0xFFu));
 }
 
 void GlDevice::ApplyFixedState() {
@@ -755,10 +785,11 @@ void GlDevice::DoDraw(const DrawCall& call) {
   MakeCurrent();
   const VertexLayout* layout = CurrentLayout();
   if (layout == nullptr) return;
-  // The program depends on render states, stages, bound textures, the vertex layout and
-  // the primitive kind; while none of them changed the last one is used again.
-  std::array<std::uint64_t, 5> inputs{Version(Group::Render), Version(Group::Stage), Version(Group::Textures),
-                                      Version(Group::Shader), Version(Group::Lights)};
+  // The program depends on the render and stage states that choose the processing, on
+  // which stages hold a texture and which lights are on, on the vertex layout and on the
+  // primitive kind; while none of them changed the last one is used again.
+  std::array<std::uint64_t, 5> inputs{Version(Group::RenderProgram), Version(Group::StageProgram),
+                                      Version(Group::TextureSlots), Version(Group::Shader), Version(Group::LightSet)};
   bool points = call.type == D3DPT_POINTLIST;
   if (lastProgram_ == nullptr || inputs != lastKeyInputs_ || points != lastPoints_) {
     lastKey_ = MakeShaderKey(State(), *layout, call.type);
@@ -772,9 +803,9 @@ void GlDevice::DoDraw(const DrawCall& call) {
     cache_.program = p.name;
   }
   SetUniforms(p);
-  if (Version(Group::Render) != fixedAt_) {
+  if (Version(Group::RenderRaster) != fixedAt_) {
     ApplyFixedState();
-    fixedAt_ = Version(Group::Render);
+    fixedAt_ = Version(Group::RenderRaster);
   }
   ApplyViewport(true);
   BindTextures(lastKey_);
@@ -792,9 +823,12 @@ void GlDevice::DoDraw(const DrawCall& call) {
       cache_.elementBuffer = ib.backendName;
     }
     bool wide = ib.Format() == D3DFMT_INDEX32;
-    glDrawElementsBaseVertex(mode, GLsizei(call.VertexCount()), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(std::uintptr_t(call.startIndex) * (wide ? 4 : 2)),
-                             GLint(call.baseVertex));
+    const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* first = reinterpret_cast<const void*>(std::uintptr_t(call.startIndex) * (wide ? 4 : 2));
+    if (call.baseVertex == 0)
+      glDrawElements(mode, GLsizei(call.VertexCount()), type, first);
+    else
+      glDrawElementsBaseVertex(mode, GLsizei(call.VertexCount()), type, first, GLint(call.baseVertex));
   } else {
     glDrawArrays(mode, GLint(call.startVertex), GLsizei(call.VertexCount()));
   }
