@@ -15,8 +15,15 @@
 // quads do.
 //
 // Counters: <path>_ns_per_draw, layer_vs_gl (the ratio of the medians),
-// layer_extra_ns_per_draw (the median of the per-frame differences, per draw) and, for
-// the redundant case, redundant_vs_plain.
+// layer_extra_ns_per_draw (the median of the per-frame differences, per draw) with
+// extra_spread_ns_per_draw (the width of their middle half) and, for the redundant case,
+// redundant_vs_plain.
+//
+// Mesa's software rasteriser allocates its scene memory anew in every frame. Whether the C
+// library gives that memory back and faults it in again each time (which then costs more
+// than the drawing itself) depends on the allocations the process made before: a change
+// of a few bytes in either path's uniforms can tip it. The paths share one process and take
+// turns, so both pay the same; no allocator setting hides it, since the game pays it too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +51,8 @@ constexpr int kPatchVertices = kGridSide * kGridSide;
 constexpr int kPatchTriangles = (kGridSide - 1) * (kGridSide - 1) * 2;
 constexpr DWORD kMeshFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 constexpr D3DCOLOR kClearColor = 0xFF203040u;
-constexpr int kIterations = 60;
+// Frames of each path: the indexed case, the yardstick of the per-draw cost, gets the most.
+constexpr int kIndexedFrames = 160, kFrames = 80;
 
 struct MeshVertex {
   float x, y, z, nx, ny, nz, u, v;
@@ -306,10 +314,16 @@ double RunFrame(const Path& path) {
   return seconds;
 }
 
-double Median(std::vector<double> v) {
+// The value below which `fraction` of the values lie (linear between neighbours).
+double Quantile(std::vector<double> v, double fraction) {
+  if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : (v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]));
+  double at = fraction * double(v.size() - 1);
+  size_t below = size_t(at);
+  double above = below + 1 < v.size() ? v[below + 1] : v[below];
+  return v[below] + (above - v[below]) * (at - double(below));
 }
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
 
 // Whether every path draws the picture of the first, and on how much of the screen.
 bool SamePictures(LayerScene& scene, const std::vector<Path>& paths, double& covered) {
@@ -382,20 +396,20 @@ void BM_LayerVsGl(benchmark::State& state, Case c) {
   for (size_t k = 0; k < layer.size(); ++k) extra.push_back(layer[k] - gl[k]);
   state.counters["layer_vs_gl"] = Median(layer) / Median(gl);
   state.counters["layer_extra_ns_per_draw"] = Median(extra) * toNsPerDraw;
+  // How far the per-frame differences spread: the middle half of them lies in this width.
+  state.counters["extra_spread_ns_per_draw"] = (Quantile(extra, 0.75) - Quantile(extra, 0.25)) * toNsPerDraw;
   if (c == Case::Redundant) state.counters["redundant_vs_plain"] = Median(layer) / Median(times[1]);
   state.counters["covered"] = covered;
 }
 
-BENCHMARK_CAPTURE(BM_LayerVsGl, indexed, Case::Indexed)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK_CAPTURE(BM_LayerVsGl, redundant_states, Case::Redundant)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations);
+BENCHMARK_CAPTURE(BM_LayerVsGl, indexed, Case::Indexed)->Unit(benchmark::kMillisecond)->Iterations(kIndexedFrames);
+BENCHMARK_CAPTURE(BM_LayerVsGl, redundant_states, Case::Redundant)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK_CAPTURE(BM_LayerVsGl, streamed_discard, Case::StreamedDiscard)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations);
+    ->Iterations(kFrames);
 BENCHMARK_CAPTURE(BM_LayerVsGl, streamed_rewrite, Case::StreamedRewrite)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations);
+    ->Iterations(kFrames);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/window/window_handles.h"
 
@@ -28,13 +29,11 @@ D3DMATRIX IdentityMatrix() {
 }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
+  // Each row of the product is the rows of b weighted by that row of a.
+  D3DMATRIX r;
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
+    for (int j = 0; j < 4; ++j)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
   return r;
 }
 
@@ -326,7 +325,7 @@ HRESULT DeviceCore::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceCore::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* image) {
-  auto* surface = dynamic_cast<Surface*>(image);
+  auto* surface = OwnObject<Surface>(image);
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   const SurfaceData& data = surface->Data();
   // The cursor image must be 32-bit ARGB and its hot spot inside it.
@@ -793,7 +792,7 @@ void DeviceCore::SetBoundIndices(IndexBuffer* indices) {
 
 HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (stage >= kTextureStageCount) return texture == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
-  Texture* t = texture == nullptr ? nullptr : dynamic_cast<Texture*>(texture);
+  Texture* t = OwnObject<Texture>(texture);
   if (texture != nullptr && (t == nullptr || &t->Device() != this)) return D3DERR_INVALIDCALL;
   ChangeTexture(stage, t);
   Record([stage](StateMask& m) { m.textures.set(stage); });
@@ -814,7 +813,7 @@ HRESULT DeviceCore::ValidateDevice(DWORD* passes) {
 
 HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   if (stream >= kStreamCount) return D3DERR_INVALIDCALL;
-  auto* b = buffer == nullptr ? nullptr : dynamic_cast<VertexBuffer*>(buffer);
+  auto* b = OwnObject<VertexBuffer>(buffer);
   if (buffer != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
   ChangeStream(stream, b, stride);
   Record([](StateMask& m) { m.streams = true; });
@@ -830,7 +829,7 @@ HRESULT DeviceCore::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer
 }
 
 HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
-  auto* b = indices == nullptr ? nullptr : dynamic_cast<IndexBuffer*>(indices);
+  auto* b = OwnObject<IndexBuffer>(indices);
   if (indices != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
   ChangeIndices(b, baseVertexIndex);
   Record([](StateMask& m) { m.indices = true; });
@@ -1037,19 +1036,28 @@ HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
 
 bool DeviceCore::CanDraw() const { return !lost_ && inScene_; }
 
-namespace {
-// Whether every stream the layout reads holds `vertexEnd` vertices.
-bool StreamsHold(const DeviceState& s, const VertexLayout& layout, UINT vertexEnd) {
-  for (const InputSource& in : layout.inputs) {
+// How many vertices every stream the current layout reads holds; -1 when one of them has
+// no buffer or no stride. Worked out again only after the streams or the shader changed.
+std::int64_t DeviceCore::HeldVertices() {
+  if (heldAt_[0] == Version(Group::Streams) && heldAt_[1] == Version(Group::Shader)) return held_;
+  heldAt_ = {Version(Group::Streams), Version(Group::Shader)};
+  held_ = std::numeric_limits<std::int64_t>::max();
+  if (layout_ == nullptr) return held_;
+  for (const InputSource& in : layout_->inputs) {
     if (!in.present) continue;
-    const StreamBinding& b = s.streams[in.stream];
-    if (b.buffer == nullptr || b.stride == 0) return false;
-    size_t need = size_t(vertexEnd == 0 ? 0 : vertexEnd - 1) * b.stride + in.offset + TypeBytes(in.type);
-    if (vertexEnd > 0 && need > b.buffer->Data().bytes.size()) return false;
+    const StreamBinding& b = state_.streams[in.stream];
+    if (b.buffer == nullptr || b.stride == 0) return held_ = -1;
+    const size_t size = b.buffer->Data().bytes.size(), first = size_t(in.offset) + TypeBytes(in.type);
+    held_ = std::min<std::int64_t>(held_, size < first ? 0 : std::int64_t((size - first) / b.stride) + 1);
   }
-  return true;
+  return held_;
 }
-}  // namespace
+
+// Whether every stream the current layout reads holds `vertexEnd` vertices.
+bool DeviceCore::StreamsHold(std::uint64_t vertexEnd) {
+  const std::int64_t held = HeldVertices();
+  return held >= 0 && vertexEnd <= std::uint64_t(held);
+}
 
 HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
@@ -1059,7 +1067,7 @@ HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   call.primitiveCount = primitiveCount;
   call.startVertex = startVertex;
   // A draw that would read past a stream's end is refused instead of reading stray memory.
-  if (layout == nullptr || !StreamsHold(state_, *layout, startVertex + call.VertexCount())) return D3DERR_INVALIDCALL;
+  if (layout == nullptr || !StreamsHold(std::uint64_t(startVertex) + call.VertexCount())) return D3DERR_INVALIDCALL;
   if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
   if (CanDraw() && primitiveCount > 0) DoDraw(call);
   return D3D_OK;
@@ -1084,7 +1092,7 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   // Every index must lie in minIndex .. minIndex + numVertices - 1, and those vertices
   // (after the base vertex) inside the streams.
   if (!ib->IndicesWithin(startIndex, count, minIndex, std::uint64_t(minIndex) + numVertices)) return D3DERR_INVALIDCALL;
-  if (!StreamsHold(state_, *layout, state_.baseVertex + minIndex + numVertices)) return D3DERR_INVALIDCALL;
+  if (!StreamsHold(std::uint64_t(state_.baseVertex) + minIndex + numVertices)) return D3DERR_INVALIDCALL;
   if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
   if (CanDraw() && primitiveCount > 0) DoDraw(call);
   return D3D_OK;
@@ -1092,14 +1100,14 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
 
 HRESULT DeviceCore::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount, IDirect3DVertexBuffer8* dest,
                                     DWORD) {
-  auto* out = dynamic_cast<VertexBuffer*>(dest);
+  auto* out = OwnObject<VertexBuffer>(dest);
   const VertexLayout* layout = CurrentLayout();
   if (out == nullptr || layout == nullptr || layout->pretransformed) return D3DERR_INVALIDCALL;
   const VertexLayout* outLayout = LayoutOf(out->Fvf());
   if (outLayout == nullptr || !outLayout->pretransformed) return D3DERR_INVALIDCALL;
   std::vector<BYTE>& bytes = out->Data().bytes;
   if ((size_t(destIndex) + vertexCount) * outLayout->fvfStride > bytes.size()) return D3DERR_INVALIDCALL;
-  if (!StreamsHold(state_, *layout, srcStartIndex + vertexCount)) return D3DERR_INVALIDCALL;
+  if (!StreamsHold(std::uint64_t(srcStartIndex) + vertexCount)) return D3DERR_INVALIDCALL;
   ProcessVertexRange(state_, *layout, srcStartIndex, vertexCount, *outLayout,
                      bytes.data() + size_t(destIndex) * outLayout->fvfStride);
   out->Data().dirtyFirst = 0;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/gfx/d3d8.h"
@@ -248,6 +250,14 @@ class IndexBuffer final : public BufferResource<IDirect3DIndexBuffer8> {
   DWORD askedLow_ = 0, askedHigh_ = 0;
   bool asked_ = false;
 };
+
+// The device's own object behind an interface pointer, null for anything else: a look at
+// the dynamic type, which costs less than a dynamic_cast on every state call.
+template <class Object, class Interface>
+Object* OwnObject(Interface* p) {
+  static_assert(std::is_final_v<Object>, "only an exact type can be told by its type id");
+  return p != nullptr && typeid(*p) == typeid(Object) ? static_cast<Object*>(p) : nullptr;
+}
 
 // Where each vertex input comes from: a stream, a byte offset in its vertices and a type.
 enum class Input { Position, Normal, Diffuse, Specular, Tex0, Tex1, Position2, Normal2, PointSize, Count };
@@ -507,6 +517,8 @@ class DeviceCore : public IDirect3DDevice8 {
   void ChangeIndices(IndexBuffer* indices, UINT baseVertex);
   void ChangeShader(DWORD handle);
   const VertexLayout* LayoutOf(DWORD handle) const;
+  std::int64_t HeldVertices();
+  bool StreamsHold(std::uint64_t vertexEnd);
   void CaptureInto(StateBlock& block);
   void ReleaseBlockReferences(StateBlock& block);
   void SetBoundTexture(DWORD stage, Texture* texture);
@@ -533,6 +545,9 @@ class DeviceCore : public IDirect3DDevice8 {
   mutable std::map<DWORD, VertexLayout> fvfLayouts_;
   // The layout of the current vertex shader or format (null when unknown).
   const VertexLayout* layout_ = nullptr;
+  // The vertices the streams hold for it, and the versions of streams and shader then.
+  std::int64_t held_ = 0;
+  std::array<std::uint64_t, 2> heldAt_{};
 
  protected:
   Surface* backBuffer_ = nullptr;

@@ -468,13 +468,6 @@ class GlDevice final : public DeviceCore {
   int scissor_ = -1;
   SDL_Cursor* cursor_ = nullptr;
   GlCache cache_;
-  // Whether a bound vertex buffer's contents changed since they were last uploaded.
-  bool StreamsChanged() const {
-    for (const StreamBinding& b : State().streams)
-      if (b.buffer != nullptr && b.buffer->backendVersion != b.buffer->version) return true;
-    return false;
-  }
-
   std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
   Program* lastProgram_ = nullptr;
   ShaderKey lastKey_;
@@ -809,10 +802,15 @@ void GlDevice::DoDraw(const DrawCall& call) {
   }
   ApplyViewport(true);
   BindTextures(lastKey_);
-  if (Version(Group::Streams) != attribsAt_ || Version(Group::Shader) != attribsShaderAt_ || StreamsChanged()) {
+  if (Version(Group::Streams) != attribsAt_ || Version(Group::Shader) != attribsShaderAt_) {
     BindAttributes(*layout);
     attribsAt_ = Version(Group::Streams);
     attribsShaderAt_ = Version(Group::Shader);
+  } else {
+    // The same bindings: only contents written since the last upload go up again.
+    for (const StreamBinding& b : State().streams)
+      if (b.buffer != nullptr && b.buffer->backendVersion != b.buffer->version)
+        UploadBuffer(*b.buffer, b.buffer->Data(), GL_ARRAY_BUFFER);
   }
   GLenum mode = PrimitiveMode(call.type);
   if (call.indexed) {

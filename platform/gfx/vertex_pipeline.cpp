@@ -128,10 +128,13 @@ class Pipeline {
     halfHeight_ = float(vp.Height) * 0.5f;
     minZ_ = vp.MinZ;
     depthRange_ = vp.MaxZ - vp.MinZ;
-    lighting_ = s.render[D3DRS_LIGHTING] && normal_.present;
+    // Colours are worked out only for an output that keeps them, the fog factor only for
+    // one that keeps the specular colour.
+    lighting_ = (outDiffuse_ >= 0 || outSpecular_ >= 0) && s.render[D3DRS_LIGHTING] && normal_.present;
     if (lighting_) PrepareLighting();
-    fog_ = s.render[D3DRS_FOGENABLE] && s.render[D3DRS_FOGTABLEMODE] == D3DFOG_NONE ? s.render[D3DRS_FOGVERTEXMODE]
-                                                                                    : DWORD(D3DFOG_NONE);
+    fog_ = outSpecular_ >= 0 && s.render[D3DRS_FOGENABLE] && s.render[D3DRS_FOGTABLEMODE] == D3DFOG_NONE
+               ? s.render[D3DRS_FOGVERTEXMODE]
+               : DWORD(D3DFOG_NONE);
     rangeFog_ = s.render[D3DRS_RANGEFOGENABLE] != 0;
     fogStart_ = FloatOf(s.render[D3DRS_FOGSTART]);
     fogEnd_ = FloatOf(s.render[D3DRS_FOGEND]);
