@@ -156,7 +156,6 @@ class BufferData {
   std::vector<BYTE> bytes;
   DWORD Usage() const { return usage_; }
   D3DPOOL Pool() const { return pool_; }
-  bool Locked() const { return locked_; }
   // The byte range written since the backend last uploaded it (empty when first == last).
   UINT dirtyFirst = 0, dirtyLast = 0;
   bool discarded = false;

@@ -16,6 +16,15 @@ class RecordingGraphics final : public GraphicsBackend {
   struct Draw {
     Draw(const gfx::DrawCall& drawn, std::shared_ptr<const gfx::DeviceState> states, bool drawnInScene)
         : shared(std::move(states)), call(drawn), state(*shared), inScene(drawnInScene) {}
+    Draw(const Draw& other) = default;
+    // A draw assigned is made anew in place, so that `state` names the other's states.
+    Draw& operator=(const Draw& other) {
+      if (this != &other) {
+        std::destroy_at(this);
+        std::construct_at(this, other);
+      }
+      return *this;
+    }
     // One copy of the states serves every draw made while they stayed the same.
     std::shared_ptr<const gfx::DeviceState> shared;
     gfx::DrawCall call;

@@ -692,6 +692,9 @@ TEST_F(RecordingDeviceTest, RecordedDrawsShareUnchangedStatesAndKeepTheirOwn) {
   EXPECT_EQ(copies[2].state.lights.find(7)->second.light.Type, D3DLIGHT_DIRECTIONAL) << "a later change stays out";
   rec.draws.clear();
   EXPECT_EQ(copies[3].state.world._41, 5.0f) << "a copy keeps its states";
+  std::vector<RecordingGraphics::Draw> assigned = {copies[0]};
+  assigned[0] = copies[3];
+  EXPECT_EQ(&assigned[0].state, &copies[3].state);
   vb->Release();
 }
 
