@@ -4,10 +4,12 @@
 // (or hands over to the raise motion when it ran into the ground).
 #include "app/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/d3d_helpers.h"
 #include "app/core/game_state.h"
+#include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 
 namespace {
@@ -41,13 +43,29 @@ float FloorUnderEye(float above, float outside) {
   return ground + building + above;
 }
 
+// The pitch step of the free look, bounded so that the view never passes the limits the
+// free look tests before a step (its rise 0.95 of its length up or down, 0.45 down inside
+// a building): a fast mouse would otherwise carry it past vertical in one step. A view
+// already beyond a limit may come back but not go further. A positive step lowers a view
+// that looks along the heading (-s, 0, c).
+float BoundedPitchStep(const D3DXVECTOR3& view, float s, float c, float step) {
+  const float length = D3DXVec3Length(&view);
+  if (!(length > 0.0f)) return step;
+  const float elevation = std::asin(std::clamp(view.y / length, -1.0f, 1.0f));
+  const float along = view.z * c - view.x * s >= 0.0f ? 1.0f : -1.0f;
+  const float top = std::asin(0.95f);
+  const float bottom = -std::asin(InsideBuildingMode ? 0.45f : 0.95f);
+  float next = elevation - along * step;
+  if (next > elevation) next = std::min(next, std::max(elevation, top));
+  if (next < elevation) next = std::max(next, std::min(elevation, bottom));
+  return along * (elevation - next);
+}
+
 }  // namespace
 
 float BuildingTypeHeight(int typeIndex) {
-  if (typeIndex < 0) return 0.0f;
-  // The type's height (BuildingTypes[typeIndex].height) once the building-type table is
-  // read; until then every building is flat.
-  return 0.0f;
+  if (typeIndex < 0 || typeIndex >= BuildingTypeCount) return 0.0f;
+  return BuildingTypes[typeIndex]->height;
 }
 
 bool GroundAndBuildingHeight(float x, float z, float* ground, float* building) {
@@ -127,9 +145,9 @@ void RotateCamera(CameraMotion& camera, int mouseDx, int mouseDy) {
   if (CameraTarget.y < CameraEye.y - 0.95f && mouseDy > 0) return;
   if (InsideBuildingMode && CameraTarget.y < CameraEye.y - 0.45f && mouseDy > 0) return;
   const D3DXVECTOR3 axis(c, 0.0f, s);
-  D3DXMATRIX rotation;
-  D3DXMatrixRotationAxis(&rotation, &axis, 0.01f * static_cast<float>(mouseDy));
   const D3DXVECTOR3 view = CameraTarget - CameraEye;
+  D3DXMATRIX rotation;
+  D3DXMatrixRotationAxis(&rotation, &axis, BoundedPitchStep(view, s, c, 0.01f * static_cast<float>(mouseDy)));
   D3DXVECTOR3 turned = view;
   TransformPoint(&turned, &view, &rotation);
   CameraTarget = CameraEye + turned;

@@ -25,11 +25,16 @@ namespace {
 
 constexpr COLORREF kLoadingTextColour = RGB(100, 100, 255);
 
-void DrawWindowText(HWND window, int x, int y, const char* text) {
+void DrawWindowText(HWND window, int x, int y, const char* text, bool onBlack = false) {
   HDC dc = GetWindowDC(window);
   if (dc == nullptr) return;
   SetTextColor(dc, kLoadingTextColour);
-  SetBkMode(dc, TRANSPARENT);
+  if (onBlack) {
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+  } else {
+    SetBkMode(dc, TRANSPARENT);
+  }
   TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
   ReleaseDC(window, dc);
 }
@@ -45,6 +50,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   if (ActiveApp == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   return ActiveApp->HandleMessage(window, message, wParam, lParam);
 }
+
+void ShowWindowTextOnBlack(HWND window, int x, int y, const char* text) { DrawWindowText(window, x, y, text, true); }
 
 void ShowProgressText(HWND window, const char* text, int line) {
   RECT rect{};
@@ -327,6 +334,9 @@ HRESULT D3DAppFramework::AdvanceFrame() {
     status = UpdateFrame();
     if (FAILED(status)) return status;
     singleStep = 0;
+    // A display-mode change that failed during the update released the device; the window
+    // is closing.
+    if (device == nullptr) return S_OK;
   }
   status = RenderFrame();
   if (FAILED(status)) return status;
@@ -479,7 +489,12 @@ LRESULT D3DAppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, L
         case kCommandChangeDevice:
           if (active && ready) {
             SetPaused(TRUE);
-            if (SUCCEEDED(ChangeDisplayMode())) SetPaused(FALSE);
+            if (SUCCEEDED(ChangeDisplayMode())) {
+              SetPaused(FALSE);
+            } else {
+              // The change has shown its box with the exit suffix: the game closes.
+              SendMessageA(window, WM_CLOSE, 0, 0);
+            }
           }
           return 0;
         case kCommandToggleFullscreen:

@@ -163,6 +163,8 @@ class D3DAppFramework : public DeviceFramework {
 // Draws a loading text on the window at x = a tenth of its width, y = a tenth of its height
 // plus 30 pixels a line.
 void ShowProgressText(HWND window, const char* text, int line);
+// Draws a loading text on the window at (x, y) in the loading colour on opaque black.
+void ShowWindowTextOnBlack(HWND window, int x, int y, const char* text);
 
 // The start of the program: RootPath, the debug switch and both logs. False when the
 // game folder's path does not fit.

@@ -6,18 +6,26 @@
 #include <new>
 
 #include "app/core/d3d_helpers.h"
+#include "app/core/error_message.h"
 #include "app/core/game_clock.h"
 #include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
+#include "app/core/sound_manager.h"
 #include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
+#include "app/pending_frame.h"
+#include "colony/colony_clock.h"
+#include "colony/colony_state.h"
 #include "colony/economy.h"
+#include "colony/event_queue.h"
+#include "colony/placement.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/light_indices.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
+#include "ui/menu_layout.h"
 
 namespace {
 
@@ -31,12 +39,9 @@ constexpr float kNearPlane = 1.0f;
 constexpr float kFogEndMargin = 15.0f;
 constexpr float kMaxViewDistance = 100000.0f;
 constexpr DWORD kMaxAnisotropyUsed = 16;
-
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+// Where the menus' loading progress is shown on the window.
+constexpr int kMenuProgressX = 80;
+constexpr int kMenuProgressY = 220;
 
 // A buffer filled at once through a lock; a buffer that cannot be made stays null.
 template <typename T>
@@ -81,7 +86,13 @@ class GameApp::DataHost final : public GameDataHost {
   explicit DataHost(GameApp& app) : app_(app) {}
   bool FramesRun() override { return app_.active && app_.ready; }
   void SetPaused(bool pause) override { app_.SetPaused(pause ? TRUE : FALSE); }
-  HRESULT ChangeDisplayMode() override { return app_.ChangeDisplayMode(); }
+  HRESULT ChangeDisplayMode() override {
+    const HRESULT status = app_.ChangeDisplayMode();
+    // The change has shown its box with the exit suffix: the game closes when the frame
+    // that asked for it is over.
+    if (FAILED(status)) PostMessageA(app_.window, WM_CLOSE, 0, 0);
+    return status;
+  }
   DeviceTarget Target() override { return app_.MapTarget(); }
 
  private:
@@ -105,7 +116,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   fogStart = 15.0f;
   fogEnd = EffectsViewDistance - 7.0f;
   fogDensity = 0.023f;
-  // The hunting model's record and the empty building-type table are made here.
+  heldModels.huntingModel = new (std::nothrow) BuildingType;
+  if (heldModels.huntingModel != nullptr) InitialBuildingType(*heldModels.huntingModel);
   terrain.vertexCount = (MapSize + 1) * (MapSize + 1);
 
   const float size = static_cast<float>(MapSize);
@@ -130,9 +142,20 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   CausticsOn = 1;
   ParticlesOn = 1;
   tickCounter = 0.0f;
-  // The colony's start values follow here: the selected building type, the top view and
-  // tool mode, the colony clock and light level, the placed-id counter, the loan table, the
-  // player profile "Player", the dock editor's slots and the sound-reuse switch.
+  SelectedBuildingType = 0;
+  TopViewActive = 0;
+  ToolMode = 0;
+  ColonyState.seconds = 0;
+  ColonyState.light = 0.6f;
+  ColonyState.placedIds = 0;
+  ResetLoanTable();
+  // Sounds, placed objects and disasters draw their ids from the colony's counter.
+  SoundIdGenerator = &ColonyState.idGenerator;
+  SetColonyUpcalls(
+      ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
+  // The buildings stand on this map's terrain.
+  SetColonyTerrain(&terrain);
+  // The player profile "Player" and the dock editor's slots are made here.
 }
 
 GameApp::~GameApp() {
@@ -143,7 +166,30 @@ GameApp::~GameApp() {
   font = smallFont = nullptr;
   FreeTerrainArrays(terrain);
   FreeMapGrid();
+  FreeBuildingTypes();
+  GameEvents.Clear();
+  FreeLoanTable();
+  FreeHeldModels(heldModels);
+  FreeUiTextureCache();
+  menus.Clear();
+  SetColonyUpcalls({});
+  SetColonyTerrain(nullptr);
 }
+
+void GameApp::LoadBuildingTypes() {
+  // Added with the disasters: their definitions' names for the disaster modifiers.
+  ::LoadBuildingTypes(DisasterNames{}, window);
+}
+
+std::int32_t GameApp::FindBuildingTypeById(std::int32_t id) const { return ::FindBuildingTypeById(id); }
+
+std::int32_t GameApp::IsBuildingTypeAvailable(std::int32_t typeIndex) const {
+  return ::IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()) ? 1 : 0;
+}
+
+void GameApp::NewColony() { ::NewColony(); }
+
+void GameApp::UpdateColonyClock() { ::UpdateColonyClock(); }
 
 HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT format) {
   if (caps == nullptr) return E_FAIL;
@@ -151,12 +197,12 @@ HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT forma
 }
 
 HRESULT GameApp::OneTimeSceneInit() {
-  // The colony starts here (NewColony).
+  NewColony();
   LoadDataTypes();
   LaunchLine("Data types loaded - OK");
-  // The building types are read here (LoadBuildingTypes).
+  LoadBuildingTypes();
   LaunchLine("buildings.inf loaded - OK");
-  // The menus are read here (LoadMenus).
+  LoadMenus();
   LaunchLine("Menus loaded OK");
   // The terrain-object types are read and their variants linked here (LoadTypes,
   // LinkVariantTypes).
@@ -245,12 +291,12 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // The effect sprites', the menus' and the particles' buffers are made here
-  // (BuildSpriteQuads, CreateUiQuadBuffer, the particle system's CreateVertexBuffer).
+  // The effect sprites' and the particles' buffers are made here (BuildSpriteQuads, the
+  // particle system's CreateVertexBuffer).
+  CreateUiQuadBuffer(device);
   LaunchLine("Buffers created - OK");
 
-  // Every menu's textures are loaded here from "menu_graphics" (ReloadTextures), with the
-  // progress text "Loading menus: %.0f %%     ".
+  ReloadMenuTextures();
 
   EnterGameFolder("other_graphics");
   ReleaseAndClear(cursorTexture);
@@ -258,8 +304,8 @@ HRESULT GameApp::InitDeviceObjects() {
   if (cursorTexture != nullptr) cursorTexture->SetPriority(2);
   LaunchLine("Other graphics - OK");
 
-  // The building graphics are loaded here (ReloadBuildingGraphics, whose failure returns
-  // kAppErrMediaNotFound, and LoadConstructionAndToolModels).
+  if (ReloadBuildingGraphics() == 0) return kAppErrMediaNotFound;
+  LoadConstructionAndToolModels();
   LaunchLine("Building loaded - OK");
 
   EnterGameFolder("scene_graphics");
@@ -273,7 +319,9 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // The menus, messages and missions are given the screen size here.
+  // The messages and missions are given the screen size here too.
+  UiScreenWidth = screenWidth;
+  UiScreenHeight = screenHeight;
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
@@ -291,7 +339,8 @@ HRESULT GameApp::InitDeviceObjects() {
   EnterRootFolder();
   if (firstDeviceCreation_) {
     firstDeviceCreation_ = false;
-    // The building types IsBuildingTypeAvailable allows become available here.
+    for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
+      if (!BuildingTypes[i]->available && IsBuildingTypeAvailable(i)) BuildingTypes[i]->available = 1;
   }
   return S_OK;
 }
@@ -478,7 +527,9 @@ HRESULT GameApp::RestoreDeviceObjects() {
 
   SetLights();
   CreateVertexDeclarations();
-  // The menus, messages and missions are given the screen size again here.
+  // The messages and missions are given the screen size again here.
+  UiScreenWidth = screenWidth;
+  UiScreenHeight = screenHeight;
   LaunchLine("Exiting RestoreDeviceObjects");
   return S_OK;
 }
@@ -497,7 +548,7 @@ HRESULT GameApp::InvalidateDeviceObjects() {
 }
 
 HRESULT GameApp::DeleteDeviceObjects() {
-  // The menus are saved here (SaveMenus).
+  SaveMenus();
   ExitLine("Entering DeleteDeviceObjects");
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
@@ -512,7 +563,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
   ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   ExitLine("land textures deleted");
-  // The menus' textures are released here (ReleaseUiTextures).
+  ReleaseUiTextures();
   ExitLine("menus deleted");
   ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
   ExitLine("cst. textures deleted");
@@ -549,9 +600,10 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("CP12");
   ReleaseAndClear(cursorTexture);
   ExitLine("ptr deleted");
-  // The construction, tool and hunting models, then every building type's textures and
-  // buffers are released here.
+  ReleaseHeldModelGraphics(heldModels);
   ExitLine("c/d/m deleted");
+  // The types' loaded flags stay: the next device creation loads exactly these again.
+  ReleaseBuildingDeviceObjects();
   ExitLine("buildings deleted");
   ReleaseDataTablePictures();
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
@@ -563,7 +615,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
 }
 
 HRESULT GameApp::FinalCleanup() {
-  // The menus are saved here (SaveMenus).
+  SaveMenus();
   EnterRootFolder();
   ExitLine("Entering FinalCleanup\n");
   ExitLineRaw("Save menu OK\n");
@@ -575,17 +627,18 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Fonts deleted OK\n");
   ClearMap();
   ExitLineRaw("Clean map OK\n");
+  FreeHeldModels(heldModels);
   ExitLineRaw("Cons deleted OK\n");
   explosionTextures.clear();
   airExplosionTextures.clear();
   FreeTerrainArrays(terrain);
-  // The menus and their texture cache are freed here (FreeUiTextureCache, every Menu).
+  FreeUiTextureCache();
+  menus.Clear();
   ExitLineRaw("Menus deleted OK\n");
   // The application's particle system is freed here (its FinalCleanup).
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // The disasters, terrain objects, messages, events and profiles are freed at their lines
-  // below.
+  // The disasters, terrain objects, messages and profiles are freed at their lines below.
   FreePersonnelTypes();
   ExitLineRaw("Colony personel deleted OK\n");
   FreeResearchTypes();
@@ -595,16 +648,61 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Disasters deleted OK\n");
   ExitLineRaw("Terrain objects deleted OK\n");
   ExitLineRaw("Messages deleted OK\n");
+  GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");
   FreeResourceTables(Economy);
   ExitLineRaw("Colony resources deleted OK\n");
   FreeMapGrid();
   ExitLineRaw("Map deleted OK\n");
-  // The loan table and then every building type are freed here, each type with its lines
-  // "%d." ... "Deleted".
+  FreeLoanTable();
+  FreeBuildingTypes([](const char* line) { ExitLineRaw(line); });
   ExitLineRaw("Objects deleted OK\n");
   ExitLineRaw("Final cleanup OK \n");
   return S_OK;
+}
+
+// ---- Building graphics and drawing: over `heldModels` and the device ----
+
+std::int32_t GameApp::LoadBuildingTypeGraphics(std::int32_t typeIndex) {
+  return ::LoadBuildingTypeGraphics(typeIndex, MapTarget());
+}
+std::int32_t GameApp::ReloadBuildingGraphics() { return ::ReloadBuildingGraphics(MapTarget()); }
+void GameApp::LoadConstructionAndToolModels() { ::LoadConstructionAndToolModels(heldModels, MapTarget()); }
+void GameApp::ReleaseBuildingTypeGraphics() { ::ReleaseBuildingTypeGraphics(); }
+
+BuildingDrawContext GameApp::BuildingDraw() const {
+  BuildingDrawContext context;
+  context.device = device;
+  context.constructionModels = heldModels.constructionModels;
+  context.material = &material;
+  context.darkMaterial = &darkMaterial;
+  context.tweenShader = vertexShaders[1];
+  context.behaviorFlags = behaviorFlags;
+  D3DXVECTOR3 view = CameraTarget - CameraEye;
+  D3DXVec3Normalize(&context.view, &view);
+  return context;
+}
+void GameApp::DrawBuildingTweenedParts() { ::DrawBuildingTweenedParts(BuildingDraw()); }
+void GameApp::DrawBuildingAnimatedParts() { ::DrawBuildingAnimatedParts(BuildingDraw()); }
+void GameApp::DrawBuildingTransparentParts() { ::DrawBuildingTransparentParts(BuildingDraw()); }
+void GameApp::DrawBuildingGlowParts() { ::DrawBuildingGlowParts(BuildingDraw()); }
+
+// ---- The menus ----
+
+void GameApp::LoadMenus() { ::LoadMenus(menus); }
+std::int32_t GameApp::SaveMenus() { return ::SaveMenus(menus); }
+
+void GameApp::ReloadMenuTextures() {
+  // After each menu the share of menus done so far (the last shows 100 %).
+  EnterGameFolder("menu_graphics");
+  const std::int32_t count = menus.Count();
+  std::int32_t done = 0;
+  for (Menu* menu = menus.head; menu != nullptr; menu = menu->next, ++done) {
+    menu->ReloadTextures(device);
+    char text[64];
+    std::snprintf(text, sizeof text, "Loading menus: %.0f %%     ", count > 1 ? done * 100.0 / (count - 1) : 100.0);
+    ShowWindowTextOnBlack(window, kMenuProgressX, kMenuProgressY, text);
+  }
 }
 
 // ---- Operations of the game data, the map and the terrain: over `terrain`, the device

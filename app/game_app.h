@@ -19,20 +19,20 @@
 #include "app/core/drawing_state.h"
 #include "app/core/game_state.h"
 #include "app/framework.h"
+#include "gamedata/building_draw.h"
+#include "gamedata/building_graphics.h"
+#include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/map_life_cycle.h"
 #include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"
+#include "ui/menu.h"
 
 constexpr int kLevelPictureCount = 10;
 
-// The cursor quad's vertex: transformed position, two colours and one texture pair.
-struct CursorVertex {
-  float x, y, z, rhw;
-  D3DCOLOR diffuse, specular;
-  float u, v;
-};
-constexpr DWORD kCursorVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;  // 0x1C4
+// The cursor quad is a 2-D quad of the interface's kind.
+using CursorVertex = UiVertex;
+constexpr DWORD kCursorVertexFormat = kUiVertexFormat;  // 0x1C4
 // The mesh vertex of the overlays: position, normal, one texture pair (32 bytes).
 constexpr DWORD kMeshVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;  // 0x112
 constexpr UINT kMeshVertexSize = 32;
@@ -66,6 +66,53 @@ class GameApp : public D3DAppFramework {
   // ---- Game data (gamedata/data_tables.h): the tables, the resources and treasures into
   // the economy ----
   void LoadDataTypes();
+
+  // ---- Building types (gamedata/building_types.h) and the colony (colony/) ----
+  void LoadBuildingTypes();
+  std::int32_t FindBuildingTypeById(std::int32_t id) const;
+  std::int32_t IsBuildingTypeAvailable(std::int32_t typeIndex) const;
+  void NewColony();
+  void UpdateColonyClock();
+
+  // ---- Building graphics and drawing (gamedata/building_graphics.h, building_draw.h) over
+  // `heldModels` and the device ----
+  std::int32_t LoadBuildingTypeGraphics(std::int32_t typeIndex);
+  std::int32_t ReloadBuildingGraphics();
+  void LoadConstructionAndToolModels();
+  void ReleaseBuildingTypeGraphics();
+  // What the building passes draw with: the device, the construction sites, the two looks
+  // of buildings that do not work, the tween declaration, and the view direction.
+  BuildingDrawContext BuildingDraw() const;
+  void DrawBuildingTweenedParts();
+  void DrawBuildingAnimatedParts();
+  void DrawBuildingTransparentParts();
+  void DrawBuildingGlowParts();
+  // ---- Buildings on the map (colony/placement.h, networks.h, modifiers.h,
+  // building_lifecycle.h; app/buildings.cpp) ----
+  std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) const;
+  std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation);
+  void DemolishBuilding(std::int32_t row, std::int32_t column);
+  void DestroyBuilding(std::int32_t row, std::int32_t column);
+  void RemoveBuildingFromMap(std::int32_t row, std::int32_t column);
+  void RemovePlacementRecord(std::int32_t row, std::int32_t column);
+  std::int32_t PlaceConnectionPiece(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation);
+  void UpdateConnectionPieces();
+  void ActivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column);
+  void DeactivateBuilding(std::int32_t type, std::int32_t row, std::int32_t column);
+  void RecomputeRequirements();
+  std::int32_t NetworkSuppliesBuilding(std::int32_t row, std::int32_t column) const;
+  void JoinNetwork(std::int32_t type, std::int32_t row, std::int32_t column);
+  void MergeNetworks(std::int32_t keep, std::int32_t old, std::int32_t electricity, std::int32_t water,
+                     std::int32_t oxygen, std::int32_t people);
+  void DisconnectNetwork(std::int32_t id);
+  void ApplyModifier(const Modifier& modifier, float sign);
+  void ApplyModifierGlobal(const Modifier& modifier);
+  void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column);
+  void FireBuildingWeapon(std::int32_t row, std::int32_t column);
+
+  // ---- Menus (ui/menu.h, ui/menu_layout.h) over `menus` ----
+  void LoadMenus();
+  std::int32_t SaveMenus();
 
   // ---- Map grid (gamedata/map_grid.h) over `terrain` and the device ----
   // CreateRandomMap also sets the fog and the perspective of the new map.
@@ -122,6 +169,10 @@ class GameApp : public D3DAppFramework {
   // EndScene.
   void RenderMenuScreens();
   void RenderWorld();
+  // The building loop (app/building_loop.cpp): every placed building's life-cycle step,
+  // each followed by its drawing (its type's graphics loaded on first use and its main
+  // texture set before its buildings).
+  void RunBuildingLoop();
   // The world's own passes.
   void DrawWaterSurface();
   void DrawTerrain();
@@ -129,18 +180,46 @@ class GameApp : public D3DAppFramework {
   void DrawFloorApron();
   void DrawDebugOverlay();
 
+  // ---- Frame update (app/update_frame.cpp, app/map_transitions.cpp) ----
+  // The game commands that replace or leave the map, and the one that starts a mission
+  // from its state file.
+  void ReturnToMainMenu();
+  void StartMissionFromStateFile();
+  void NewRandomMap();
+  void LoadSavedGame();
+  void LeaveMap();
+  // The timed steps of a played map: colony clock, world step, trigger pass, disasters,
+  // the middle-click tool drop and the decay of the camera motions.
+  void RunTimedWorldSteps();
+  void RunTriggerPass();
+  // The commands that need a map, in their order: 18, 10, 17, 13, 12, 11, 8 or 9, 20.
+  void PerformMapCommands();
+  void ToggleTerrainProcessing();
+  void CycleTextureFilter();
+  void ApplyViewDistance();
+  // The day-light step (every 200 ms) and the spot light of the night.
+  void StepDaylightAndNightLight();
+  // The view transform from the camera, set last in every update of a map.
+  void SetViewFromCamera();
+
   // ---- Game fields ----
   BitmapFont* font = nullptr;
   BitmapFont* smallFont = nullptr;
   D3DXMATRIX worldMatrix{}, viewMatrix{}, projectionMatrix{};
   float pickPointX = 0.0f, pickPointZ = 0.0f;
   float fogStart = 15.0f, fogEnd = 0.0f, fogDensity = 0.023f;
+  // Model holders of the construction sites, the terrain tools and treasure hunting
+  // (gamedata/building_graphics.h): heldModels.constructionModels, .toolModels and
+  // .huntingModel.
+  HeldModels heldModels;
 
   // The terrain of the map: made and drawn by the map, its device objects released here
   // with the others.
   TerrainMesh terrain;
   // The camera's motion slots.
   CameraMotion camera;
+  // Every menu of the interface, in draw order.
+  MenuList menus;
 
   DWORD vertexShaders[2] = {};
   IDirect3DVertexBuffer8* boxVB = nullptr;
@@ -163,12 +242,22 @@ class GameApp : public D3DAppFramework {
  private:
   void CreateCursorQuad();
   void CreateOverlayBuffers();
+  // Every menu that was loaded gets its images again, with the progress on the window.
+  void ReloadMenuTextures();
   void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);
   void RemakeFonts();
   void SetTextureFiltering();
   void SetFog();
   // The perspective of the world for the back buffer's aspect and the view distance.
   void ComputeProjection();
+  // The frame update's own steps: text entry, the world input around the day light, the
+  // motions the camera commands ask for, the docked objects of complete buildings, and
+  // the device's discard of managed resources.
+  void RunTextEntry();
+  void RunWorldInput(bool interfaceHasMouse);
+  void RunCameraCommands();
+  void SpawnDockedObjectsOfCompleteBuildings();
+  void DiscardManagedResources();
   void SetLights();
   void CreateVertexDeclarations();
   // Frame drawing helpers (app/render_frame.cpp): the world transform kept in

@@ -5,6 +5,7 @@
 // before. The comments name what each of the other subsystems' passes draws at its place.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/camera.h"
 #include "app/core/game_clock.h"
@@ -109,14 +110,26 @@ void GameApp::RenderMenuScreens() {
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
       return;
     }
-    // The title menus are drawn here: every menu named "_title" gets link depth 0 and
-    // state 1 (shown) and is drawn with Menu::Draw (device, font, smallFont); nothing
-    // else, no cursor.
+    // Only the title menus, shown whatever their state; no cursor.
+    for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) {
+      if (std::strcmp(menu->name, "_title") != 0) continue;
+      menu->linkDepth = 0;
+      menu->state = kMenuShown;
+      menu->Draw(device, font, smallFont);
+    }
     return;
   }
-  // The main-menu screens are drawn here, walking `menus` in list order: "_title" gets
-  // state 0 and link depth 0 and is not drawn; a menu whose name begins with "_" or is
-  // "options" or "load_save" is drawn with Menu::Draw; the in-game panels are skipped.
+  // The main-menu screens and the two windows they share with a game; not the title, nor
+  // the game's panels.
+  for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) {
+    if (std::strcmp(menu->name, "_title") == 0) {
+      menu->state = kMenuHidden;
+      menu->linkDepth = 0;
+      continue;
+    }
+    if (menu->name[0] == '_' || std::strcmp(menu->name, "options") == 0 || std::strcmp(menu->name, "load_save") == 0)
+      menu->Draw(device, font, smallFont);
+  }
   // Then the mouse cursor (RenderMouseCursor).
 }
 
@@ -242,8 +255,8 @@ void GameApp::RenderWorld() {
 
   // 4-5: stage 1 for the building bodies; the caustics step only by day with caustics on.
   ClearTextures();
-  D3DXVECTOR3 view = CameraTarget - CameraEye;
-  D3DXVec3Normalize(&view, &view);
+  // (The building drawing compares the unit view direction with the direction to each
+  // building: BuildingDraw.)
   if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
@@ -255,21 +268,12 @@ void GameApp::RenderWorld() {
 
   // 6-8: the buildings, blended and alpha-tested.
   UseObjectProcessing();
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  // The buildings are drawn here: for every building type in table order, the life-cycle
-  // step of each of its buildings and the drawing of their body, p and r parts (comparing
-  // `view` with the direction to each building); then DrawBuildingTweenedParts.
-  (void)view;
+  EnableTextureAlphaBlending(device);
+  RunBuildingLoop();
+  DrawBuildingTweenedParts();
 
   // 9: blending off again.
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  DisableTextureAlphaBlending(device);
   device->SetTexture(0, nullptr);
   if (night) {
     device->SetTexture(1, nullptr);
@@ -303,7 +307,7 @@ void GameApp::RenderWorld() {
   } else if (night) {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   }
-  // Here DrawBuildingAnimatedParts.
+  DrawBuildingAnimatedParts();
 
   // 16: the t parts.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
@@ -313,11 +317,11 @@ void GameApp::RenderWorld() {
   } else {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   }
-  // Here DrawBuildingTransparentParts.
+  DrawBuildingTransparentParts();
 
   // 17: the glowing parts.
   if (night) device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Here DrawBuildingGlowParts.
+  DrawBuildingGlowParts();
 
   // 18: the transparent terrain objects.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
@@ -356,8 +360,8 @@ void GameApp::RenderWorld() {
 
   // 24-26: menus, head message, cursor.
   ClearTextures();
-  // Here, unless TopViewActive, Menu::Draw (device, font, smallFont) for every menu of
-  // `menus` in list order.
+  if (!TopViewActive)
+    for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
   // Then MissionList::RenderMessage of the campaign list when it has a current mission,
   // else MessageList::RenderMessage of the advisors' list.
   // Then the mouse cursor (RenderMouseCursor).
@@ -372,8 +376,7 @@ void GameApp::DrawDebugOverlay() {
   if (font == nullptr) return;
   const int height = screenHeight;
   font->DrawText(50.0f, static_cast<float>(height / 2), kDebugTextColour, frameStatsText, 0);
-  // The loaded user-interface textures, counted by the menus (CountLoadedUiTextures).
-  const int uiTextures = 0;
+  const int uiTextures = CountLoadedUiTextures();
   int sounds = 0, looping = 0, oneShot = 0;
   if (GameSoundManager != nullptr) {
     sounds = GameSoundManager->soundCount;

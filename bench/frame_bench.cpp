@@ -7,8 +7,11 @@
 //                the CPU vertex pipeline;
 //   recording    the recording twin the tests read, which also keeps every draw;
 //   opengl       the OpenGL backend offscreen: the whole frame with the driver, presented.
-// The difference between two neighbours is the cost of the layer between them. Maps of
-// the default size and of the largest accepted one, terrain on either vertex path.
+// The difference between two neighbours is the cost of the layer between them. The maps:
+// the bare terrain of the default size and of the largest accepted one, with the terrain
+// on either vertex path, and colonies of the demo folder's buildings (with their models
+// and textures) of 200 on 61 x 61 and 2000 on 121 x 121, every building stepped and tested
+// for sight each frame, those in view drawn in their five passes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,17 +19,24 @@
 #include <string>
 
 #include "app/core/game_clock.h"
+#include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
 #include "app/game_app.h"
 #include "app/render_frame.h"
+#include "colony/colony_state.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 #include "platform/gfx/recording_graphics.h"
+#include "tests/support/demo_colony.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/sample_terrain.h"
+
+#ifndef BRINEMOOR_GAME_FOLDER
+#define BRINEMOOR_GAME_FOLDER "game"
+#endif
 
 namespace {
 
@@ -112,10 +122,45 @@ class NullDevice final : public gfx::DeviceCore {
 
 enum class Device { GameOnly, DeviceCore, Recording, OpenGl };
 
-// A game on a device with a generated map (in the game folder a MemoryGameFolder holds).
+// The scenes of one benchmark: the game folder in memory (so that nothing, options.inf at
+// DeleteDeviceObjects, reaches the disk) with the demo folder's building types and their
+// graphics; the disk comes back afterwards.
+class SceneFolder {
+ public:
+  explicit SceneFolder(bool buildings) {
+    folder_.AddFolder("/game/land_graphics");
+    folder_.AddFolder("/game/building_graphics");
+    if (buildings) {
+      sample::CopyFromGameFolder(folder_, BRINEMOOR_GAME_FOLDER, "/game", "buildings.inf");
+      sample::CopyFromGameFolder(folder_, BRINEMOOR_GAME_FOLDER, "/game", "building_graphics");
+    }
+    SetFileSystem(&folder_);
+    SetCurrentDirectoryA("/game");
+    std::strcpy(RootPath, "/game");
+    LogEnabled = 0;
+  }
+  ~SceneFolder() {
+    FreeBuildingTypes();
+    SetFileSystem(nullptr);
+    RootPath[0] = '\0';
+    LogEnabled = 1;
+  }
+
+ private:
+  MemoryFileSystem folder_;
+};
+
+// The map and colony of a scene.
+struct SceneKind {
+  bool terrainOnHardware = true;
+  int mapSize = kDefaultMapSize;
+  int buildings = 0;
+};
+
+// A game on a device with a generated map, and the colony asked for.
 class FrameScene {
  public:
-  FrameScene(Device kind, bool terrainOnHardware, int mapSize) : kind_(kind) {
+  FrameScene(Device kind, const SceneKind& scene) : kind_(kind) {
     D3DPRESENT_PARAMETERS p = WindowedPresentParams(nullptr, kWidth, kHeight);
     IDirect3DDevice8* device = nullptr;
     if (kind == Device::OpenGl) {
@@ -136,16 +181,31 @@ class FrameScene {
       device = null_;
     }
     sample::AttachDevice(app, device, kWidth, kHeight);
-    TerrainHw = terrainOnHardware ? 1 : 0;
+    TerrainHw = scene.terrainOnHardware ? 1 : 0;
     ObjectsHw = 1;
     Daylight = 1;
     CausticsOn = 1;
     app.RestoreDeviceObjects();
     // The relief is seeded from the game clock: the same clock makes the same map.
     GameClock = 1234.0f;
-    MapSize = mapSize;
+    MapSize = scene.mapSize;
     app.CreateRandomMap();
     sample::MakeTextures(app.terrain, app.device);
+    if (scene.buildings > 0) {
+      // The types come from the folder once; their graphics on this device, the ones a
+      // scene before used again (as after a device creation).
+      if (BuildingTypeCount == 0) {
+        app.LoadBuildingTypes();
+        for (std::int32_t t = 0; t < BuildingTypeCount; ++t) app.LoadBuildingTypeGraphics(t);
+      } else {
+        app.ReloadBuildingGraphics();
+      }
+      app.LoadConstructionAndToolModels();
+      ClearBuildingPlacements();
+      placed = sample::PlaceDemoColony(scene.buildings);
+      // Day 0 of the colony, the day the buildings were placed: each stays at its phase.
+      ColonyState.day = 0.0f;
+    }
     InMainMenu = 0;
     GameClock = 1.0f;
   }
@@ -179,6 +239,7 @@ class FrameScene {
   long DroppedCalls() const { return null_ != nullptr ? null_->dropped : 0; }
 
   GameApp app;
+  int placed = 0;
 
  private:
   Device kind_;
@@ -188,28 +249,9 @@ class FrameScene {
   IDirect3D8* d3d_ = nullptr;
 };
 
-// A game folder in memory for the scenes of one benchmark, so that nothing (options.inf
-// at DeleteDeviceObjects) reaches the disk; the disk comes back afterwards.
-class MemoryGameFolder {
- public:
-  MemoryGameFolder() {
-    folder_.AddFolder("/game/land_graphics");
-    SetFileSystem(&folder_);
-    SetCurrentDirectoryA("/game");
-    std::strcpy(RootPath, "/game");
-  }
-  ~MemoryGameFolder() {
-    SetFileSystem(nullptr);
-    RootPath[0] = '\0';
-  }
-
- private:
-  MemoryFileSystem folder_;
-};
-
-void WorldFrame(benchmark::State& state, Device kind, bool terrainOnHardware, int mapSize) {
-  MemoryGameFolder folder;
-  FrameScene scene(kind, terrainOnHardware, mapSize);
+void WorldFrame(benchmark::State& state, Device kind, SceneKind map) {
+  SceneFolder folder(map.buildings > 0);
+  FrameScene scene(kind, map);
   if (!scene.Ready()) {
     state.SkipWithError("no device (OpenGL needs a display or SDL's offscreen driver)");
     return;
@@ -220,6 +262,7 @@ void WorldFrame(benchmark::State& state, Device kind, bool terrainOnHardware, in
   if (kind == Device::GameOnly) scene.DropCalls();
   for (auto _ : state) benchmark::DoNotOptimize(scene.Frame());
   if (kind == Device::Recording) state.counters["draws"] = double(draws);
+  if (map.buildings > 0) state.counters["buildings"] = double(scene.placed);
   if (kind == Device::GameOnly)
     state.counters["device_calls"] =
         benchmark::Counter(double(scene.DroppedCalls()), benchmark::Counter::kAvgIterations);
@@ -234,15 +277,26 @@ void Register() {
                                        {Device::DeviceCore, "device_core"},
                                        {Device::Recording, "recording"},
                                        {Device::OpenGl, "opengl"}};
-  for (int mapSize : {kDefaultMapSize, kMaxMapSize})
-    for (bool hardware : {true, false})
+  struct Map {
+    std::string name;
+    int size, buildings;
+  };
+  const Map maps[] = {{"terrain" + std::to_string(kDefaultMapSize), kDefaultMapSize, 0},
+                      {"terrain" + std::to_string(kMaxMapSize), kMaxMapSize, 0},
+                      {"colony200", kDefaultMapSize, 200},
+                      {"colony2000", 121, 2000}};
+  for (const Map& map : maps)
+    for (bool hardware : {true, false}) {
+      // The colonies on the hardware terrain path only: the buildings take the same one.
+      if (map.buildings > 0 && !hardware) continue;
       for (const DeviceName& d : devices) {
-        std::string name =
-            "WorldFrame/" + std::to_string(mapSize) + "/" + (hardware ? "hw_terrain/" : "sw_terrain/") + d.name;
-        benchmark::RegisterBenchmark(name.c_str(), [d, hardware, mapSize](benchmark::State& state) {
-          WorldFrame(state, d.kind, hardware, mapSize);
+        const std::string name = "WorldFrame/" + map.name + (hardware ? "/hw_terrain/" : "/sw_terrain/") + d.name;
+        const SceneKind kind{hardware, map.size, map.buildings};
+        benchmark::RegisterBenchmark(name.c_str(), [d, kind](benchmark::State& state) {
+          WorldFrame(state, d.kind, kind);
         })->Unit(benchmark::kMicrosecond);
       }
+    }
 }
 
 const int kRegistered = (Register(), 0);

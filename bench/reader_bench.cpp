@@ -24,6 +24,7 @@
 #include "platform/window/window_handles.h"
 #include "tests/support/xfile_writer.h"
 #include "tools/texture_synth.h"
+#include "ui/menu_layout.h"
 
 // After the headers above: libjpeg defines TRUE and FALSE as macros.
 #include <png.h>
@@ -330,5 +331,62 @@ void BM_TextureRecipes(benchmark::State& state) {
   Bytes(state, text.size());
 }
 BENCHMARK(BM_TextureRecipes)->Arg(1 << 10)->Arg(1 << 12)->Unit(benchmark::kMillisecond);
+
+// ---- the interface's layout files
+
+// A layout of `menus` menus of twenty buttons, every key written.
+std::string MenuLayoutText(std::int64_t menus) {
+  MenuList list;
+  for (std::int64_t m = 0; m < menus; ++m) {
+    Menu* menu = list.Append();
+    menu->SetName(("menu_" + std::to_string(m)).c_str());
+    std::snprintf(menu->texture, sizeof menu->texture, "menu_%lld.bmp", static_cast<long long>(m));
+    for (int b = 0; b < 20; ++b) {
+      Button* button = menu->AddButton(("button_" + std::to_string(b)).c_str(), 0.01f * b, 0.02f, 0.1f, 0.03f);
+      button->SetTooltip("Open the window of the colony ");
+    }
+  }
+  return WriteMenuLayout(list);
+}
+
+void BM_MenuLayout(benchmark::State& state) {
+  const std::string text = MenuLayoutText(state.range(0));
+  for (auto _ : state) {
+    MenuList menus;
+    ReadMenuLayout(text, menus);
+    benchmark::DoNotOptimize(WriteMenuLayout(menus));
+  }
+  Bytes(state, text.size());
+}
+BENCHMARK(BM_MenuLayout)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// One menu of nothing but buttons, each as short as a block can be.
+void BM_MenuLayoutOneLongMenu(benchmark::State& state) {
+  std::string text = "[MENU] NAME m [BUTTON] NAME b ";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "[BUTTON_END] ";
+  for (auto _ : state) {
+    MenuList menus;
+    benchmark::DoNotOptimize(ReadMenuLayout(text, menus));
+  }
+  Bytes(state, text.size());
+}
+BENCHMARK(BM_MenuLayoutOneLongMenu)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Link blocks by the thousand over a layout of 16000 buttons, each naming buttons and menus.
+void BM_MenuLinks(benchmark::State& state) {
+  MenuList menus;
+  ReadMenuLayout(MenuLayoutText(800), menus);
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    const std::string n = std::to_string(i % 20);
+    text += "[ACTION_BUTTON] button_" + n +
+            " [ENABLE_BUTTON] button_1 button_2 [ENABLE_BUTTON_END] "
+            "[ACTION_BUTTON] button_" +
+            n + " [ENABLE_MENU] menu_" + std::to_string(i % 800) + " [ENABLE_MENU_END] ";
+  }
+  for (auto _ : state) ReadMenuLinks(text, menus, {});
+  Bytes(state, text.size());
+}
+BENCHMARK(BM_MenuLinks)->Arg(1 << 12)->Arg(1 << 14)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,24 +6,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "fuzz/table_checks.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 
 namespace {
 
-unsigned allocations = 0;
-
-void* FailingEveryThird(size_t bytes) { return ++allocations % 3 == 0 ? nullptr : std::malloc(bytes); }
-
-template <size_t N>
-void CheckField(const char (&field)[N]) {
-  if (strnlen(field, N) >= N) __builtin_trap();
-}
-
-template <class T>
-void CheckArray(const T* array, std::int32_t count) {
-  if (count < 0 || (count > 0) != (array != nullptr)) __builtin_trap();
-}
+using table_checks::CheckArray;
+using table_checks::CheckField;
 
 void CheckModifiers(const Modifier* list, std::int32_t count) {
   CheckArray(list, count);
@@ -46,8 +36,8 @@ void CheckResources(const ResourceType* table, std::int32_t count) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ResourceTables goods;
-  allocations = 0;
-  SetTableAllocator(size > 0 && (data[size - 1] & 1) ? FailingEveryThird : nullptr);
+  table_checks::ResetAllocations();
+  SetTableAllocator(size > 0 && (data[size - 1] & 1) ? table_checks::FailingEveryThird : nullptr);
 
   ReadEffectTable(text);
   ReadPersonnelTypes(text);

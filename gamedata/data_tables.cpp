@@ -30,7 +30,7 @@ constexpr D3DCOLOR kOpaqueBlack = 0xFF000000u;
 
 TableAllocator tableAllocator = nullptr;
 
-void* Allocate(size_t bytes) { return tableAllocator ? tableAllocator(bytes) : std::malloc(bytes); }
+void* Allocate(size_t bytes) { return AllocateTableMemory(bytes); }
 
 // An array of `count` records, each set to its initial values; null for no records or
 // without memory.
@@ -41,12 +41,6 @@ Record* AllocateRecords(std::int32_t count, void (*initial)(Record&)) {
   if (records)
     for (std::int32_t i = 0; i < count; ++i) initial(records[i]);
   return records;
-}
-
-void InitialModifier(Modifier& m) {
-  std::memset(&m, 0, sizeof m);
-  std::snprintf(m.name, sizeof m.name, "NONE");
-  m.targetTypeId = -1;
 }
 
 void InitialPersonnel(PersonnelType& p) { std::memset(&p, 0, sizeof p); }
@@ -109,57 +103,6 @@ void ReadTable(std::string_view text, const char* recordKey, std::int32_t limit,
       readKey(reader, token, table[index]);
     }
   }
-}
-
-// The effect table's texts by effect name, the first effect of a name standing for it:
-// one look-up a modifier line instead of a walk through the table.
-class EffectTexts {
- public:
-  EffectTexts() {
-    texts_.reserve(static_cast<size_t>(EffectCount));
-    for (std::int32_t i = 0; i < EffectCount; ++i) texts_.emplace(EffectTable[i].name, EffectTable[i].text);
-  }
-  const char* Find(const char* name) const {
-    const auto found = texts_.find(name);
-    return found == texts_.end() ? nullptr : found->second;
-  }
-
- private:
-  std::unordered_map<std::string_view, const char*> texts_;
-};
-
-// "%s %f %d %d": the name, the amount, the percent flag and the target; a value that does
-// not begin a number ends the line there, leaving the rest at the initial values. The
-// text is the first effect of that name's.
-void ReadModifierLine(TokenReader& reader, const EffectTexts& effects, Modifier& m) {
-  reader.Next(m.name, sizeof m.name);
-  if (reader.ScanFloat(m.value) && reader.ScanInt(m.isPercent)) reader.ScanInt(m.targetTypeId);
-  if (const char* text = effects.Find(m.name)) std::snprintf(m.text, sizeof m.text, "%s", text);
-}
-
-// One more modifier at the end of a list. The list's array holds room for the next power
-// of two of entries (lists are made only here), so it is moved to a larger one only when
-// its count reaches a power of two: the entries are copied, the new ones set to their
-// initial values, and the line is read into the entry after the last. Without memory, or
-// past the limit of a list, the list keeps its entries and the line is read and dropped.
-void AddModifier(TokenReader& reader, const EffectTexts& effects, Modifier*& list, std::int32_t& count) {
-  const bool full = count == 0 || (count & (count - 1)) == 0;
-  Modifier* grown = list;
-  if (count < DataTableLimits::kModifiersPerList && full)
-    grown = AllocateRecords<Modifier>(count == 0 ? 1 : count * 2, InitialModifier);
-  if (count >= DataTableLimits::kModifiersPerList || !grown) {
-    Modifier dropped;
-    InitialModifier(dropped);
-    ReadModifierLine(reader, effects, dropped);
-    return;
-  }
-  if (grown != list) {
-    if (count > 0) std::memcpy(grown, list, static_cast<size_t>(count) * sizeof(Modifier));
-    std::free(list);
-    list = grown;
-  }
-  ReadModifierLine(reader, effects, list[count]);
-  ++count;
 }
 
 // "%ld" numbers ended by the first negative one (or by the end of the text, or by a word
@@ -229,9 +172,54 @@ std::string LoadTable(const char* storedName, const char* plainName) {
 
 void SetTableAllocator(TableAllocator allocator) { tableAllocator = allocator; }
 
-char* CopyDescriptionText(std::string_view text) {
+void* AllocateTableMemory(size_t bytes) { return tableAllocator ? tableAllocator(bytes) : std::malloc(bytes); }
+
+void InitialModifier(Modifier& m) {
+  std::memset(&m, 0, sizeof m);
+  std::snprintf(m.name, sizeof m.name, "NONE");
+  m.targetTypeId = -1;
+}
+
+EffectTexts::EffectTexts() {
+  texts_.reserve(static_cast<size_t>(EffectCount));
+  for (std::int32_t i = 0; i < EffectCount; ++i) texts_.emplace(EffectTable[i].name, EffectTable[i].text);
+}
+
+const char* EffectTexts::Find(const char* name) const {
+  const auto found = texts_.find(name);
+  return found == texts_.end() ? nullptr : found->second;
+}
+
+void ReadModifierLine(TokenReader& reader, const EffectTexts& effects, Modifier& m) {
+  reader.Next(m.name, sizeof m.name);
+  if (reader.ScanFloat(m.value) && reader.ScanInt(m.isPercent)) reader.ScanInt(m.targetTypeId);
+  if (const char* text = effects.Find(m.name)) std::snprintf(m.text, sizeof m.text, "%s", text);
+}
+
+void AddModifier(TokenReader& reader, const EffectTexts& effects, Modifier*& list, std::int32_t& count) {
+  const bool full = count == 0 || (count & (count - 1)) == 0;
+  Modifier* grown = list;
+  if (count < DataTableLimits::kModifiersPerList && full)
+    grown = AllocateRecords<Modifier>(count == 0 ? 1 : count * 2, InitialModifier);
+  if (count >= DataTableLimits::kModifiersPerList || !grown) {
+    Modifier dropped;
+    InitialModifier(dropped);
+    ReadModifierLine(reader, effects, dropped);
+    return;
+  }
+  if (grown != list) {
+    if (count > 0) std::memcpy(grown, list, static_cast<size_t>(count) * sizeof(Modifier));
+    std::free(list);
+    list = grown;
+  }
+  ReadModifierLine(reader, effects, list[count]);
+  ++count;
+}
+
+char* CopyDescriptionText(std::string_view text, size_t capacity) {
   std::string stored = DropCarriageReturns(text.substr(0, text.find('\0')));
-  if (stored.size() > kDescriptionSize - 1) stored.resize(kDescriptionSize - 1);
+  if (capacity == 0) return nullptr;
+  if (stored.size() > capacity - 1) stored.resize(capacity - 1);
   if (stored.empty()) return nullptr;
   char* copy = static_cast<char*>(Allocate(stored.size() + 1));
   if (copy) std::memcpy(copy, stored.c_str(), stored.size() + 1);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/gfx/d3d8.h"
 
@@ -139,8 +140,38 @@ void ReadCharacterTypes(std::string_view text);  // modifier texts from the effe
 void LoadDataTypes(ResourceTables& tables);
 
 // A description as stored: the text up to its first NUL, without carriage returns, cut to
-// 1023 characters, in an owned heap copy; null when that leaves it empty.
-char* CopyDescriptionText(std::string_view text);
+// capacity - 1 characters (1023 unless said), in an owned heap copy; null when that
+// leaves it empty.
+char* CopyDescriptionText(std::string_view text, size_t capacity = kDescriptionSize);
+
+// The effect table's texts by effect name, the first effect of a name standing for it:
+// one look-up a modifier line instead of a walk through the table. Made over the table as
+// it is; it holds pointers into it.
+class EffectTexts {
+ public:
+  EffectTexts();
+  const char* Find(const char* name) const;
+
+ private:
+  std::unordered_map<std::string_view, const char*> texts_;
+};
+
+class TokenReader;
+// One modifier line "%s %f %d %d": the name, the amount, the percent flag and the target;
+// a value that does not begin a number ends the line there, leaving the rest at the
+// initial values. The text is that of the first effect of the same name.
+void ReadModifierLine(TokenReader& reader, const EffectTexts& effects, Modifier& modifier);
+// One more modifier at the end of a list. The list's array holds room for the next power
+// of two of entries (lists are made only here), so it is moved to a larger one only when
+// its count reaches a power of two: the entries are copied, the new ones set to their
+// initial values, and the line is read into the entry after the last. Without memory, or
+// past DataTableLimits::kModifiersPerList, the list keeps its entries and the line is
+// read and dropped.
+void AddModifier(TokenReader& reader, const EffectTexts& effects, Modifier*& list, std::int32_t& count);
+// A modifier with its initial values: name "NONE", no text, target -1.
+void InitialModifier(Modifier& modifier);
+// Allocates through the tables' allocator (see SetTableAllocator).
+void* AllocateTableMemory(size_t bytes);
 
 // The table frees, each leaving its table null with count 0 (FinalCleanup calls them at
 // their places); FreeDataTables frees them all.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/core/game_clock.h"
+#include "gamedata/building_types.h"
 #include "gamedata/light_indices.h"
 #include "platform/random/random.h"
 
@@ -78,6 +79,13 @@ bool MapExists() {
     if (MapCells[row] == nullptr) return false;
   }
   return true;
+}
+
+MapCell* CellOfExistingMap(int row, int column) {
+  if (MapCells == nullptr || MapSize != GridRows || row < 0 || column < 0 || row >= MapSize || column >= MapSize)
+    return nullptr;
+  MapCell* cells = MapCells[row];
+  return cells != nullptr ? &cells[column] : nullptr;
 }
 
 MapCell* CellAt(int row, int column) {
@@ -165,8 +173,7 @@ void FreeMapGrid() {
 }
 
 void ClearMap() {
-  // Every building type's placed and active counts become 0 here and its placed positions
-  // are freed.
+  ClearBuildingPlacements();
   // A whole map starts here: the object lights are handed out from the first map light.
   NextLightIndex = FirstLightIndex;
   if (!MapExists()) return;

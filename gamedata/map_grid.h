@@ -86,6 +86,11 @@ extern MapCell** MapCells;
 MapCell* CellAt(int row, int column);
 // Whether a complete map exists: every row allocated, for the current MapSize.
 bool MapExists();
+// The cell at (row, column) when it lies inside the grid built for the current MapSize,
+// else null: for walks over many cells of a map the caller knows exists (MapExists once
+// before), constant time for each. A grid of another size or a missing row still gives
+// null, never a cell outside the rows there are.
+MapCell* CellOfExistingMap(int row, int column);
 
 // Builds the grid for the current MapSize (any grid there is freed first): every cell
 // initialised with no building (-1 type, id and network), no treasure ("-1"), no resource

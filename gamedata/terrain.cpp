@@ -13,6 +13,7 @@
 #include "app/core/logs.h"
 #include "app/core/root_path.h"
 #include "app/core/texture_loaders.h"
+#include "gamedata/building_graphics.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/map_grid.h"
@@ -342,12 +343,8 @@ void ComputeTerrainNormals(TerrainMesh& terrain) {
   for (int i = 1; i <= n - 2; ++i) {
     for (int j = 0; j <= n - 1; ++j) v[j * w + i].nx = (v[j * w + i].y - v[j * w + i + 1].y) * 0.375f;
   }
-  for (int i = terrain.vertexCount - 4 * n; i < terrain.vertexCount; ++i) {
-    if (i < 0) continue;
-    v[i].nx = 0.0f;
-    v[i].ny = 1.0f;
-    v[i].nz = 0.0f;
-  }
+  // The far rows keep the normals computed for them like every other row: the grid has no
+  // border ring of extra vertices behind it that would be lit flat.
 }
 
 void BuildTerrainIndexLists(TerrainMesh& terrain) {
@@ -380,20 +377,8 @@ void BuildTerrainIndexLists(TerrainMesh& terrain) {
 
 void CreateTerrainIndexBuffers(TerrainMesh& terrain, const DeviceTarget& target) {
   IDirect3DDevice8* device = target.device;
-  for (int k = 0; k < kLandTextureCount; ++k) {
-    IDirect3DIndexBuffer8*& buffer = terrain.landIndexBuffers[k];
-    ReleaseAndClear(buffer);
-    const TerrainIndexList& indexList = terrain.terrainIndexLists[k];
-    // A list without cells gets no buffer (a zero-length buffer cannot be made).
-    const UINT size = static_cast<UINT>(indexList.count) * sizeof(WORD);
-    if (device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
-      if (FAILED(device->CreateIndexBuffer(size, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, target.bufferPool[3], &buffer)))
-        buffer = nullptr;
-    }
-    LaunchLine("nib1");
-    WriteBuffer(buffer, size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
-    LaunchLine("nib2");
-  }
+  for (int k = 0; k < kLandTextureCount; ++k)
+    MakeLandIndexBuffer(terrain, device, k, D3DUSAGE_WRITEONLY, target.bufferPool[3], true);
 
   const int n = BufferMapSize();
   const UINT gridWords = static_cast<UINT>(4 * n * (n + 1));
@@ -434,6 +419,21 @@ void CreateTerrainIndexBuffers(TerrainMesh& terrain, const DeviceTarget& target)
   LaunchLine("nib6");
 }
 
+void MakeLandIndexBuffer(TerrainMesh& terrain, IDirect3DDevice8* device, int k, DWORD usage, D3DPOOL pool,
+                         bool checkpoints) {
+  IDirect3DIndexBuffer8*& buffer = terrain.landIndexBuffers[k];
+  ReleaseAndClear(buffer);
+  const TerrainIndexList& indexList = terrain.terrainIndexLists[k];
+  // A list without cells gets no buffer (a zero-length buffer cannot be made).
+  const UINT size = static_cast<UINT>(indexList.count) * sizeof(WORD);
+  if (device != nullptr && indexList.indices != nullptr && indexList.count > 0) {
+    if (FAILED(device->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &buffer))) buffer = nullptr;
+  }
+  if (checkpoints) LaunchLine("nib1");
+  WriteBuffer(buffer, size, [&indexList, size](BYTE* data) { std::memcpy(data, indexList.indices, size); });
+  if (checkpoints) LaunchLine("nib2");
+}
+
 void CreateTerrainVertexBuffers(TerrainMesh& terrain, const DeviceTarget& target, bool checkpoints) {
   const int n = BufferMapSize();
   const UINT count = static_cast<UINT>((n + 1) * (n + 1));
@@ -472,8 +472,8 @@ void ReloadTerrainAfterModeChange(TerrainMesh& terrain) {
   if (host != nullptr && host->FramesRun()) {
     host->SetPaused(true);
     if (FAILED(host->ChangeDisplayMode())) {
-      // The failed change must not leave the game paused for good.
-      host->SetPaused(false);
+      // The change has shown its box and the game closes (the host's part): it stays
+      // paused, so that no frame runs on a device the change may have released.
       return;
     }
     // The change may have made a new device: the terrain is made on the one it left.
@@ -491,8 +491,7 @@ void ReloadTerrainAfterModeChange(TerrainMesh& terrain) {
     } else {
       LaunchLine("land graphics - OK");
     }
-    // Every building type's description picture "desc_p_%d.bmp" is reloaded here from
-    // "building_graphics" with 1 mip level.
+    ReloadBuildingPictures(target.device);
     host->SetPaused(false);
   }
   LaunchLine("desc.p. graphics - OK");

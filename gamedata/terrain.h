@@ -117,6 +117,11 @@ void CreateTerrainIndexBuffers(TerrainMesh& terrain, const DeviceTarget& target)
 // environment index buffer and every land-texture index buffer first. With checkpoints the
 // new map's lines "pm11" to "pm13" go to the launch log.
 void CreateTerrainVertexBuffers(TerrainMesh& terrain, const DeviceTarget& target, bool checkpoints = false);
+// (Re)creates the index buffer of land texture k from its index list on the device with
+// the given usage and pool; a list without indices gets none. With checkpoints "nib1" and
+// "nib2" go to the launch log.
+void MakeLandIndexBuffer(TerrainMesh& terrain, IDirect3DDevice8* device, int k, DWORD usage, D3DPOOL pool,
+                         bool checkpoints);
 // (Re)creates the buffer the device writes the processed terrain vertices into.
 void CreateProcessedTerrainBuffer(TerrainMesh& terrain, const DeviceTarget& target);
 // Loads the land, water-surface and caustic textures of "land_graphics" with the current
@@ -124,7 +129,8 @@ void CreateProcessedTerrainBuffer(TerrainMesh& terrain, const DeviceTarget& targ
 void LoadLandTextures(TerrainMesh& terrain, IDirect3DDevice8* device);
 // After the options' display-mode change, while frames run: the change itself with the
 // game paused (through the game-data host), then the terrain's buffers and textures again
-// on the device it leaves.
+// on the device it leaves. A change that fails returns at once and leaves the game paused:
+// the host closes it.
 void ReloadTerrainAfterModeChange(TerrainMesh& terrain);
 // Frees the vertex array and every index list's array (the lists become {null, 0}).
 void FreeTerrainArrays(TerrainMesh& terrain);

@@ -6,21 +6,13 @@
 #include <sstream>
 
 #include "tools/bmp_writer.h"
+#include "tools/picture_helpers.h"
+#include "tools/recipe_text.h"
 
 namespace {
 
 constexpr double kTau = 6.283185307179586;
 
-std::uint32_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  std::uint32_t h = a * 0x8DA6B343u ^ b * 0xD8163841u ^ c * 0xCB1AB31Fu;
-  h ^= h >> 13;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 16;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 15;
-  return h;
-}
-double Unit(std::uint32_t h) { return h / 4294967296.0; }
 int Wrap(int i, int period) { return ((i % period) + period) % period; }
 double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
@@ -30,8 +22,8 @@ double PeriodicNoise(double u, double v, int period, std::uint32_t seed) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
   const double fx = Fade(x - ix), fy = Fade(y - iy);
   auto corner = [&](int dx, int dy) {
-    return Unit(Hash(static_cast<std::uint32_t>(Wrap(ix + dx, period)),
-                     static_cast<std::uint32_t>(Wrap(iy + dy, period)), seed));
+    return HashUnit(PictureHash(static_cast<std::uint32_t>(Wrap(ix + dx, period)),
+                                static_cast<std::uint32_t>(Wrap(iy + dy, period)), seed));
   };
   const double top = corner(0, 0) + (corner(1, 0) - corner(0, 0)) * fx;
   const double bottom = corner(0, 1) + (corner(1, 1) - corner(0, 1)) * fx;
@@ -66,12 +58,12 @@ Cells CellNoise(double u, double v, int period, std::uint32_t seed, bool moving 
     for (int dx = -1; dx <= 1; ++dx) {
       const int cx = ix + dx, cy = iy + dy;
       const std::uint32_t id = static_cast<std::uint32_t>(Wrap(cy, period) * period + Wrap(cx, period));
-      const std::uint32_t h = Hash(id, seed, 7u);
-      double px = cx + 0.15 + 0.7 * Unit(h);
-      double py = cy + 0.15 + 0.7 * Unit(Hash(h, seed, 11u));
+      const std::uint32_t h = PictureHash(id, seed, 7u);
+      double px = cx + 0.15 + 0.7 * HashUnit(h);
+      double py = cy + 0.15 + 0.7 * HashUnit(PictureHash(h, seed, 11u));
       if (moving) {
         const double turns = 1 + (h >> 28) % 2;
-        const double start = Unit(Hash(h, seed, 13u));
+        const double start = HashUnit(PictureHash(h, seed, 13u));
         px = cx + 0.5 + 0.3 * std::cos(kTau * (phase * turns + start));
         py = cy + 0.5 + 0.3 * std::sin(kTau * (phase * turns + start));
       }
@@ -90,19 +82,10 @@ Cells CellNoise(double u, double v, int period, std::uint32_t seed, bool moving 
 
 double Clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
-  std::uint32_t out = 0;
-  for (int shift : {16, 8, 0}) {
-    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
-  }
-  return out;
-}
-
 std::uint32_t FromPalette(const std::vector<std::uint32_t>& palette, double t) {
   t = Clamp01(t) * static_cast<double>(palette.size() - 1);
   const size_t i = std::min(static_cast<size_t>(t), palette.size() - 2);
-  return Mix(palette[i], palette[i + 1], t - static_cast<double>(i));
+  return MixColours(palette[i], palette[i + 1], t - static_cast<double>(i));
 }
 
 // Black is the colour key of keyed textures: a visible texel is never pure black.
@@ -110,7 +93,8 @@ std::uint32_t Visible(std::uint32_t colour) { return colour == 0 ? 0x010101u : c
 
 double Ground(const TextureRecipe& r, int number, double u, double v, std::uint32_t seed) {
   const double detail = Fbm(u, v, r.frequency, r.octaves, seed);
-  const double grain = Unit(Hash(static_cast<std::uint32_t>(u * 65536), static_cast<std::uint32_t>(v * 65536), seed));
+  const double grain =
+      HashUnit(PictureHash(static_cast<std::uint32_t>(u * 65536), static_cast<std::uint32_t>(v * 65536), seed));
   if (r.style == "sand") {
     // Ripples with a whole number of waves across the tile, bent by the noise.
     const int kx = r.frequency + number % 3, ky = number % 2;
@@ -126,7 +110,7 @@ double Ground(const TextureRecipe& r, int number, double u, double v, std::uint3
   // gravel: rounded pebbles of their own tone in darker gaps.
   const Cells cells = CellNoise(u, v, r.frequency * 2, seed);
   const double pebble = Clamp01(1.0 - cells.f1 / 0.62);
-  const double tone = 0.5 + 0.5 * Unit(Hash(cells.nearest, seed, 3u));
+  const double tone = 0.5 + 0.5 * HashUnit(PictureHash(cells.nearest, seed, 3u));
   return 0.15 + 0.65 * std::sqrt(pebble) * tone + 0.2 * detail * pebble;
 }
 
@@ -134,10 +118,10 @@ double Surface(const TextureRecipe& r, double u, double v, double phase, std::ui
   // Waves with whole numbers of crests across the tile and of periods in the loop.
   double sum = 0;
   for (int i = 0; i < 4; ++i) {
-    const std::uint32_t h = Hash(seed, static_cast<std::uint32_t>(i), 5u);
+    const std::uint32_t h = PictureHash(seed, static_cast<std::uint32_t>(i), 5u);
     const int kx = static_cast<int>(h % 5) - 2, ky = static_cast<int>((h >> 8) % 5) - 2 + (kx == 0 ? 1 : 0);
     const int turns = 1 + static_cast<int>((h >> 16) % 2);
-    sum += std::sin(kTau * (kx * u + ky * v + turns * phase + Unit(h)));
+    sum += std::sin(kTau * (kx * u + ky * v + turns * phase + HashUnit(h)));
   }
   const Cells cells = CellNoise(u, v, r.frequency, seed, true, phase);
   const double light = cells.f2 - cells.f1;
@@ -154,16 +138,6 @@ std::uint32_t Caustic(const TextureRecipe& r, double u, double v, double phase, 
   const double line = std::max(a * a, 0.55 * b * b);
   auto channel = [line](double reach) { return static_cast<std::uint32_t>(std::lround(128 + reach * line)); };
   return channel(112) << 16 | channel(124) << 8 | channel(127);
-}
-
-bool InsidePolygon(double x, double y, const std::vector<std::pair<double, double>>& points) {
-  bool inside = false;
-  for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-    const auto [xi, yi] = points[i];
-    const auto [xj, yj] = points[j];
-    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
 }
 
 bool InsideEllipse(double x, double y, double cx, double cy, double rx, double ry) {
@@ -228,9 +202,9 @@ std::uint32_t Emblem(const TextureRecipe& r, int number, int px, int py) {
   auto colour = [&r](size_t i) { return r.palette[i % r.palette.size()]; };
   const size_t pick = r.shapes.empty() ? 0 : static_cast<size_t>(number - r.first) % r.shapes.size();
   const std::string shape = r.shapes.empty() ? std::string() : r.shapes[pick];
-  std::uint32_t out = Mix(colour(0), colour(1), Clamp01((y + 1) / 2));
+  std::uint32_t out = MixColours(colour(0), colour(1), Clamp01((y + 1) / 2));
   if (d > 0.88) out = colour(2);
-  if (OnSymbol(shape, x, y)) out = Mix(colour(3), 0xFFFFFFu, 0.25 * Clamp01(-y));
+  if (OnSymbol(shape, x, y)) out = MixColours(colour(3), 0xFFFFFFu, 0.25 * Clamp01(-y));
   return Visible(out);
 }
 
@@ -278,30 +252,17 @@ std::vector<TextureRecipe> ParseTextureRecipes(const std::string& text, std::vec
     if (problem.empty() && !broken) recipes.push_back(current);
     open = broken = false;
   };
-  std::istringstream lines(text);
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(lines, line)) {
-    ++lineNumber;
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string key;
-    if (!(words >> key)) continue;
-    if (key.front() == '[' && key.back() == ']') {
-      finish();
-      current = TextureRecipe{};
-      current.name = key.substr(1, key.size() - 2);
-      open = true;
-      continue;
-    }
+  auto block = [&](const std::string& name) {
+    finish();
+    current = TextureRecipe{};
+    current.name = name;
+    open = true;
+  };
+  ReadRecipeText(text, errors, block, [&](int lineNumber, const std::string& key, std::istringstream& words) {
     auto fail = [&](const std::string& why) {
       errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
       broken = true;
     };
-    if (!open) {
-      fail("a key outside a block");
-      continue;
-    }
     bool ok = true;
     if (key == "files") {
       ok = static_cast<bool>(words >> current.pattern);
@@ -336,10 +297,10 @@ std::vector<TextureRecipe> ParseTextureRecipes(const std::string& text, std::vec
       while (words >> word) current.shapes.push_back(word);
     } else {
       fail("unknown key '" + key + "'");
-      continue;
+      return;
     }
     if (!ok) fail("bad value for '" + key + "'");
-  }
+  });
   finish();
   return recipes;
 }
@@ -381,5 +342,11 @@ TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
   }
   return image;
 }
+
+bool ParseHexColour(const std::string& word, std::uint32_t& colour) { return ParseColour(word, colour); }
+double TileNoise(double u, double v, int frequency, int octaves, std::uint32_t seed) {
+  return Fbm(u, v, frequency, octaves, seed);
+}
+std::uint32_t NotColourKey(std::uint32_t colour) { return Visible(colour); }
 
 std::string TextureBmp(const TextureImage& image) { return Bmp24(image.width, image.height, image.texels); }

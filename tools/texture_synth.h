@@ -54,3 +54,10 @@ std::string TextureFileName(const TextureRecipe& recipe, int number);
 TextureImage SynthesiseTexture(const TextureRecipe& recipe, int number);
 // A 24-bit BMP file of the picture.
 std::string TextureBmp(const TextureImage& image);
+
+// Pieces the other generators share (with tools/picture_helpers.h): a colour word
+// "RRGGBB", tiling value noise (0..1) over the unit tile, and a colour that is never the
+// colour key (pure black).
+bool ParseHexColour(const std::string& word, std::uint32_t& colour);
+double TileNoise(double u, double v, int frequency, int octaves, std::uint32_t seed);
+std::uint32_t NotColourKey(std::uint32_t colour);

@@ -39,6 +39,15 @@ void SinCos(const float* angle, float* outSin, float* outCos);
 // range and give NaN.
 float AngleBetweenVectors(const D3DVECTOR& a, const D3DVECTOR& b);
 
+// A float render or stage state's value: the float's bits.
+DWORD FloatBits(float value);
+
+// Blending by the texture's alpha (source alpha over inverse source alpha) with the alpha
+// test on, stage 0's alpha taken from its texture: how the opaque and frame-animated
+// models are drawn (black texels of a colour-keyed texture drop out). And all of it off.
+void EnableTextureAlphaBlending(IDirect3DDevice8* device);
+void DisableTextureAlphaBlending(IDirect3DDevice8* device);
+
 // Releases a Direct3D object and clears the pointer, so that a second release (the next
 // device creation after a display-mode change, a map freed twice) finds nothing.
 template <typename T>

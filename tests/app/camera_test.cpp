@@ -312,6 +312,57 @@ TEST_F(CameraTest, RotateTurnsFromTheHeadingBeforeTheChange) {
   EXPECT_GT(CameraTarget.y, 9.0f);
 }
 
+struct PitchCase {
+  const char* name;
+  float heading;
+  D3DXVECTOR3 look;  // the view direction before the step
+  int mouseDy;
+  int inside;
+  float lowest, highest;  // the rise of the view direction after the step
+};
+
+// The rise of the view direction (its y over its length) and whether it still looks the
+// way it did horizontally.
+float Rise() {
+  D3DXVECTOR3 d = CameraTarget - CameraEye;
+  D3DXVec3Normalize(&d, &d);
+  return d.y;
+}
+
+TEST_F(CameraTest, AFastMouseNeverPitchesPastTheLimits) {
+  const float s = std::sin(1.0f), c = std::cos(1.0f);
+  const PitchCase cases[] = {
+      {"up from level", 0.0f, {0, 0, 1}, -500, 0, 0.949f, 0.9501f},
+      {"down from level", 0.0f, {0, 0, 1}, 500, 0, -0.9501f, -0.949f},
+      {"down inside a building", 0.0f, {0, 0, 1}, 500, 1, -0.4501f, -0.449f},
+      {"up along another heading", 1.0f, {-s, 0, c}, -400, 0, 0.949f, 0.9501f},
+      {"a small step is not bounded", 0.0f, {0, 0, 1}, -10, 0, std::sin(0.1f) - 1e-4f, std::sin(0.1f) + 1e-4f},
+      // A view already steeper than the limit may come back, one step at a time.
+      {"back up from below the limit", 0.0f, {0, -0.99f, 0.141f}, 5, 0, -1.0f, -0.95f},
+      {"back from below, upwards", 0.0f, {0, -0.99f, 0.141f}, -5, 0, -0.99f, -0.95f},
+  };
+  for (const PitchCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    InsideBuildingMode = k.inside;
+    D3DXVECTOR3 look = k.look;
+    D3DXVec3Normalize(&look, &look);
+    Place({15, 20, 15}, D3DXVECTOR3(15, 20, 15) + look, k.heading);
+    RotateCamera(camera, 0, k.mouseDy);
+    EXPECT_GE(Rise(), k.lowest);
+    EXPECT_LE(Rise(), k.highest);
+    // Never over the top: the view still faces the way it did.
+    const D3DXVECTOR3 d = CameraTarget - CameraEye;
+    EXPECT_GT(d.x * look.x + d.z * look.z, 0.0f);
+  }
+  // Coming back from below the limit moves by the step only, not at once to the limit.
+  InsideBuildingMode = 0;
+  Place({15, 20, 15}, {15, 19.01f, 15.141f}, 0.0f);
+  const float before = Rise();
+  RotateCamera(camera, 0, -5);
+  EXPECT_GT(Rise(), before);
+  EXPECT_LT(Rise(), -0.95f);
+}
+
 TEST_F(CameraTest, AViewStraightDownNeverYieldsNan) {
   mouseDx = 3;
   mouseDy = 2;

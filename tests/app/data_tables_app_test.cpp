@@ -47,11 +47,6 @@ class DataTablesInGame : public HeadlessAppTest {
     SetAdapterSource(nullptr);
   }
   D3DAppFramework& App() override { return app; }
-  void AddStored(const std::string& path, const std::string& plain) {
-    std::string bytes = plain;
-    TransformDataBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
-    fs.AddFile(path, bytes);
-  }
 
   ScriptedAdapters adapters;
   PictureWatchingApp app;

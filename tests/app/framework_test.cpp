@@ -301,12 +301,19 @@ TEST_F(FrameworkTest, FrameMovingCommands) {
   EXPECT_EQ(app.singleStep, 0);
   app.HandleMessage(app.window, WM_COMMAND, kCommandToggleFrameMoving, 0);
   EXPECT_EQ(app.frameMoving, 1);
+}
 
+TEST_F(FrameworkTest, FailedDisplayModeChangeClosesTheGame) {
+  StartLogsAndStartup();
   app.changeResult = E_FAIL;
   app.HandleMessage(app.window, WM_COMMAND, kCommandChangeDevice, 0);
-  EXPECT_EQ(app.calls.back(), "ChangeDisplayMode");
-  EXPECT_EQ(app.ready, 0);  // paused while the change failed
-  EXPECT_EQ(PauseCount, 1);
+  // The change showed its own box; the window closes after it, with the whole shutdown.
+  const std::vector<std::string> expected = {"ChangeDisplayMode", "InvalidateDeviceObjects", "DeleteDeviceObjects",
+                                             "FinalCleanup"};
+  ASSERT_GE(app.calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(app.calls.end() - 4, app.calls.end()), expected);
+  EXPECT_FALSE(IsWindow(app.window));
+  ExpectWholeShutdown(Text("/game/exit.log"));
 }
 
 TEST_F(FrameworkTest, FailedScreenSwitchShowsTheBoxAndCloses) {

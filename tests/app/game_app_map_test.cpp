@@ -9,6 +9,7 @@
 #include "app/core/options.h"
 #include "app/game_app.h"
 #include "colony/economy.h"
+#include "platform/window/window.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {
@@ -109,14 +110,19 @@ TEST_F(GameAppMapTest, ReloadAfterAModeChangePausesTheGameAndRemakesTheTerrain) 
   EXPECT_NE(app.terrain.gridLineIB, nullptr);
   EXPECT_NE(app.terrain.landTextures[0], nullptr);
 
-  // A failed change returns at once, and does not leave the game paused.
+  // A failed change returns at once, after its box, and the game closes: it stays paused,
+  // and the main window gets its close once the frame is over.
   app.modeChangeResult = E_FAIL;
   StartLogs();
   app.ReloadTerrainAfterModeChange();
   EXPECT_EQ(app.modeChanges, 2);
-  EXPECT_EQ(PauseCount, 0);
-  EXPECT_EQ(app.ready, 1);
+  EXPECT_EQ(PauseCount, 1);
+  EXPECT_EQ(app.ready, 0);
   EXPECT_TRUE(LaunchLines().empty());
+  MSG posted{};
+  ASSERT_TRUE(PeekMessageA(&posted, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE));
+  app.SetPaused(FALSE);
 
   // Inactive: no display-mode change.
   app.active = 0;

@@ -11,6 +11,7 @@
 #include "app/core/sound_manager.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/gfx_setup.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
 namespace {
@@ -46,6 +47,7 @@ class GameAppTest : public HeadlessAppTest {
     SetAdapterSource(&adapters);
     adapters.adapters = {TypicalAdapter("Card")};
     fs.AddFile("/game/options.inf", "[SCREEN_SIZE] 800 600 16\n[FILTERING] 2\n[END]\n");
+    AddStored("/game/buildings.inf", "[OBJECT_START] [ID] 1 [MODEL_NAME] hab [END]");
     VideoDisabled = 1;
     TextureFiltering = 0;
     DitherOn = 0;
@@ -73,16 +75,8 @@ class GameAppTest : public HeadlessAppTest {
     app.InvalidateDeviceObjects();
     app.RestoreDeviceObjects();
   }
-  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
-    DWORD value = 0;
-    app.device->GetTextureStageState(stage, type, &value);
-    return value;
-  }
-  DWORD RenderState(D3DRENDERSTATETYPE type) {
-    DWORD value = 0;
-    app.device->GetRenderState(type, &value);
-    return value;
-  }
+  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) { return StageStateOf(app.device, stage, type); }
+  DWORD RenderState(D3DRENDERSTATETYPE type) { return RenderStateOf(app.device, type); }
   // Objects of each kind that are alive now.
   std::vector<int> LiveByKind() const {
     std::vector<int> live;
@@ -165,6 +159,19 @@ constexpr const char* kFinalCleanupLines =
     "Trrigers deleted OK\n"
     "Colony resources deleted OK\n"
     "Map deleted OK\n"
+    "0.\n"
+    "polozaj_na_mapi deleted OK\n"
+    "textura_d deleted OK\n"
+    "textura_s deleted OK\n"
+    "textura_night deleted OK\n"
+    "pre_req_buildings deleted OK\n"
+    "personel_produced deleted OK\n"
+    "disasters_modifier deleted OK\n"
+    "modifier deleted OK\n"
+    "desc deleted OK\n"
+    "n_info_text deleted OK\n"
+    "info_text deleted OK\n"
+    "Deleted\n"
     "Objects deleted OK\n"
     "Final cleanup OK \n";
 
@@ -314,7 +321,22 @@ TEST_F(GameAppTest, FontHeightsFromANegativeScreenWidthOfTheFile) {
 }
 
 TEST_F(GameAppTest, LifeCycleAcrossAResetAndADisplayModeChange) {
+  // A building type with a model, a construction site and a tool in the game folder.
+  const std::string box =
+      "xof 0302txt 0032\nMesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 0;0;1;; 4; 3;0,1,2;, 3;0,2,3;, 3;0,3,1;, 3;1,3,2;; }\n";
+  for (const char* name : {"hab.x", "haba1.x", "haba2.x", "c0.x", "c1.x"})
+    fs.AddFile(std::string("/game/building_graphics/") + name, box);
+  fs.AddFile("/game/building_graphics/hab.bmp", Bmp24(2, 2, {1, 2, 3, 4}));
+  fs.AddFile("/game/building_graphics/desc_p_0.bmp", Bmp24(2, 2, {1, 2, 3, 4}));
+  for (const char* name : {"raise.x", "raise_a1.x", "raise_a2.x"})
+    fs.AddFile(std::string("/game/other_graphics/") + name, box);
   StartLogsAndStartup();
+  ASSERT_EQ(app.LoadBuildingTypeGraphics(0), 1);
+  ASSERT_NE(BuildingTypes[0]->picture, nullptr);
+  BuildingType* const site = app.heldModels.constructionModels[1];
+  ASSERT_NE(site, nullptr);
+  ASSERT_NE(site->models.main.vertexBuffer, nullptr);
+  ASSERT_NE(app.heldModels.toolModels[0]->models.tween.keyB, nullptr);
   const std::vector<int> afterStart = LiveByKind();
   const int shadersMade = graphics.Count(gfx::ObjectKind::VertexShader).created;
   ASSERT_NE(app.cursorQuadVB, nullptr);
@@ -346,6 +368,13 @@ TEST_F(GameAppTest, LifeCycleAcrossAResetAndADisplayModeChange) {
   EXPECT_EQ(app.SmallFontHeight(), 14u);
   EXPECT_GT(graphics.Count(gfx::ObjectKind::Texture).created, texturesMade);  // the fonts' again
   EXPECT_EQ(LiveByKind(), afterStart);
+  // The type in use is loaded again on the new device, its flag kept; the sites and tools
+  // are loaded again into the records they had.
+  EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 1);
+  EXPECT_NE(BuildingTypes[0]->models.main.vertexBuffer, nullptr);
+  EXPECT_NE(BuildingTypes[0]->models.tween.keyA, nullptr);
+  EXPECT_EQ(app.heldModels.constructionModels[1], site);
+  EXPECT_NE(site->models.main.vertexBuffer, nullptr);
   EXPECT_EQ(CountOf(Text("/game/exit.log"), "Exiting DeleteDeviceObjects\n"), 1u);
   EXPECT_EQ(CountOf(Text("/game/launch.log"), "DISPLAY MODE CHANGED\n"), 1u);
 

@@ -2,9 +2,11 @@
 // Mesa's software rasteriser): a generated map (CreateRandomMap, with the land textures of
 // the demo game folder's "land_graphics"; procedural ones where the folder has none)
 // drawn from the start camera through both terrain paths, kept as a PNG artefact under
-// the build tree ("test-artifacts/first_light.png").
+// the build tree ("test-artifacts/first_light.png"); and a colony of the demo folder's
+// buildings on it by day and at night ("colony_day.png", "colony_night.png").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,63 +19,40 @@
 
 #include "app/camera.h"
 #include "app/core/game_clock.h"
+#include "app/core/game_state.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
 #include "app/game_app.h"
 #include "app/render_frame.h"
+#include "colony/colony_state.h"
+#include "gamedata/building_types.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
+#include "tests/support/demo_colony.h"
 #include "tests/support/gfx_setup.h"
+#include "tests/support/gl_frame.h"
+#include "tests/support/gl_game_fixture.h"
 #include "tests/support/memory_game_folder.h"
+#include "tests/support/placed_buildings.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/sample_terrain.h"
-
-#ifndef BRINEMOOR_ARTIFACT_DIR
-#define BRINEMOOR_ARTIFACT_DIR "test-artifacts"
-#endif
-#ifndef BRINEMOOR_GAME_FOLDER
-#define BRINEMOOR_GAME_FOLDER "game"
-#endif
 
 namespace {
 
 constexpr UINT kWidth = 640, kHeight = 480;
-// The deep blue a mission gives its water ([FOG_COLOR]); the game's own default is black.
-constexpr D3DCOLOR kSeaFog = 0xFF0C3050u;
 
-int Channel(DWORD c, int shift) { return int((c >> shift) & 0xFFu); }
-int Distance(DWORD a, DWORD b) {
-  int d = 0;
-  for (int shift : {16, 8, 0}) d += std::abs(Channel(a, shift) - Channel(b, shift));
-  return d;
-}
+int Distance(DWORD a, DWORD b) { return ColourDistance(a, b); }
 
-class WorldFrameGl : public MemoryGameFolder {
+class WorldFrameGl : public GlGameTest<kWidth, kHeight> {
  protected:
   void SetUp() override {
-    MemoryGameFolder::SetUp();
-    SetGraphicsBackend(nullptr);
-    savedFog_ = FogColour;
-    savedMapSize_ = MapSize;
+    GlGameTest::SetUp();
+    if (HasFatalFailure()) return;
     FogColour = kSeaFog;
-    window_ = CreateHiddenGraphicsWindow(int(kWidth), int(kHeight));
-    ASSERT_NE(window_, nullptr) << "no offscreen window";
-    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d_, nullptr);
-    D3DPRESENT_PARAMETERS p = WindowedPresentParams(window_, kWidth, kHeight);
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device), D3D_OK);
-    sample::AttachDevice(app, device, kWidth, kHeight);
-    TerrainHw = ObjectsHw = 1;
-    Daylight = 1;
-    CausticsOn = 1;
-    TopViewActive = 0;
-    GridOverlayOn = 0;
-    DebugMode = 0;
     AnimationFrame = CausticFrame = 0;
     AnimationFrameTime = CausticFrameTime = 0.0f;
     ASSERT_EQ(app.RestoreDeviceObjects(), S_OK);
-    CopyLandGraphics();
+    CopyRealFolder(fs, std::filesystem::path(BRINEMOOR_GAME_FOLDER) / "land_graphics", "/game/land_graphics");
     // The relief is seeded from the game clock: the same clock makes the same map.
     GameClock = 1234.0f;
     MapSize = kDefaultMapSize;
@@ -83,52 +62,10 @@ class WorldFrameGl : public MemoryGameFolder {
     sample::MakeTextures(app.terrain, app.device);
     InMainMenu = 0;
   }
-  // The demo game folder's land graphics, copied into the game folder in memory (the
-  // test writes nothing into the real one).
-  void CopyLandGraphics() {
-    const std::filesystem::path folder = std::filesystem::path(BRINEMOOR_GAME_FOLDER) / "land_graphics";
-    fs.AddFolder("/game/land_graphics");
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      fs.AddFile("/game/land_graphics/" + entry.path().filename().string(), bytes.str());
-    }
-  }
-  void TearDown() override {
-    if (app.device != nullptr) {
-      app.FreeMap();
-      app.InvalidateDeviceObjects();
-      app.DeleteDeviceObjects();
-      EXPECT_EQ(app.device->Release(), 0u);
-      app.device = nullptr;
-    }
-    if (d3d_ != nullptr) d3d_->Release();
-    DestroyHiddenGraphicsWindow(window_);
-    InMainMenu = 1;
-    FogColour = savedFog_;
-    MapSize = savedMapSize_;
-    MemoryGameFolder::TearDown();
-  }
   // One world frame at the given clock, read back top row first.
   std::vector<DWORD> Picture(float clockMs) {
     GameClock = clockMs;
-    EXPECT_EQ(app.RenderFrame(), S_OK);
-    std::vector<DWORD> pixels(size_t(kWidth) * kHeight);
-    IDirect3DSurface8* back = nullptr;
-    EXPECT_EQ(app.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    if (back == nullptr) return pixels;
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-      for (UINT y = 0; y < kHeight; ++y) {
-        std::memcpy(&pixels[size_t(y) * kWidth], static_cast<BYTE*>(locked.pBits) + y * UINT(locked.Pitch), kWidth * 4);
-      }
-      back->UnlockRect();
-    }
-    back->Release();
-    for (DWORD& p : pixels) p &= 0xFFFFFFu;
-    return pixels;
+    return RenderPicture();
   }
   // Mean distance from the fog colour over a band of rows.
   static double FogDistance(const std::vector<DWORD>& pixels, UINT firstRow, UINT rows) {
@@ -138,14 +75,7 @@ class WorldFrameGl : public MemoryGameFolder {
     return sum / (double(rows) * kWidth);
   }
 
-  GameApp app;
   int folderTextures_ = 0;
-
- private:
-  HWND window_ = nullptr;
-  IDirect3D8* d3d_ = nullptr;
-  D3DCOLOR savedFog_ = 0;
-  std::int32_t savedMapSize_ = 0;
 };
 
 TEST_F(WorldFrameGl, StartCameraShowsFoggedCausticTerrain) {
@@ -187,6 +117,194 @@ TEST_F(WorldFrameGl, CausticsMoveFromFrameToFrame) {
   int changed = 0;
   for (size_t i = size_t(kHeight / 2) * kWidth; i < first.size(); ++i) changed += Distance(first[i], later[i]) > 6;
   EXPECT_GT(changed, int(kWidth * kHeight / 20));
+}
+
+// A small colony of the demo folder's buildings on a levelled patch of the generated map,
+// seen from close by, by day and at night: its types' models and textures from
+// "building_graphics", some buildings under construction, one not working and one
+// switched off.
+class ColonyFrameGl : public WorldFrameGl {
+ protected:
+  void SetUp() override {
+    WorldFrameGl::SetUp();
+    if (HasFatalFailure()) return;
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", "buildings.inf");
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", "building_graphics");
+    app.LoadBuildingTypes();
+    ASSERT_GE(BuildingTypeCount, 28);
+    ASSERT_EQ(app.ReloadBuildingGraphics(), 1);
+    app.LoadConstructionAndToolModels();
+    Level(kFirstRow, kFirstColumn, kRows, kColumns);
+    savedLight_ = ColonyState.light;
+    // Day 0 of the colony, the day the buildings were placed: each stays at its phase.
+    ColonyState.day = 0.0f;
+  }
+  void TearDown() override {
+    ColonyState.light = savedLight_;
+    Daylight = 1;
+    FreeBuildingTypes();
+    WorldFrameGl::TearDown();
+  }
+  static std::int32_t TypeOf(const char* stem) {
+    for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
+      if (std::strcmp(BuildingTypes[i]->modelStem, stem) == 0) return i;
+    ADD_FAILURE() << "no type " << stem;
+    return 0;
+  }
+  // Rows and columns of the patch the colony stands on, levelled at its mean height.
+  void Level(int firstRow, int firstColumn, int rows, int columns) {
+    const int side = MapSize + 1;
+    TerrainVertex* vertices = app.terrain.terrainVertices;
+    ASSERT_NE(vertices, nullptr);
+    double sum = 0;
+    for (int r = firstRow; r <= firstRow + rows; ++r)
+      for (int c = firstColumn; c <= firstColumn + columns; ++c) sum += vertices[r * side + c].y;
+    level_ = std::round(float(sum / ((rows + 1) * (columns + 1))) / kLevelHeight);
+    for (int r = firstRow; r <= firstRow + rows; ++r)
+      for (int c = firstColumn; c <= firstColumn + columns; ++c) vertices[r * side + c].y = level_ * kLevelHeight;
+    app.ComputeTerrainNormals();
+    app.FillTerrainVertexBuffers();
+  }
+  // Where each building of the colony stands: its stem, anchor row and column, rotation,
+  // phase (0 .. 2 under construction), working, switched on.
+  struct ColonyBuilding {
+    const char* stem;
+    int row, column, rotation, phase;
+    bool working, enabled;
+  };
+  void PlaceColony() {
+    static const ColonyBuilding kColony[] = {
+        // The far row: the hotel, homes, the plant and the landmark.
+        {"b17", 34, 29, 0, 3, true, true},
+        {"b2", 35, 25, 0, 3, true, true},
+        {"b2", 35, 26, 1, 3, true, true},
+        {"b15", 34, 25, 0, 3, true, true},
+        {"b4", 34, 33, 0, 3, true, true},
+        {"b0", 34, 35, 0, 3, true, true},
+        // The corridor line with the dome at its west end and the water works at its east.
+        {"b1", 31, 25, 0, 3, true, true},
+        {"b7", 32, 27, 0, 3, true, true},
+        {"b7", 32, 28, 0, 3, true, true},
+        {"b24", 32, 29, 0, 3, true, true},
+        {"b7", 32, 30, 0, 3, true, true},
+        {"b24", 32, 31, 0, 3, true, true},
+        {"b7", 33, 31, 1, 3, true, true},
+        {"b7", 32, 32, 0, 3, true, true},
+        {"b5", 32, 33, 0, 3, true, true},
+        {"b3", 31, 34, 0, 3, true, true},
+        // In front: the buoy, a bubble, the electrolyser, a garden, the turret, a guard post that
+        // does not work, the drone bay, sonar switched off, and three buildings going up.
+        {"b25", 30, 27, 0, 3, true, true},
+        {"b16", 30, 29, 0, 3, true, true},
+        {"b6", 30, 31, 0, 3, true, true},
+        {"b13", 28, 25, 0, 3, true, true},
+        {"b23", 28, 27, 0, 3, true, true},
+        {"b20", 28, 28, 0, 3, false, true},
+        {"b12", 28, 29, 0, 3, true, true},
+        {"b22", 28, 30, 0, 3, false, false},
+        {"b10", 27, 31, 0, 0, true, true},
+        {"b26", 27, 33, 0, 1, true, true},
+        {"b9", 29, 33, 0, 2, true, true},
+    };
+    for (const ColonyBuilding& b : kColony) {
+      ASSERT_NE(sample::PlaceBuilding({TypeOf(b.stem), b.row, b.column, b.rotation, b.phase, b.working, b.enabled}),
+                nullptr)
+          << b.stem;
+    }
+  }
+  // The camera south of the colony, looking north across it and down.
+  void LookAtColony() {
+    CameraEye = D3DXVECTOR3(91.0f, level_ * kLevelHeight + 17.0f, 60.0f);
+    CameraTarget = D3DXVECTOR3(91.0f, level_ * kLevelHeight + 1.0f, 96.0f);
+    app.SetViewFromCamera();
+  }
+  // The sun and the scene material at a light level of the day cycle (by day or at night).
+  void LightFor(float light, float clockMs) {
+    ColonyState.light = light;
+    DaylightStepTime = clockMs - 1000.0f;
+    GameClock = clockMs;
+    app.StepDaylightAndNightLight();
+  }
+
+  // The screen point of a world point through the frame's transforms.
+  bool OnScreen(const D3DXVECTOR3& world, int& x, int& y) const {
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &app.viewMatrix, &app.projectionMatrix);
+    D3DXVECTOR4 clip;
+    D3DXVec3Transform(&clip, &world, &viewProjection);
+    if (clip.w <= 0.0f) return false;
+    x = int((clip.x / clip.w + 1.0f) * 0.5f * kWidth);
+    y = int((1.0f - clip.y / clip.w) * 0.5f * kHeight);
+    return x >= 8 && y >= 8 && x < int(kWidth) - 8 && y < int(kHeight) - 8;
+  }
+  // Pixels of the square around (x, y) that clearly differ between two pictures.
+  static int Changed(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int x, int y, int half) {
+    int n = 0;
+    for (int v = y - half; v <= y + half; ++v)
+      for (int u = x - half; u <= x + half; ++u)
+        n += Distance(a[size_t(v) * kWidth + u], b[size_t(v) * kWidth + u]) > 24;
+    return n;
+  }
+  static double MeanBrightness(const std::vector<DWORD>& p) {
+    double sum = 0;
+    for (DWORD c : p) sum += ColourChannel(c, 16) + ColourChannel(c, 8) + ColourChannel(c, 0);
+    return sum / double(p.size());
+  }
+
+  static constexpr int kFirstRow = 25, kFirstColumn = 23, kRows = 14, kColumns = 15;
+  float level_ = 0.0f;
+  float savedLight_ = 0.0f;
+};
+
+TEST_F(ColonyFrameGl, TheColonyStandsOnTheSeaFloorByDayAndGlowsAtNight) {
+  LookAtColony();
+  LightFor(1.5f, 5000.0f);
+  ASSERT_EQ(Daylight, 1);
+  const std::vector<DWORD> ground = Picture(5000.0f);
+  LightFor(3.6f, 6000.0f);
+  ASSERT_EQ(Daylight, 0);
+  const std::vector<DWORD> groundAtNight = Picture(6000.0f);
+  PlaceColony();
+  const std::vector<DWORD> night = Picture(6000.0f);
+  LightFor(1.5f, 7000.0f);
+  ASSERT_EQ(Daylight, 1);
+  const std::vector<DWORD> day = Picture(7000.0f);
+
+  const std::string folder = BRINEMOOR_ARTIFACT_DIR;
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(WritePng(folder + "/colony_day.png", kWidth, kHeight, day));
+  ASSERT_TRUE(WritePng(folder + "/colony_night.png", kWidth, kHeight, night));
+  std::printf("colony pictures: %s/colony_day.png, colony_night.png\n", folder.c_str());
+
+  // Every building of the colony is drawn where it stands: around the screen point of its
+  // footprint's centre the picture is not the bare ground's.
+  for (std::int32_t t = 0; t < BuildingTypeCount; ++t) {
+    const BuildingType& type = *BuildingTypes[t];
+    for (std::int32_t i = 0; i < type.placedCount; ++i) {
+      const PlacementRecord& placed = type.placedPositions[i];
+      const MapCell& anchor = *CellAt(placed.row, placed.column);
+      EXPECT_EQ(anchor.MAP_VIDLJIV, 1) << type.modelStem;
+      // The footprint's centre line at a quarter, half and three quarters of the height.
+      int changed = 0, x = 0, y = 0;
+      for (float share : {0.25f, 0.5f, 0.75f}) {
+        const D3DXVECTOR3 point(anchor.worldMatrix._41, anchor.worldMatrix._42 + type.height * share,
+                                anchor.worldMatrix._43);
+        if (OnScreen(point, x, y)) changed = std::max(changed, Changed(day, ground, x, y, 6));
+      }
+      EXPECT_GE(changed, 25) << type.modelStem << " by day near " << x << "," << y;
+    }
+  }
+  // At night the windows shine: light where the bare ground at night had none.
+  auto lit = [](const std::vector<DWORD>& p) {
+    int n = 0;
+    for (DWORD c : p) n += ColourChannel(c, 16) + ColourChannel(c, 8) + ColourChannel(c, 0) > 300;
+    return n;
+  };
+  std::printf("lit pixels: ground %d, ground at night %d, colony %d, colony at night %d\n", lit(ground),
+              lit(groundAtNight), lit(day), lit(night));
+  EXPECT_LT(lit(groundAtNight), 50);
+  EXPECT_GT(lit(night), 1500);
+  EXPECT_LT(MeanBrightness(night), MeanBrightness(day));
 }
 
 }  // namespace

@@ -7,14 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/camera.h"
 #include "app/core/game_clock.h"
 #include "app/core/root_path.h"
 #include "app/game_app.h"
+#include "colony/colony_state.h"
 #include "tests/app/framework_fixture.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/box_model.h"
+#include "tests/support/placed_buildings.h"
 #include "tests/support/sample_terrain.h"
 #include "tests/support/scripted_adapters_fixture.h"
 
@@ -79,6 +87,20 @@ class RenderFrameTest : public HeadlessAppTest {
     if (indices == app.terrain.environmentIB) return d.call.startIndex == 72 ? "water" : "apron";
     for (int k = 0; k < kLandTextureCount; ++k) {
       if (indices != nullptr && indices == app.terrain.landIndexBuffers[k]) return "land" + std::to_string(k);
+    }
+    // The buildings' parts, by the vertices they bind.
+    const IDirect3DVertexBuffer8* vertices = d.state.streams[0].buffer;
+    for (std::int32_t t = 0; t < BuildingTypeCount && vertices != nullptr; ++t) {
+      const ModelSet& m = BuildingTypes[t]->models;
+      const std::pair<const IDirect3DVertexBuffer8*, const char*> parts[] = {
+          {m.main.vertexBuffer, "main"}, {m.p.vertexBuffer, "p"}, {m.r.vertexBuffer, "r"}, {m.t.vertexBuffer, "t"},
+          {m.d.vertexBuffer, "d"},       {m.s.vertexBuffer, "s"}, {m.tween.keyA, "tween"}, {m.tween.keyC, "tween"}};
+      for (const auto& [buffer, name] : parts)
+        if (buffer == vertices) return std::string(BuildingTypes[t]->modelStem) + "." + name;
+    }
+    for (int phase = 0; phase < kConstructionPhaseModels && vertices != nullptr; ++phase) {
+      const BuildingType* site = app.heldModels.constructionModels[phase];
+      if (site != nullptr && site->models.main.vertexBuffer == vertices) return "c" + std::to_string(phase);
     }
     return d.state.vertexShader & D3DFVF_XYZRHW ? "quad" : "other";
   }
@@ -192,6 +214,65 @@ TEST_F(RenderFrameTest, AGeneratedMapDrawsEveryCellOnce) {
     EXPECT_EQ(triangles, UINT(2 * kDefaultMapSize * kDefaultMapSize));
   }
   app.FreeMap();
+}
+
+TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
+  // Two types from the game folder: one with every kind of part, one with a main part only;
+  // the construction site of phase 0. On day 0 of the colony, their build time and service
+  // life keep every building at its phase.
+  AddStored("/game/buildings.inf",
+            "[OBJECT_START] [MODEL_NAME] hab [BUILD_TIME] 900 [SERVICE_LIFE] 90 "
+            "[OBJECT_START] [MODEL_NAME] hut [BUILD_TIME] 900 [SERVICE_LIFE] 90 [END]");
+  for (const char* name : {"hab.x", "habp.x", "habr.x", "habt.x", "habd.x", "habs.x", "haba1.x", "haba2.x"})
+    fs.AddFile(std::string("/game/building_graphics/") + name, BoxModel(-1, 0, -1, 1, 1, 1));
+  const std::string picture = Bmp24(2, 2, {0x405060, 0x506070, 0x607080, 0x708090});
+  for (const char* name : {"hab.bmp", "habn0.bmp", "habd0.bmp", "habs0.bmp", "c0.bmp"})
+    fs.AddFile(std::string("/game/building_graphics/") + name, picture);
+  fs.AddFile("/game/building_graphics/hut.x", BoxModel(-1, 0, -1, 1, 0.5f, 1));
+  fs.AddFile("/game/building_graphics/c0.x", BoxModel(-1.4f, 0, -1.4f, 1.4f, 3, 1.4f));
+  Start(true);
+  ColonyState.day = 0.0f;
+  ASSERT_EQ(BuildingTypeCount, 2);
+  // A grid under the sample terrain (of a size a map may have; the terrain draws its own).
+  MapSize = kMinMapSize;
+  ASSERT_TRUE(AllocateMapGrid());
+  ASSERT_NE(app.heldModels.constructionModels[0], nullptr);
+  // Placed before their graphics are loaded: the frame loads them on first use.
+  ASSERT_NE(sample::PlaceBuilding({1, 1, 1}), nullptr);
+  MapCell* hab = sample::PlaceBuilding({0, 1, 3});
+  ASSERT_NE(hab, nullptr);
+  ASSERT_NE(sample::PlaceBuilding({0, 3, 3, 0, 0}), nullptr);
+  EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  CameraEye = D3DXVECTOR3(9.0f, 12.0f, -6.0f);
+  CameraTarget = D3DXVECTOR3(9.0f, 11.5f, -5.0f);
+  for (int night = 0; night < 2; ++night) {
+    SCOPED_TRACE(night ? "night" : "day");
+    Daylight = night ? 0 : 1;
+    const auto draws = Frame(2000.0f + 1000.0f * night);
+    EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 1);
+    EXPECT_EQ(Names(draws),
+              (std::vector<std::string>{"water", "hab.main", "hab.p", "hab.r", "c0", "hut.main", "hab.tween", "land0",
+                                        "land2", "land5", "apron", "hab.d", "hab.t", "hab.s"}));
+    EXPECT_EQ(DrawnPrimitiveCount, 9 * 12);
+    // The bodies under the objects' rule (hardware on this mixed device), blended by their
+    // texture's alpha; stage 1 adds the night texture at night and modulates the caustics
+    // by day.
+    const auto& body = draws[1];
+    EXPECT_EQ(body.state.render[D3DRS_SOFTWAREVERTEXPROCESSING], 0u);
+    EXPECT_EQ(body.state.render[D3DRS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(body.state.stage[1][D3DTSS_COLOROP], DWORD(night ? D3DTOP_ADD : D3DTOP_MODULATE2X));
+    EXPECT_EQ(body.state.textures[1],
+              night ? BuildingTypes[0]->models.nightTextures[0] : app.terrain.causticTextures[CausticFrame]);
+  }
+  // A building worn out goes in its step: it is drawn no more, the others still are.
+  hab->MAP_FAZA_IZGRADNJE = -1;
+  const auto names = Names(Frame(4000.0f));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "hab.main"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "c0"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "hut.main"), 1);
+  Daylight = 1;
+  FreeBuildingTypes();
+  FreeMapGrid();
 }
 
 TEST_F(RenderFrameTest, SoftwareTerrainPathProcessesTheVerticesOnce) {

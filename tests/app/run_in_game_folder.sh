@@ -76,7 +76,7 @@ if grep -q "old run" "$work/launch.log" "$work/exit.log"; then echo "stale log l
 in_order "$work/launch.log" "LAUNCH LOG:" "Register the windows class - OK" "Render window created" \
   "Entering creation of Direct3D Object ..." "Direct3D object created - OK" \
   "List od Direct3D adapters created." "SoundManager created." "Sound initialized" \
-  "Notify thread created" "Messages Loaded - OK" "OneTimeSceneInit OK" "Buffers created - OK" \
+  "Notify thread created" "Data types loaded - OK" "buildings.inf loaded - OK" "Messages Loaded - OK" "OneTimeSceneInit OK" "Buffers created - OK" \
   "Advisors/Characters Graphics loaded - OK" "Entering RestoreDeviceObjects" \
   "Exiting RestoreDeviceObjects" "3DEnvironment Initialized" "Font Invalidate ok" \
   "Entering RestoreDeviceObjects" "Exiting RestoreDeviceObjects" "Direct Input ok"
@@ -85,9 +85,12 @@ in_order "$work/exit.log" "EXIT LOG:" "Initialize3DEnvironment - entering" "D3DD
   "InitDeviceObjects ok" "RestoreDeviceObjects ok" "WM_CLOSE " "Entering Cleanup3DEnvironment" \
   "->Entering InvalidateDeviceObjects" "->Entering DeleteDeviceObjects" "Entering DeleteDeviceObjects" \
   "fonts deleted" "CP12" "ptr deleted" "Exiting DeleteDeviceObjects" "D3D deleted" \
-  "Entering FinalCleanup" "Save menu OK" "Final cleanup OK " "Clean up 3D Env " \
+  "Entering FinalCleanup" "Save menu OK" "Map deleted OK" "0." "polozaj_na_mapi deleted OK" "Deleted" \
+  "27." "info_text deleted OK" "Deleted" "Objects deleted OK" "Final cleanup OK " "Clean up 3D Env " \
   "Stop and reset Str. Sound " "Free Direct Input " "WM_DESTROY: " "Streaming sound deleted" \
   "Sound manager deleted " "Destroy Window " "PostQuitMessage"
+# The demo folder's building types load without a box.
+if grep -q "Error loading objects data\|Error: End Of File" "$work/out.txt"; then cat "$work/out.txt"; exit 1; fi
 if [ "$(grep -c "^WM_CLOSE" "$work/exit.log")" -ne 1 ]; then echo "shutdown ran more than once"; exit 1; fi
 
 # The shutdown writes "options.inf" back: the same options, and the screen size of the mode

@@ -273,7 +273,8 @@ TEST_F(TerrainTest, NormalsFollowTheSlopesAndTheBufferHoldsTheVertices) {
   const int w = 12;
   for (int i = 0; i < terrain.vertexCount; ++i) terrain.terrainVertices[i].y = 0.0f;
   terrain.terrainVertices[3 * w + 4].y = 1.6f;
-  MapCells[2][7].typeIndex = 0;  // a building: the vertex below its cell leans toward it
+  terrain.terrainVertices[10 * w + 5].y = 1.6f;  // a bump in the far rows
+  MapCells[2][7].typeIndex = 0;                  // a building: the vertex below its cell leans toward it
   ComputeTerrainNormals(terrain);
   FillTerrainVertexBuffers(terrain);
   EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 4].nz, -0.8f);
@@ -282,10 +283,12 @@ TEST_F(TerrainTest, NormalsFollowTheSlopesAndTheBufferHoldsTheVertices) {
   EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 3].nx, -0.6f);
   EXPECT_FLOAT_EQ(terrain.terrainVertices[3 * w + 7].nz, 0.7f);
   for (int i = 0; i < terrain.vertexCount; ++i) ASSERT_EQ(terrain.terrainVertices[i].ny, 1.0f);
-  for (int i = terrain.vertexCount - 44; i < terrain.vertexCount; ++i) {
-    ASSERT_EQ(terrain.terrainVertices[i].nx, 0.0f);
-    ASSERT_EQ(terrain.terrainVertices[i].nz, 0.0f);
-  }
+  // The far rows are lit by their slopes like the rest of the grid.
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[10 * w + 5].nz, -0.8f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[11 * w + 5].nz, 0.8f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[10 * w + 5].nx, 0.6f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[10 * w + 4].nx, -0.6f);
+  EXPECT_FLOAT_EQ(terrain.terrainVertices[9 * w + 9].nz, 0.0f);
   const std::vector<float> hw = Contents<float>(terrain.terrainVB);
   const std::vector<float> uv2 = Contents<float>(terrain.terrainUv2VB);
   ASSERT_EQ(hw.size(), 144u * 8);
@@ -369,12 +372,13 @@ TEST_F(TerrainTest, ReloadAfterAModeChangeRemakesTheTerrainOnTheDeviceItLeaves) 
             (std::vector<std::string>{"land graphics - OK", "desc.p. graphics - OK"}));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Terrain indices loaded - OK"), 1);
 
-  // A failed change returns at once, and does not leave the game paused.
+  // A failed change returns at once and leaves the game paused: it is closing.
   host.change = [] { return E_FAIL; };
   StartLogs();
   ReloadTerrainAfterModeChange(terrain);
-  EXPECT_EQ(host.pauses, 0);
+  EXPECT_EQ(host.pauses, 1);
   EXPECT_TRUE(LaunchLines().empty());
+  host.pauses = 0;
 
   // Frames stopped, or no host: nothing but the last line.
   host.running = false;

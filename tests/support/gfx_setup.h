@@ -31,3 +31,15 @@ inline D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf) {
   m._43 = -zn * zf / (zf - zn);
   return m;
 }
+
+// A device's texture stage state and render state as they are now.
+inline DWORD StageStateOf(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
+  DWORD value = 0;
+  device->GetTextureStageState(stage, type, &value);
+  return value;
+}
+inline DWORD RenderStateOf(IDirect3DDevice8* device, D3DRENDERSTATETYPE type) {
+  DWORD value = 0;
+  device->GetRenderState(type, &value);
+  return value;
+}

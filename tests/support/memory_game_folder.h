@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/root_path.h"
+#include "common/data_file_codec.h"
 #include "platform/files/memory_files.h"
 
 class MemoryGameFolder : public ::testing::Test {
@@ -30,6 +31,12 @@ class MemoryGameFolder : public ::testing::Test {
   std::string Text(const std::string& path) {
     std::string text;
     return fs.Contents(path, text) ? text : "<missing>";
+  }
+  // A data file in its stored form, from its plain text.
+  void AddStored(const std::string& path, const std::string& plain) {
+    std::string bytes = plain;
+    TransformDataBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
+    fs.AddFile(path, bytes);
   }
   // The launch log's lines after its header.
   std::vector<std::string> LaunchLines() {

@@ -1,0 +1,226 @@
+// Drawing a menu: its background quad and its buttons over the frame with the 2-D states,
+// the tooltip and the data texts; and one button's quad, whose visibility, image and tint
+// follow its name and the game state it stands for.
+#include <cstring>
+
+#include "app/core/bitmap_font.h"
+#include "app/core/game_state.h"
+#include "app/core/options.h"
+#include "colony/colony_clock.h"
+#include "colony/colony_state.h"
+#include "gamedata/building_types.h"
+#include "ui/menu.h"
+
+namespace {
+
+constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
+constexpr D3DCOLOR kUnavailableTint = 0xFFFF0000u;
+// The strip of the image a minimised menu shows.
+constexpr float kMinimisedStrip = 0.025f;
+// Building buttons: 't' and up to four more characters.
+constexpr size_t kBuildingButtonNameMax = 5;
+
+bool Named(const Button& button, const char* name) { return std::strcmp(button.name, name) == 0; }
+bool Begins(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// The selected building type, or null when none is selected or the index names no type of
+// the table.
+const BuildingType* SelectedType() {
+  if (SelectedBuildingType < 0 || SelectedBuildingType >= BuildingTypeCount || BuildingTypes == nullptr) return nullptr;
+  return BuildingTypes[SelectedBuildingType];
+}
+
+// Whether the colony may build the type now.
+bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()); }
+
+// The buttons the main menu never draws: they belong to a running game.
+bool GameOnlyButton(const Button& b) {
+  return Named(b, "save") || Named(b, "options_video") || Named(b, "options_audio") || Named(b, "colony_help");
+}
+
+// The rating faces: "smiley_<m|a|e>_<0|1|2>" drawn only while their rating is in range.
+bool SmileyHidden(const Button& b) {
+  if (!Begins(b.name, "smiley_") || std::strlen(b.name) != 10 || b.name[8] != '_') return false;
+  const char level = b.name[9];
+  if (level < '0' || level > '2') return false;
+  float rating;
+  switch (b.name[7]) {
+    case 'm':
+      rating = ColonyState.morale;
+      break;
+    case 'a':
+      rating = ColonyState.attraction;
+      break;
+    case 'e':
+      rating = ColonyState.environment;
+      break;
+    default:
+      return false;
+  }
+  switch (level) {
+    case '0':
+      return !(rating < -40.0f);
+    case '1':
+      return !(rating >= -40.0f && rating <= 40.0f);
+    default:
+      return !(rating > 40.0f);
+  }
+}
+
+// The description window's effect bars "desc_<rating>_<g|r>_<0..4>": green bars light at 1,
+// 6, 12, 18 and 24 points of the selected type's effect, red ones at -1, -7, -13, -19, -25.
+bool DescriptionBarHidden(const Button& b, const BuildingType& type) {
+  struct Rating {
+    const char* prefix;
+    std::int32_t value;
+  };
+  const Rating ratings[] = {{"desc_morale_", type.effects.morale},
+                            {"desc_attraction_", type.effects.attraction},
+                            {"desc_environment_", type.effects.environment}};
+  static constexpr std::int32_t kGreen[5] = {1, 6, 12, 18, 24};
+  static constexpr std::int32_t kRed[5] = {-1, -7, -13, -19, -25};
+  for (const Rating& rating : ratings) {
+    if (!Begins(b.name, rating.prefix)) continue;
+    const char* bar = b.name + std::strlen(rating.prefix);
+    if (std::strlen(bar) != 3 || bar[1] != '_' || bar[2] < '0' || bar[2] > '4') return false;
+    const int level = bar[2] - '0';
+    if (bar[0] == 'g') return rating.value < kGreen[level];
+    if (bar[0] == 'r') return rating.value > kRed[level];
+    return false;
+  }
+  return false;
+}
+
+// A building button of the build menu whose type cannot be built now.
+bool Unavailable(const Button& b) {
+  return b.name[0] == 't' && std::strlen(b.name) <= kBuildingButtonNameMax && b.dataIndex >= 0 &&
+         !MayBuild(b.dataIndex);
+}
+
+// The game speeds the five speed buttons stand for, in milliseconds per game day.
+struct GameSpeedButton {
+  const char* name;
+  float millisecondsPerDay;
+};
+constexpr GameSpeedButton kGameSpeedButtons[] = {{"gamespeed_0", 100000000.0f},
+                                                 {"gamespeed_1", 6000.0f},
+                                                 {"gamespeed_2", 1500.0f},
+                                                 {"gamespeed_3", 500.0f},
+                                                 {"gamespeed_4", 100.0f}};
+
+}  // namespace
+
+void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
+  if (device == nullptr || state <= kMenuHidden) return;
+  if (!loaded) LoadTextures(device);
+
+  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TRUE);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+
+  // The background: the whole image, or a minimised menu's edge strip of it.
+  const float width = static_cast<float>(UiScreenWidth), height = static_cast<float>(UiScreenHeight);
+  const float left = width * x, top = height * y;
+  float u1 = 1.0f, v1 = 1.0f;
+  if (minimised) {
+    if (savedSize[0] >= savedSize[1]) {
+      u1 = kMinimisedStrip;
+    } else {
+      v1 = kMinimisedStrip;
+    }
+  }
+  const bool indexed = IsUiTextureIndex(textureIndex);
+  if (indexed && UiTextureAt(textureIndex) == nullptr) LoadBackground(device);
+  device->SetTexture(0, indexed ? UiTextureAt(textureIndex) : nullptr);
+  DrawUiQuad(device, left, top, width * w + left, height * h + top, kOpaqueWhite, 0.0f, 0.0f, u1, v1);
+  if (!indexed) LoadBackground(device);
+
+  for (Button* b = buttons; b != nullptr; b = b->next) {
+    if (minimised && std::strcmp(b->name, "maximize") != 0 && std::strcmp(b->name, "minimize") != 0) continue;
+    b->Draw(device, x, y);
+  }
+
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, FALSE);
+
+  if (minimised) return;
+  if (enableTooltipText) DrawTooltip(font);
+  for (Button* b = buttons; b != nullptr; b = b->next)
+    if (b->enableData) b->DrawData(device, x, y, font, smallFont, visibleRows, listScroll, *this);
+}
+
+void Menu::DrawTooltip(BitmapFont* font) {
+  if (font != nullptr) {
+    const D3DCOLOR colour = 0xFF000000u | (static_cast<D3DCOLOR>(tooltipColour[0] & 0xFF) << 16) |
+                            (static_cast<D3DCOLOR>(tooltipColour[1] & 0xFF) << 8) |
+                            static_cast<D3DCOLOR>(tooltipColour[2] & 0xFF);
+    font->DrawText((tooltipPos[0] + x) * static_cast<float>(UiScreenWidth),
+                   (tooltipPos[1] + y) * static_cast<float>(UiScreenHeight), colour, PendingTooltip, 0);
+  }
+  PendingTooltip[0] = '\0';
+}
+
+void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
+  // 1. The buttons whose visibility follows the game state, set at every draw.
+  const BuildingType* selected = SelectedType();
+  if (Named(*this, "desc_build") || Named(*this, "details"))
+    state = selected != nullptr ? kButtonNormal : kButtonHidden;
+  // Here the medals of the summary follow MissionMedal, and "enter_bld" and "make" the
+  // building under the cursor.
+
+  // 2-5. Buttons not drawn now.
+  if (state < 0) return;
+  if (InMainMenu && GameOnlyButton(*this)) return;
+  if (SmileyHidden(*this)) return;
+  if (Begins(name, "desc_") && (selected == nullptr || DescriptionBarHidden(*this, *selected))) return;
+
+  // 6. The quad, tinted red for a building the colony cannot build now.
+  const float width = static_cast<float>(UiScreenWidth), height = static_cast<float>(UiScreenHeight);
+  const float left = (menuX + x) * width, top = (menuY + y) * height;
+  const D3DCOLOR diffuse = Unavailable(*this) ? kUnavailableTint : kOpaqueWhite;
+
+  // 7. The images, loaded again when another menu's release emptied their entries.
+  if (IsUiTextureIndex(textureIndex) && UiTextureAt(textureIndex) == nullptr) LoadTextures(device);
+  if (IsUiTextureIndex(offTextureIndex) && UiTextureAt(offTextureIndex) == nullptr) LoadTextures(device);
+  IDirect3DTexture8* onImage = UiTextureAt(textureIndex);
+  IDirect3DTexture8* offImage = UiTextureAt(offTextureIndex);
+  IDirect3DTexture8* image = clickable && state != kButtonNormal ? onImage : offImage;
+
+  // 8. Images chosen by the name.
+  if (Named(*this, "desc_p") && selected != nullptr) image = selected->picture;
+  // Here the pictures of the personnel type, the research item, the leader and the skill
+  // levels, and the chosen mission and sandbox lit.
+  for (const GameSpeedButton& speed : kGameSpeedButtons)
+    if (Named(*this, speed.name) && ColonyState.gameSpeed == speed.millisecondsPerDay) image = onImage;
+  // Here the two views of the comments log lit.
+  struct Toggle {
+    const char* name;
+    std::int32_t on;
+  };
+  const Toggle toggles[] = {
+      {"camera_lock", CameraLock}, {"options_music_enable", MusicOn}, {"options_effects_enable", SoundEffectsOn}};
+  for (const Toggle& toggle : toggles) {
+    if (!Named(*this, toggle.name)) continue;
+    IDirect3DTexture8* shown = toggle.on ? onImage : offImage;
+    if (shown != nullptr) image = shown;
+  }
+
+  // 9. The quad itself.
+  device->SetTexture(0, image);
+  DrawUiQuad(device, left, top, w * width + left, h * height + top, diffuse);
+}
