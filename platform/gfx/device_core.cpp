@@ -491,20 +491,26 @@ DeviceCore::Group RenderStateGroup(DWORD state) {
     case D3DRS_COLORWRITEENABLE:
       return Group::RenderRaster;
     case D3DRS_AMBIENT:
-    case D3DRS_FOGCOLOR:
+      return Group::Ambient;
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:
     case D3DRS_FOGDENSITY:
+      return Group::FogRange;
+    case D3DRS_FOGCOLOR:
+      return Group::FogColor;
     case D3DRS_POINTSIZE:
     case D3DRS_POINTSIZE_MIN:
     case D3DRS_POINTSIZE_MAX:
     case D3DRS_POINTSCALE_A:
     case D3DRS_POINTSCALE_B:
     case D3DRS_POINTSCALE_C:
+      return Group::Points;
     case D3DRS_TEXTUREFACTOR:
+      return Group::TextureFactor;
     case D3DRS_ALPHAREF:
+      return Group::AlphaRef;
     case D3DRS_TWEENFACTOR:
-      return Group::RenderValues;
+      return Group::Tween;
     default:
       return Group::Render;
   }

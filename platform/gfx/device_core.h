@@ -455,11 +455,18 @@ class DeviceCore : public IDirect3DDevice8 {
     Render,         // any render state
     RenderProgram,  // the states that choose the vertex and pixel processing (lighting, fog modes, alpha test, ...)
     RenderRaster,   // depth, culling, blending, dithering, colour writes
-    RenderValues,   // numbers the processing reads (ambient, fog range and colour, points, factor, reference)
-    Stage,          // any texture stage state
-    StageProgram,   // the stages' operations and arguments, coordinate indices and transform flags
-    Textures,       // any texture binding
-    TextureSlots,   // which stages hold a texture
+    // The numbers the processing reads, one group for each uniform they go to.
+    Ambient,
+    FogRange,  // start, end, density
+    FogColor,
+    Points,  // size, its bounds and the scale factors
+    TextureFactor,
+    AlphaRef,
+    Tween,
+    Stage,         // any texture stage state
+    StageProgram,  // the stages' operations and arguments, coordinate indices and transform flags
+    Textures,      // any texture binding
+    TextureSlots,  // which stages hold a texture
     Streams,
     Indices,
     Shader,

@@ -45,20 +45,33 @@ struct Program {
   GLint worldView, proj, texMat, viewport, tween, ambient, matDiffuse, matAmbient, matSpecular, matEmissive, power,
       lightPos, lightDir, lightDiffuse, lightSpecular, lightAmbient, lightAtten, lightSpot, fog, fogColor, point,
       pointScale, tfactor, alphaRef;
-  // The device's version of each group of uniforms when it was last set here.
-  enum { kWorldView, kProj, kTexMat, kViewport, kMaterial, kLights, kRender, kGroups };
+  // The device's version of each group of uniforms when it was last set here: a group
+  // goes up only when the states it comes from changed since.
+  enum {
+    kWorldView,
+    kProj,
+    kTexMat,
+    kViewport,
+    kMaterial,
+    kLights,
+    kAmbient,
+    kFogRange,
+    kFogColor,
+    kPoints,
+    kTextureFactor,
+    kAlphaRef,
+    kTween,
+    kGroups
+  };
   std::array<std::uint64_t, kGroups> uploaded{};
-  // The material's and the render states' values, each set only when it differs.
-  UniformValues<4> matDiffuseSet, matAmbientSet, matSpecularSet, matEmissiveSet, ambientSet, fogSet, fogColorSet,
-      pointSet, tfactorSet;
-  UniformValues<3> pointScaleSet;
-  UniformValues<1> powerSet, tweenSet, alphaRefSet;
+  // The material's colours, each set only when it differs (materials that share most of
+  // their values alternate between draws).
+  UniformValues<4> matDiffuseSet, matAmbientSet, matSpecularSet, matEmissiveSet;
+  UniformValues<1> powerSet;
   void Forget() {
     uploaded.fill(0);
-    for (auto* v : {&matDiffuseSet, &matAmbientSet, &matSpecularSet, &matEmissiveSet, &ambientSet, &fogSet,
-                    &fogColorSet, &pointSet, &tfactorSet})
-      v->set = false;
-    pointScaleSet.set = powerSet.set = tweenSet.set = alphaRefSet.set = false;
+    for (auto* v : {&matDiffuseSet, &matAmbientSet, &matSpecularSet, &matEmissiveSet}) v->set = false;
+    powerSet.set = false;
   }
 };
 
@@ -522,21 +535,15 @@ Program& GlDevice::ProgramFor(const ShaderKey& key) {
 
 void GlDevice::SetUniforms(Program& p) {
   const DeviceState& s = State();
-  auto color = [](GLint loc, UniformValues<4>& set, const D3DCOLORVALUE& c) {
-    if (loc >= 0 && set.Changed({c.r, c.g, c.b, c.a})) glUniform4f(loc, c.r, c.g, c.b, c.a);
-  };
-  auto vec4 = [](GLint loc, UniformValues<4>& set, const std::array<float, 4>& v) {
-    if (loc >= 0 && set.Changed(v)) glUniform4fv(loc, 1, v.data());
-  };
-  auto scalar = [](GLint loc, UniformValues<1>& set, float v) {
-    if (loc >= 0 && set.Changed({v})) glUniform1f(loc, v);
-  };
-  // Each group is looked at only when the states it comes from changed since this program
-  // last had it, and within a group a uniform is set only when its value differs.
+  // A group is set only when the states it comes from changed since this program last
+  // had it, and only when the program reads it.
   auto stale = [&](int group, std::uint64_t version) {
     if (p.uploaded[group] == version) return false;
     p.uploaded[group] = version;
     return true;
+  };
+  auto color = [](GLint loc, UniformValues<4>& set, const D3DCOLORVALUE& c) {
+    if (loc >= 0 && set.Changed({c.r, c.g, c.b, c.a})) glUniform4f(loc, c.r, c.g, c.b, c.a);
   };
   std::uint64_t view = Version(Group::View);
   if (stale(Program::kWorldView, std::max(Version(Group::World), view)) && p.worldView >= 0) {
@@ -555,7 +562,7 @@ void GlDevice::SetUniforms(Program& p) {
     color(p.matAmbient, p.matAmbientSet, s.material.Ambient);
     color(p.matSpecular, p.matSpecularSet, s.material.Specular);
     color(p.matEmissive, p.matEmissiveSet, s.material.Emissive);
-    scalar(p.power, p.powerSet, s.material.Power);
+    if (p.power >= 0 && p.powerSet.Changed({s.material.Power})) glUniform1f(p.power, s.material.Power);
   }
   if (stale(Program::kLights, std::max(Version(Group::Lights), view)) && p.lightAmbient >= 0) {
     float pos[kMaxShaderLights][3], dir[kMaxShaderLights][3], dif[kMaxShaderLights][4], spe[kMaxShaderLights][4],
@@ -595,19 +602,30 @@ void GlDevice::SetUniforms(Program& p) {
       glUniform3fv(p.lightSpot, n, &spot[0][0]);
     }
   }
-  if (!stale(Program::kRender, Version(Group::RenderValues))) return;
+  // The render states' numbers, each uniform its own group.
   const auto& r = s.render;
-  scalar(p.tween, p.tweenSet, FloatOf(r[D3DRS_TWEENFACTOR]));
-  color(p.ambient, p.ambientSet, ColorFromArgb(r[D3DRS_AMBIENT]));
-  vec4(p.fog, p.fogSet, {FloatOf(r[D3DRS_FOGSTART]), FloatOf(r[D3DRS_FOGEND]), FloatOf(r[D3DRS_FOGDENSITY]), 0.0f});
-  color(p.fogColor, p.fogColorSet, ColorFromArgb(r[D3DRS_FOGCOLOR]));
-  vec4(p.point, p.pointSet,
-       {FloatOf(r[D3DRS_POINTSIZE]), FloatOf(r[D3DRS_POINTSIZE_MIN]), FloatOf(r[D3DRS_POINTSIZE_MAX]), 0.0f});
-  const std::array<float, 3> scale{FloatOf(r[D3DRS_POINTSCALE_A]), FloatOf(r[D3DRS_POINTSCALE_B]),
-                                   FloatOf(r[D3DRS_POINTSCALE_C])};
-  if (p.pointScale >= 0 && p.pointScaleSet.Changed(scale)) glUniform3fv(p.pointScale, 1, scale.data());
-  color(p.tfactor, p.tfactorSet, ColorFromArgb(r[D3DRS_TEXTUREFACTOR]));
-  scalar(p.alphaRef, p.alphaRefSet, float(r[D3DRS_ALPHAREF] & 0xFFu));
+  auto argb = [](GLint loc, DWORD value) {
+    const D3DCOLORVALUE c = ColorFromArgb(value);
+    glUniform4f(loc, c.r, c.g, c.b, c.a);
+  };
+  if (stale(Program::kAmbient, Version(Group::Ambient)) && p.ambient >= 0) argb(p.ambient, r[D3DRS_AMBIENT]);
+  if (stale(Program::kFogRange, Version(Group::FogRange)) && p.fog >= 0)
+    glUniform4f(p.fog, FloatOf(r[D3DRS_FOGSTART]), FloatOf(r[D3DRS_FOGEND]), FloatOf(r[D3DRS_FOGDENSITY]), 0.0f);
+  if (stale(Program::kFogColor, Version(Group::FogColor)) && p.fogColor >= 0) argb(p.fogColor, r[D3DRS_FOGCOLOR]);
+  if (stale(Program::kPoints, Version(Group::Points))) {
+    if (p.point >= 0)
+      glUniform4f(p.point, FloatOf(r[D3DRS_POINTSIZE]), FloatOf(r[D3DRS_POINTSIZE_MIN]),
+                  FloatOf(r[D3DRS_POINTSIZE_MAX]), 0.0f);
+    if (p.pointScale >= 0)
+      glUniform3f(p.pointScale, FloatOf(r[D3DRS_POINTSCALE_A]), FloatOf(r[D3DRS_POINTSCALE_B]),
+                  FloatOf(r[D3DRS_POINTSCALE_C]));
+  }
+  if (stale(Program::kTextureFactor, Version(Group::TextureFactor)) && p.tfactor >= 0)
+    argb(p.tfactor, r[D3DRS_TEXTUREFACTOR]);
+  if (stale(Program::kAlphaRef, Version(Group::AlphaRef)) && p.alphaRef >= 0)
+    glUniform1f(p.alphaRef, float(r[D3DRS_ALPHAREF] & 0xFFu));
+  if (stale(Program::kTween, Version(Group::Tween)) && p.tween >= 0)
+    glUniform1f(p.tween, FloatOf(r[D3DRS_TWEENFACTOR]));
 }
 
 void GlDevice::ApplyFixedState() {

@@ -40,10 +40,10 @@ class GlStateTest : public ::testing::Test {
     if (d3d_ != nullptr) d3d_->Release();
     DestroyHiddenGraphicsWindow(window_);
   }
-  // Quad `column` of a row of eight, 8 pixels wide, with four vertices of `fvf`: either
+  // Quad `column` of two rows of eight, 8 pixels wide, with four vertices of `fvf`: either
   // pre-transformed, or in clip space (identity transforms) with a normal towards -z.
   void Quad(int column, DWORD fvf) {
-    const float x0 = float(column * 8), x1 = x0 + 8, y0 = 16, y1 = 48;
+    const float x0 = float(column % 8 * 8), x1 = x0 + 8, y0 = float(4 + column / 8 * 32), y1 = y0 + 24;
     float v[4][8] = {};
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int i = 0; i < 4; ++i) {
@@ -75,7 +75,7 @@ class GlStateTest : public ::testing::Test {
     back->LockRect(&lr, nullptr, D3DLOCK_READONLY);
     for (int c = 0; c < count; ++c) {
       DWORD pixel = 0;
-      std::memcpy(&pixel, static_cast<BYTE*>(lr.pBits) + 32 * lr.Pitch + (c * 8 + 4) * 4, 4);
+      std::memcpy(&pixel, static_cast<BYTE*>(lr.pBits) + (16 + c / 8 * 32) * lr.Pitch + (c % 8 * 8 + 4) * 4, 4);
       colours.push_back(pixel | 0xFF000000u);
     }
     back->UnlockRect();
@@ -92,20 +92,25 @@ class GlStateTest : public ::testing::Test {
 };
 
 TEST_F(GlStateTest, ARenderValueReachesEveryProgramThatReadsIt) {
-  // The texture factor coloured, with or without an alpha test (another program).
+  // The texture factor coloured, with or without an alpha test (another program) against
+  // a reference that may change while the program without the test is in use: a quad of
+  // half alpha below the reference is discarded and leaves the black of the clear.
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
   device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-  device->SetRenderState(D3DRS_ALPHAREF, 0);
+  constexpr DWORD kHalfRed = 0x80FF0000u, kBlack = 0xFF000000u;
   struct Step {
-    DWORD alphaTest, factor;
-  } steps[] = {{FALSE, kRed}, {TRUE, kGreen}, {FALSE, kGreen}, {FALSE, kRed}, {TRUE, kRed}, {TRUE, kRed}};
+    DWORD alphaTest, factor, ref;
+  } steps[] = {{FALSE, kRed, 0},        {TRUE, kGreen, 0},      {FALSE, kGreen, 0},
+               {FALSE, kRed, 0},        {TRUE, kRed, 0},        {TRUE, kRed, 0},
+               {FALSE, kHalfRed, 0x90}, {TRUE, kHalfRed, 0x90}, {TRUE, kHalfRed, 0x40}};
   int column = 0;
   for (const Step& s : steps) {
     device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
     device->SetRenderState(D3DRS_TEXTUREFACTOR, s.factor);
+    device->SetRenderState(D3DRS_ALPHAREF, s.ref);
     Quad(column++, D3DFVF_XYZRHW);
   }
   // A block puts blue back after red was set.
@@ -117,7 +122,7 @@ TEST_F(GlStateTest, ARenderValueReachesEveryProgramThatReadsIt) {
   ASSERT_EQ(device->ApplyStateBlock(block), D3D_OK);
   Quad(column++, D3DFVF_XYZRHW);
   device->DeleteStateBlock(block);
-  const std::vector<DWORD> expected = {kRed, kGreen, kGreen, kRed, kRed, kRed, kRed, kBlue};
+  const std::vector<DWORD> expected = {kRed, kGreen, kGreen, kRed, kRed, kRed, kRed, kBlack, kRed, kRed, kBlue};
   EXPECT_EQ(Columns(column), expected);
 }
 
