@@ -16,7 +16,8 @@
 //
 // Counters: <path>_ns_per_draw, layer_vs_gl (the ratio of the medians),
 // layer_extra_ns_per_draw (the median of the per-frame differences, per draw) with
-// extra_spread_ns_per_draw (the width of their middle half) and, for the redundant case,
+// extra_spread_ns_per_draw (the width of their middle half), <path>_faults_per_frame (the
+// page faults the drawing thread took in a frame) and, for the redundant case,
 // redundant_vs_plain.
 //
 // Mesa's software rasteriser allocates its scene memory anew in every frame. Whether the C
@@ -24,6 +25,9 @@
 // than the drawing itself) depends on the allocations the process made before: a change
 // of a few bytes in either path's uniforms can tip it. The paths share one process and take
 // turns, so both pay the same; no allocator setting hides it, since the game pays it too.
+// Which path's frees happen to leave the heap's top free to be given back varies with the
+// heap's layout, so the paths' fault counts differ by a few per cent from build to build;
+// the counters show it, and a difference in them explains most of the spread of the extra.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include "platform/gfx/device_core.h"
@@ -303,15 +308,29 @@ double ThreadSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double RunFrame(const Path& path) {
+// The page faults this thread has taken.
+long ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// One frame of a path: its CPU time, and the page faults taken while it ran.
+struct FrameCost {
+  double seconds = 0;
+  long faults = 0;
+};
+
+FrameCost RunFrame(const Path& path) {
   std::unique_ptr<gfx::SavedGlState> saved;
   if (path.outside) saved = std::make_unique<gfx::SavedGlState>();
+  const long faults = ThreadFaults();
   double start = ThreadSeconds();
   path.frame();
-  double seconds = ThreadSeconds() - start;
+  FrameCost cost{ThreadSeconds() - start, ThreadFaults() - faults};
   saved.reset();
   gfx::FinishGlWork();
-  return seconds;
+  return cost;
 }
 
 // The value below which `fraction` of the values lie (linear between neighbours).
@@ -379,17 +398,22 @@ void BM_LayerVsGl(benchmark::State& state, Case c) {
     return;
   }
   std::vector<std::vector<double>> times(paths.size());
+  std::vector<long> faults(paths.size());
   size_t turn = 0;
   for (auto _ : state) {
     for (size_t k = 0; k < paths.size(); ++k) {
       size_t i = (turn + k) % paths.size();
-      times[i].push_back(RunFrame(paths[i]));
+      const FrameCost cost = RunFrame(paths[i]);
+      times[i].push_back(cost.seconds);
+      faults[i] += cost.faults;
     }
     ++turn;
   }
   const double toNsPerDraw = 1e9 / kDraws;
-  for (size_t i = 0; i < paths.size(); ++i)
+  for (size_t i = 0; i < paths.size(); ++i) {
     state.counters[paths[i].name + "_ns_per_draw"] = Median(times[i]) * toNsPerDraw;
+    state.counters[paths[i].name + "_faults_per_frame"] = double(faults[i]) / double(times[i].size());
+  }
   const std::vector<double>& layer = times.front();
   const std::vector<double>& gl = times.back();
   std::vector<double> extra;
