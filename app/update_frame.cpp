@@ -22,6 +22,7 @@
 #include "colony/pending.h"
 #include "platform/clock/clock.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void GameApp::RunTimedWorldSteps() {
   UpdateColonyClock();
   if (Elapsed(WorldStepTime, kWorldStepMs)) {
     WorldStepTime = GameClock;
-    UpdateAllTerrainObjectLists(device);
+    TerrainObjects.UpdateAllLists(device);
     EffectsTick = 1;
     if (GameSoundManager != nullptr) GameSoundManager->Update();
     tickCounter += kTickStep;

@@ -16,6 +16,7 @@
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -194,13 +195,13 @@ void UpdateColonyClock() {
     PostNumber(kTriggerTimeFromStart, "%ld", ColonyState.seconds);
     if (platform::rand() % 100 < kRandomEventPercent) {
       GameEvents.Post(kTriggerRandom, "", "", "", 0);
-      RestoreParticleTexturesWhenChanged(MorphToVariants(1));
+      RestoreParticleTexturesWhenChanged(TerrainObjects.MorphToVariants(1));
     }
     CheckCampaignObjectives();
   }
 
   if (TimerDue(ColonyClock.resourceStamp, ColonyClock.resourceStampSet, kResourceEventsMs)) {
-    RestoreParticleTexturesWhenChanged(MorphToVariants(0));
+    RestoreParticleTexturesWhenChanged(TerrainObjects.MorphToVariants(0));
     PostNumber(kTriggerResourceH2O, "%ld", ColonyState.water);
     PostNumber(kTriggerResourceO2, "%ld", ColonyState.oxygen);
     PostNumber(kTriggerResourcePow, "%ld", ColonyState.electricity);
