@@ -223,13 +223,14 @@ TEST(DemoModels, TheFilesAreWhatTheGameReads) {
     EXPECT_TRUE(errors.empty());
     std::map<std::string, XFileModel> keys;
     for (const ModelFile& f : files) {
-      EXPECT_EQ(f.folder, r.tool ? "other_graphics" : "building_graphics") << f.name;
+      const bool scene = r.sceneVariants > 0;
+      EXPECT_EQ(f.folder, r.tool ? "other_graphics" : (scene ? "scene_graphics" : "building_graphics")) << f.name;
       if (f.name.size() > 2 && f.name.substr(f.name.size() - 2) == ".x") {
         XFileModel model;
         ASSERT_EQ(ParseXFile(f.bytes.data(), f.bytes.size(), model), XFileStatus::Ok) << f.name;
         EXPECT_TRUE(model.hasTextureCoords) << f.name;
         EXPECT_TRUE(model.materials.empty()) << f.name;  // the type's own textures are used
-        if (f.name.find(r.tool ? "_a" : "a", r.stem.size()) == r.stem.size()) keys[f.name] = model;
+        if (f.name.find(r.tool || scene ? "_a" : "a", r.stem.size()) == r.stem.size()) keys[f.name] = model;
       } else {
         DecodedImage image;
         ASSERT_EQ(DecodeImage(f.bytes.data(), f.bytes.size(), image), ImageStatus::Ok) << f.name;
@@ -253,6 +254,51 @@ TEST(DemoModels, TheFilesAreWhatTheGameReads) {
       }
     }
     EXPECT_TRUE(moved);
+  }
+}
+
+// Every terrain-object type of the demo that is drawn from a model has one, named as the
+// objects' loader reads it: "<stem>.x" or tween keys "<stem>_a1.x" and "<stem>_a2.x", the
+// variants "<stem>_<i>.bmp" its "[NO_TEXTURES]" asks for, frames "<stem>_d_<i>.bmp" and
+// "<stem>_s_<i>.bmp" (its texture stem is its model stem).
+TEST(DemoModels, EveryTerrainObjectTypeHasItsSceneModel) {
+  std::map<std::string, const ModelRecipe*> byStem;
+  const std::vector<ModelRecipe> recipes = DemoRecipes();
+  for (const ModelRecipe& r : recipes) byStem[r.stem] = &r;
+  std::istringstream words(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/terrain_objects.inf"));
+  struct Type {
+    std::string stem, texture;
+    int variants = 1, particles = 0;
+  };
+  std::vector<Type> types;
+  std::string word;
+  while (words >> word && word != "[END]") {
+    if (word == "[OBJECT_BEGIN]") types.emplace_back();
+    if (types.empty()) continue;
+    if (word == "[MODEL_NAME]") words >> types.back().stem;
+    if (word == "[OBJECT_TEXTURE]") words >> types.back().texture;
+    if (word == "[NO_TEXTURES]") words >> types.back().variants;
+    if (word == "[USE_PARTICLES]") words >> types.back().particles;
+  }
+  ASSERT_GE(types.size(), 30u);
+  for (const Type& t : types) {
+    SCOPED_TRACE(t.stem);
+    if (t.particles == 1) continue;  // drawn as particles only
+    ASSERT_TRUE(byStem.count(t.stem));
+    const ModelRecipe& r = *byStem[t.stem];
+    EXPECT_EQ(t.texture, t.stem);
+    EXPECT_EQ(r.sceneVariants, t.variants);
+    std::vector<std::string> errors;
+    std::set<std::string> names;
+    for (const ModelFile& f : SynthesiseModel(r, -1, errors)) names.insert(f.name);
+    EXPECT_TRUE(names.count(t.stem + ".x") || (names.count(t.stem + "_a1.x") && names.count(t.stem + "_a2.x")));
+    for (int i = 0; i < t.variants; ++i) EXPECT_TRUE(names.count(t.stem + "_" + std::to_string(i) + ".bmp")) << i;
+    for (const char* part : {"d", "s"}) {
+      if (names.count(t.stem + "_" + part + ".x")) {
+        EXPECT_TRUE(names.count(t.stem + "_" + part + "_0.bmp")) << part;
+      }
+    }
+    EXPECT_EQ(names.count(t.stem + "a1.x") + names.count(t.stem + "n0.bmp"), 0u);  // no building names
   }
 }
 
