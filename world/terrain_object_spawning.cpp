@@ -385,17 +385,7 @@ void TerrainObjectManager::MorphInstance(TerrainObject* object, std::int32_t new
   object->typeIndex = newTypeIndex;
   // The object belongs to its new type's list and count from now on.
   const std::int32_t newList = ListOfType(newTypeIndex);
-  if (newList != oldList) {
-    for (TerrainObject** link = &lists_[oldList]; *link != nullptr; link = &(*link)->next)
-      if (*link == object) {
-        *link = object->next;
-        break;
-      }
-    object->next = nullptr;
-    TerrainObject** link = &lists_[newList];
-    while (*link != nullptr) link = &(*link)->next;
-    *link = object;
-  }
+  if (newList != oldList && Unlink(oldList, object)) LinkAtTail(newList, object);
   if (wasEnemy) --EnemyCount;
   if (to->enemy != 0) ++EnemyCount;
   // The frame counters may run past the new type's series: they start again.

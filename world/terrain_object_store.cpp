@@ -218,14 +218,38 @@ std::int32_t TerrainObjectManager::ListOfType(std::int32_t typeIndex) const {
   return 0;
 }
 
+void TerrainObjectManager::LinkAtTail(int list, TerrainObject* object) {
+  object->next = nullptr;
+  if (tails_[list] == nullptr) {
+    lists_[list] = object;
+  } else {
+    tails_[list]->next = object;
+  }
+  tails_[list] = object;
+}
+
+bool TerrainObjectManager::Unlink(int list, TerrainObject* object) {
+  TerrainObject* previous = nullptr;
+  for (TerrainObject* o = lists_[list]; o != nullptr; previous = o, o = o->next) {
+    if (o != object) continue;
+    if (previous == nullptr) {
+      lists_[list] = o->next;
+    } else {
+      previous->next = o->next;
+    }
+    if (tails_[list] == o) tails_[list] = previous;
+    o->next = nullptr;
+    return true;
+  }
+  return false;
+}
+
 TerrainObject* TerrainObjectManager::NewAtTail(std::int32_t typeIndex) {
   if (Type(typeIndex) == nullptr) return nullptr;
   auto* object = new (std::nothrow) TerrainObject;
   if (object == nullptr) return nullptr;
   object->typeIndex = typeIndex;
-  TerrainObject** link = &lists_[ListOfType(typeIndex)];
-  while (*link != nullptr) link = &(*link)->next;
-  *link = object;
+  LinkAtTail(ListOfType(typeIndex), object);
   return object;
 }
 
@@ -263,18 +287,15 @@ void TerrainObjectManager::ForgetDockSlot(const TerrainObject* object) {
 
 void TerrainObjectManager::Remove(TerrainObject* object) {
   if (object == nullptr) return;
-  for (TerrainObject*& head : lists_) {
-    for (TerrainObject** link = &head; *link != nullptr; link = &(*link)->next) {
-      if (*link != object) continue;
-      ClearTargetReferences(object);
-      RemoveFromGrid(object);
-      ForgetDockSlot(object);
-      const TerrainObjectType* type = Type(object->typeIndex);
-      if (type != nullptr && type->enemy != 0) --EnemyCount;
-      *link = object->next;
-      delete object;
-      return;
-    }
+  for (int list = 0; list < kTerrainObjectLists; ++list) {
+    if (!Unlink(list, object)) continue;
+    ClearTargetReferences(object);
+    RemoveFromGrid(object);
+    ForgetDockSlot(object);
+    const TerrainObjectType* type = Type(object->typeIndex);
+    if (type != nullptr && type->enemy != 0) --EnemyCount;
+    delete object;
+    return;
   }
 }
 
@@ -289,13 +310,14 @@ void TerrainObjectManager::RemoveById(std::int32_t id) {
 
 void TerrainObjectManager::DestroyAllInstances() {
   for (TerrainObject*& slot : DockedObjectSlots) slot = nullptr;
-  for (TerrainObject*& head : lists_) {
+  for (int list = 0; list < kTerrainObjectLists; ++list) {
     // Every instance goes, however long the list: none is left behind with its light on.
-    while (head != nullptr) {
-      TerrainObject* next = head->next;
-      delete head;
-      head = next;
+    while (lists_[list] != nullptr) {
+      TerrainObject* next = lists_[list]->next;
+      delete lists_[list];
+      lists_[list] = next;
     }
+    tails_[list] = nullptr;
   }
 }
 

@@ -217,6 +217,9 @@ class TerrainObjectManager {
   // A new object at the tail of its type's list, not counted; null when the type does not
   // exist. Append counts an enemy as well.
   TerrainObject* NewAtTail(std::int32_t typeIndex);
+  void LinkAtTail(int list, TerrainObject* object);
+  // Takes the object out of a list; false when it is not in it.
+  bool Unlink(int list, TerrainObject* object);
   TerrainObject* Append(std::int32_t typeIndex);
   void FreeGrid();
   bool EnsureGrid();
@@ -235,6 +238,7 @@ class TerrainObjectManager {
   void DrawTypeParts(TerrainObject& object, TerrainObjectType& type, DWORD tweenShader);
 
   TerrainObject* lists_[kTerrainObjectLists] = {};
+  TerrainObject* tails_[kTerrainObjectLists] = {};
   IDirect3DDevice8* device_ = nullptr;
   TerrainObject*** grid_ = nullptr;
   float cellSize_ = 3.0f;
