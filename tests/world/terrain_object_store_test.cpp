@@ -182,8 +182,9 @@ TEST_F(TerrainObjectStoreTest, SceneryNearARectangleOfCellsIsCleared) {
     TerrainObjects.RemoveAll();
     TerrainObject* o = Add(c.type, c.x, c.z);
     o->callerValue = c.callerValue;
+    const std::int32_t id = o->id;
     TerrainObjects.ClearSceneryNear(10, 10, 2, 3, c.includeMarked);
-    EXPECT_EQ(TerrainObjects.FindById(o->id) == nullptr, c.cleared);
+    EXPECT_EQ(TerrainObjects.FindById(id) == nullptr, c.cleared);
   }
 }
 
