@@ -80,7 +80,7 @@ TerrainObjectManager::~TerrainObjectManager() {
 
 void TerrainObjectManager::TakeTypes(std::string_view text) {
   std::vector<TerrainObjectType*> read;
-  if (!ReadTerrainObjectTypes(text, read)) return;
+  if (!ReadTerrainObjectTypes(text, read) || read.empty()) return;
   // Appended to whatever the table holds.
   auto* table = new TerrainObjectType*[typeCount + read.size()];
   for (std::int32_t i = 0; i < typeCount; ++i) table[i] = types[i];
