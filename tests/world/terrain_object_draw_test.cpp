@@ -7,6 +7,9 @@
 #include "app/core/game_clock.h"
 #include "app/core/game_state.h"
 #include "app/core/options.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/headless_windows.h"
+#include "platform/window/window.h"
 #include "tests/support/box_model.h"
 #include "tests/world/world_fixture.h"
 
@@ -90,6 +93,57 @@ TEST_F(TerrainObjectDrawTest, ATypesGraphicsAndBoxAreLoadedOnFirstUse) {
   TerrainObjects.LoadAllTypeModels(nullptr);
   EXPECT_FLOAT_EQ(TypeAt(1).extents.y, 0.1f);
   EXPECT_TRUE(PartPresent(TypeAt(0).models.main));
+}
+
+LRESULT PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(TerrainObjectDrawTest, ReloadingAfterANewDeviceShowsItsProgressForEveryType) {
+  HeadlessWindows windows;
+  HeadlessGdi gdi;
+  SetWindowBackend(&windows);
+  SetGdiBackend(&gdi);
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = PlainWindowProcedure;
+  windowClass.lpszClassName = "Objects";
+  RegisterClassA(&windowClass);
+  const HWND window = CreateWindowExA(0, "Objects", "Game", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                      nullptr);
+  ASSERT_NE(window, nullptr);
+  Scene("b.x", BoxModel(0, 0, 0, 1, 1, 1));
+  Types("[OBJECT_BEGIN] [MODEL_NAME] a [OBJECT_BEGIN] [MODEL_NAME] b [OBJECT_BEGIN] [MODEL_NAME] c "
+        "[USE_PARTICLES] 1 [OBJECT_BEGIN] [MODEL_NAME] d [OBJECT_BEGIN] [MODEL_NAME] e [END]");
+  TypeAt(1).graphicsLoaded = 1;  // in use before the device went
+  TypeAt(2).graphicsLoaded = 1;  // drawn as particles: never loaded
+  TerrainObjects.LoadAllTypeModels(window);
+  ASSERT_EQ(gdi.windowTexts.size(), 5u);
+  const char* percents[] = {"0", "25", "50", "75", "100"};
+  for (int i = 0; i < 5; ++i) {
+    const WindowText& t = gdi.windowTexts[static_cast<size_t>(i)];
+    EXPECT_EQ(t.text, std::string("Loading terrain objects: ") + percents[i] + " %     ");
+    EXPECT_EQ(t.x, 80);
+    EXPECT_EQ(t.y, 240);
+    EXPECT_EQ(t.color, RGB(100, 100, 255));
+    EXPECT_EQ(t.backgroundMode, OPAQUE);
+  }
+  EXPECT_TRUE(PartPresent(TypeAt(1).models.main));
+  EXPECT_EQ(TypeAt(0).graphicsLoaded, 0);
+  EXPECT_FALSE(PartPresent(TypeAt(2).models.main));
+  // A table of one type shows it whole.
+  TerrainObjects.FinalCleanup();
+  Types("[OBJECT_BEGIN] [MODEL_NAME] a [END]");
+  gdi.windowTexts.clear();
+  TerrainObjects.SetDevice(device);
+  TerrainObjects.LoadAllTypeModels(window);
+  ASSERT_EQ(gdi.windowTexts.size(), 1u);
+  EXPECT_EQ(gdi.windowTexts[0].text, "Loading terrain objects: 100 %     ");
+  DestroyWindow(window);
+  MSG drain{};
+  while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  SetGdiBackend(nullptr);
+  SetWindowBackend(nullptr);
 }
 
 // The drawing of one rock after the rock files are loaded, with the tween declaration.
