@@ -30,6 +30,7 @@
 #include "platform/window/window.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -89,8 +90,11 @@ class UpdateFrameTest : public MapFixture {
     TerrainHw = ObjectsHw = 0;
     EffectsViewDistance = 100.0f;
     MapSize = 11;
+    // One mover, whose step stands for the world step.
+    TerrainObjects.TakeTypes("[OBJECT_BEGIN] [OBJECT_TYPE] 1 [MODEL_NAME] drifter [END]");
   }
   void TearDown() override {
+    TerrainObjects.FinalCleanup();
     SetPendingStepListener({});
     GameEvents.Clear();
     FreeBuildingTypes();
@@ -117,6 +121,8 @@ class UpdateFrameTest : public MapFixture {
   void PlayMap(DWORD ms) {
     app.CreateRandomMap();
     ASSERT_TRUE(MapExists());
+    TerrainObjects.types[0]->graphicsLoaded = 1;
+    ASSERT_NE(TerrainObjects.AddInstance(0, 0, 15, 10, 15, 0, 0, 0.02f, 0, 0, 0, 0), nullptr);
     InMainMenu = 0;
     ColonyState.gameSpeed = ColonyClock.speedSeen = 1500.0f;
     ColonyState.day = ColonyClock.lastMonthDay = 1000.0f;
@@ -172,8 +178,8 @@ class UpdateFrameTest : public MapFixture {
 // The steps of a played frame of a map, in order, when nothing is posted: the world step,
 // the trigger pass and the day-light step are due.
 const Steps kPlayedFrame = {
-    "MissionList::CheckObjectives",  // the colony clock's one-second timer
-    "TerrainObjectManager::UpdateAllLists",
+    "MissionList::CheckObjectives",              // the colony clock's one-second timer
+    "TerrainObjectManager::StepMoverOrFighter",  // the world step
     // The trigger pass: the requests allowed, the comments matched, no current mission, so
     // the advisors' triggers consume the events.
     "MissionList::SpecialRequestsEnabled",
@@ -319,12 +325,11 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
   Steps expected = kWalkOfTwoMenus;
-  const Steps start = {"TerrainObjectManager::RemoveAll",        "MissionList::GetCurrentName",
-                       "LoadGame",
-                       "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                       "ParticleSystem::RestoreTextures",       "MissionList::StartMission"};
+  const Steps start = {"MissionList::GetCurrentName", "LoadGame", "TerrainObjectManager::RestoreEmitterTextures",
+                       "ParticleSystem::RestoreTextures", "MissionList::StartMission"};
   expected.insert(expected.end(), start.begin(), start.end());
   EXPECT_EQ(steps, expected);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -333,15 +338,8 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"TerrainObjectManager::UnloadTypeModels",
-                       "ParticleSystem::ReleaseTextures",
-                       "TerrainObjectManager::RemoveAll",
-                       "MissionList::SetResult",
-                       "DockedObjectSlots::Clear",
-                       "MissionList::HasCurrent",
-                       "DisasterManager::ClearActive",
-                       "MissionList::ResetCounters",
-                       "MissionList::Select"};
+  const Steps leave = {"ParticleSystem::ReleaseTextures", "MissionList::SetResult",     "MissionList::HasCurrent",
+                       "DisasterManager::ClearActive",    "MissionList::ResetCounters", "MissionList::Select"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -357,6 +355,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(InMainMenu, 1);
   EXPECT_EQ(GameCommand, 0);
@@ -372,6 +372,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
 
   // Loading in a map: the running map goes first, the update ends after the load.
@@ -383,11 +385,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"TerrainObjectManager::UnloadTypeModels",
-                      "ParticleSystem::ReleaseTextures",
-                      "TerrainObjectManager::RemoveAll",
+  const Steps load = {"ParticleSystem::ReleaseTextures",
                       "MissionList::SetResult",
-                      "DockedObjectSlots::Clear",
                       "MissionList::HasCurrent",
                       "DisasterManager::ClearActive",
                       "MissionList::ResetCounters",
@@ -400,6 +399,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(app.mouseDx, 3);
   EXPECT_EQ(GameCommand, 0);
@@ -480,9 +481,9 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   WorldStepTime = TriggerPassTime = 1000.0f;
   auto count = [this](const char* step) { return std::count(steps.begin(), steps.end(), step); };
   Frame(1030);  // 30 ms is not more than 30
-  EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 0);
+  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 0);
   Frame(1031);
-  EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 1);
+  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
   EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
@@ -490,7 +491,7 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
   // A clock that jumps back runs every step at once.
   Frame(100);
-  EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 3);
+  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 3);
   EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
 
   // A middle click drops the tool; the camera motions decay by one speed step.

@@ -1,3 +1,0 @@
-#include "world/terrain_objects.h"
-
-std::int32_t EnemyCount = 0;
