@@ -20,6 +20,7 @@
 #include "platform/base/checked_convert.h"
 #include "ui/menu_input.h"
 #include "ui/pending.h"
+#include "world/terrain_objects.h"
 
 const GameSpeedButton kGameSpeedButtons[5] = {{"gamespeed_0", 100000000.0f},
                                               {"gamespeed_1", 6000.0f},
@@ -32,6 +33,8 @@ namespace {
 constexpr float kMakeIntervalMs = 16000.0f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kInsideEyeHeight = 0.8f;
+// The state of a terrain object that travels from a building's point A to its point B.
+constexpr std::int32_t kArrivingFromBuilding = 30;
 
 bool Begins(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -339,6 +342,18 @@ void MakeBuildingProduct(const ProductMaker& make) {
                           TruncateToRange<std::int32_t>(CursorCell.column), cell->MAP_ROTIRAN, cell->MAP_TIP_POLJA);
   const float cost = make(type->childObject, path);
   if (cost >= 0.0f) ColonyState.funds -= cost;
+}
+
+float SpawnBuildingProduct(const char* model, const ProductPath& path) {
+  TerrainObject* product = TerrainObjects.SpawnByModelName(0, 0, model, 0, 0);
+  if (product == nullptr) return -1.0f;
+  product->position = path.pointA;
+  product->pointA = path.pointA;
+  product->pointB = path.pointB;
+  product->tilt = 0.0f;
+  product->heading = 0.0f;
+  product->state = kArrivingFromBuilding;
+  return TerrainObjects.GetCost(product);
 }
 
 void EnterBuildingOnCursorCell() {

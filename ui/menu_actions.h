@@ -49,6 +49,9 @@ ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std:
 // Makes the product of model `model` on its path as a terrain object arriving from a
 // building: the cost of its type, or a negative value when none was made.
 using ProductMaker = std::function<float(const char* model, const ProductPath& path)>;
+// The game's maker: the object store's instance of the model made at cell (0, 0) without a
+// sound and put on the path, arriving from a building.
+float SpawnBuildingProduct(const char* model, const ProductPath& path);
 // "make" on the cursor cell: once in 16 s a cell, a working building's product made and
 // charged.
 void MakeBuildingProduct(const ProductMaker& make);

@@ -1,5 +1,5 @@
 // Calls of the interface into parts that later work builds: the panel texts, the
-// disasters, the player profile's file and the terrain objects a building makes. Each
+// disasters and the player profile's file. Each
 // stands where it is called, under the name of the operation it stands for, and reports
 // that name (PendingStep) until its part fills it.
 #include "ui/pending.h"
@@ -19,8 +19,3 @@ std::int32_t LaunchDisaster(const char*) {
 }
 
 void SavePlayerProfile(std::int32_t) { PendingStep("SavePlayerProfile"); }
-
-float SpawnBuildingProduct(const char*, const ProductPath&) {
-  PendingStep("TerrainObjectManager::SpawnByModelName");
-  return -1.0f;
-}

@@ -6,6 +6,7 @@
 #include "colony/economy.h"
 #include "gamedata/data_tables.h"
 #include "tests/ui/input_fixture.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ class ActionTest : public InputTest {
         " [OBJECT_START] [ID] 12 [MODEL_NAME] B12 [GROUP] 6 [COST] 9000");
     ColonyState.funds = 1000.0f;
     SmallMap();
+  }
+  void TearDown() override {
+    TerrainObjects.FinalCleanup();
+    InputTest::TearDown();
   }
   // Clicks the button of the menu: its action alone.
   void Click(Menu& menu, const char* name) {
@@ -282,18 +287,38 @@ TEST_F(ActionTest, MakingAProductTakesSixteenSecondsACellAndChargesWhatWasMade) 
   MakeBuildingProduct(maker);
   EXPECT_EQ(made, 3);
   EXPECT_FLOAT_EQ(ColonyState.funds, 500.0f);
-  // A building whose product is "NONE" makes nothing; the button asks the object store.
+  // A building whose product is "NONE" makes nothing.
   Building(5, 5, kGenerator);
   PointAtCell(5, 5);
   GameClock = 200000.0f;
   MakeBuildingProduct(maker);
   EXPECT_EQ(made, 3);
+}
+
+TEST_F(ActionTest, TheMakeButtonPutsTheObjectStoresProductOnItsPathAndChargesItsCost) {
+  TerrainObjects.TakeTypes("[OBJECT_BEGIN] [MODEL_NAME] crate [COST] 40 [END]");
+  BuildingType& works = *BuildingTypes[kHome];
+  std::snprintf(works.childObject, sizeof works.childObject, "crate");
+  works.childStart = D3DXVECTOR3(1.0f, 0.0f, 1.0f);
+  works.childEnd = D3DXVECTOR3(2.0f, 0.5f, 2.0f);
+  Building(3, 4, kHome);
+  PointAtCell(3, 4);
   Menu& inf = AddMenu("inf");
   AddButton(inf, "make", 0.0f, 0.0f, 0.1f, 0.1f);
-  PointAtCell(3, 3);
   Click(inf, "make");
-  EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), 1);
-  EXPECT_FLOAT_EQ(ColonyState.funds, 500.0f);
+  const TerrainObject* product = nullptr;
+  for (int list = 0; list < kTerrainObjectLists && product == nullptr; ++list) product = TerrainObjects.Head(list);
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->state, 30);
+  EXPECT_EQ(product->position, D3DXVECTOR3(13.0f, 0.0f, 10.0f));
+  EXPECT_EQ(product->pointA, product->position);
+  EXPECT_EQ(product->pointB, D3DXVECTOR3(14.0f, 0.5f, 11.0f));
+  EXPECT_FLOAT_EQ(ColonyState.funds, 960.0f);
+  // A product whose type the store does not know costs nothing.
+  std::snprintf(works.childObject, sizeof works.childObject, "barrel");
+  GameClock += 20000.0f;
+  Click(inf, "make");
+  EXPECT_FLOAT_EQ(ColonyState.funds, 960.0f);
 }
 
 TEST_F(ActionTest, TheProductsPathTurnsWithTheBuildingAboutItsCentre) {
