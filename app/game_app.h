@@ -141,6 +141,18 @@ class GameApp : public D3DAppFramework {
   // The device and pools the map's objects are made with.
   DeviceTarget MapTarget() const { return DeviceTarget{device, bufferPool}; }
 
+  // ---- Terrain editing and picking (gamedata/terrain_editing.h) over `terrain`; the
+  // demolition off the level is the colony's (colony/placement.h) ----
+  // The cell under the cursor into CursorCell, where the ray met the ground into
+  // pickPointX and pickPointZ; both kept on a miss.
+  void PickCellUnderCursor();
+  bool RaiseTerrain(std::int32_t row, std::int32_t column, std::int32_t mode);
+  bool LowerTerrain(std::int32_t row, std::int32_t column, std::int32_t mode);
+  bool DigTerrain(std::int32_t row, std::int32_t column);
+  std::int32_t CanTerraform(std::int32_t row, std::int32_t column, std::int32_t direction) const;
+  void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction);
+  void PaintTerrainTexture(std::int32_t row, std::int32_t column);
+
   // ---- Camera (app/camera.h) over `camera`, with the mouse and wheel input ----
   void UpdateCamera(int mode);
   void RotateCamera();

@@ -58,24 +58,16 @@ IDirect3DTexture8* NightTexture(const ModelSet& models, const MapCell& cell) {
   return models.nightTextures[Wrapped(cell.MAP_TRENUNTNA_TEXTURA_NIGHT, models.nightTextureCount)];
 }
 
-void DrawPart(IDirect3DDevice8* device, const MeshPart& part) {
-  if (!PartPresent(part)) return;
-  device->SetIndices(part.indexBuffer, 0);
-  device->SetStreamSource(0, part.vertexBuffer, kModelVertexStride);
-  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, part.vertexCount, 0, part.primitiveCount);
-  DrawnPrimitiveCount += static_cast<std::int32_t>(part.primitiveCount);
-}
-
 // A part of the drawing model: a construction site's with its own texture, the type's
 // texture back in stage 0 after it.
 void DrawModelPart(const BuildingDrawContext& context, const PlacedBuilding& b, const MeshPart& part) {
   if (!PartPresent(part)) return;
   if (b.building) {
     context.device->SetTexture(0, b.model->models.texture);
-    DrawPart(context.device, part);
+    DrawMeshPart(context.device, part);
     context.device->SetTexture(0, b.type.models.texture);
   } else {
-    DrawPart(context.device, part);
+    DrawMeshPart(context.device, part);
   }
 }
 
@@ -162,6 +154,14 @@ void BeginPassDraw(const BuildingDrawContext& context, const PlacedBuilding& b) 
 }
 
 }  // namespace
+
+void DrawMeshPart(IDirect3DDevice8* device, const MeshPart& part) {
+  if (!PartPresent(part)) return;
+  device->SetIndices(part.indexBuffer, 0);
+  device->SetStreamSource(0, part.vertexBuffer, kModelVertexStride);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, part.vertexCount, 0, part.primitiveCount);
+  DrawnPrimitiveCount += static_cast<std::int32_t>(part.primitiveCount);
+}
 
 std::int32_t StepSeriesFrame(std::int32_t& frame, float& time, int count, float interval, bool resting) {
   if (count <= 0) return -1;
@@ -328,7 +328,7 @@ void DrawBuildingAnimatedParts(const BuildingDrawContext& context) {
         if (frame < 0 || !PassDraws(b.cell)) return;
         BeginPassDraw(context, b);
         device->SetTexture(0, models.dFrames[frame]);
-        DrawPart(device, models.d);
+        DrawMeshPart(device, models.d);
         SceneLook(context);
       });
 
@@ -375,7 +375,7 @@ void DrawBuildingGlowParts(const BuildingDrawContext& context) {
         device->SetRenderState(D3DRS_TEXTUREFACTOR, FadeFactor(b.cell.MAP_D, EffectsViewDistance, false));
         BeginPassDraw(context, b);
         device->SetTexture(0, models.sFrames[frame]);
-        DrawPart(device, models.s);
+        DrawMeshPart(device, models.s);
         SceneLook(context);
       });
 

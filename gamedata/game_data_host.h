@@ -5,6 +5,8 @@
 // count as stopped and nothing is asked.
 #pragma once
 
+#include <cstdint>
+
 #include "app/core/d3d_helpers.h"
 #include "platform/base/win_types.h"
 
@@ -19,6 +21,12 @@ class GameDataHost {
   virtual HRESULT ChangeDisplayMode() = 0;
   // The device and pools the map's objects are made with now.
   virtual DeviceTarget Target() = 0;
+  // The colony's funds, and a charge against them (the terrain editor's costs).
+  virtual float Funds() = 0;
+  virtual void ChargeFunds(float amount) = 0;
+  // Before a terrain edit of the cell in a direction (+1 up, -1 down): the buildings of the
+  // 3 x 3 block around it that the edit would leave further off their level are removed.
+  virtual void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) = 0;
 };
 
 // Installs the host (null removes it).
