@@ -15,6 +15,7 @@
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/placed_buildings.h"
+#include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
@@ -29,7 +30,6 @@ constexpr DWORD k3DSound = 0x10;        // the creation flag of positional sound
 constexpr int kDebrisPercent = 40;      // chance of each sprite of a tall building's debris column
 constexpr int kMaxDebrisPerCell = 100;  // a column of debris sprites ends here however tall
 constexpr float kDebrisStep = 4.2f;
-constexpr float kLevelsPerUnit = 0.625f;  // 1.6 units a level
 // A terrain edit takes down a neighbour whose gap to the edited level grows by this much.
 constexpr float kLevelGapWidens = 0.2f;
 
@@ -276,15 +276,8 @@ void RemoveBuildingWithNetwork(std::int32_t row, std::int32_t column) {
 
 void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) {
   if (Terrain == nullptr || CellAt(row, column) == nullptr) return;
-  // The edited cell's level from the corner the edit moves, and where it goes.
-  const bool lower = direction < 0;
-  const float now = (lower ? GetMaxCornerHeight(*Terrain, row, column) : GetMinCornerHeight(*Terrain, row, column)) *
-                    kLevelsPerUnit;
-  const float target = lower ? now - 1.0f : now + 1.0f;
-  auto widens = [&](const MapCell& cell) {
-    const float level = static_cast<float>(cell.MAP_TIP_POLJA);
-    return std::fabs(target - level) - std::fabs(now - level) >= kLevelGapWidens;
-  };
+  const EditLevels edit = EditedLevels(*Terrain, row, column, direction);
+  auto widens = [&](const MapCell& cell) { return LevelGapGrowth(edit, cell.MAP_TIP_POLJA) >= kLevelGapWidens; };
   for (std::int32_t i = row - 1; i <= row + 1; ++i) {
     for (std::int32_t j = column - 1; j <= column + 1; ++j) {
       const MapCell* cell = CellAt(i, j);

@@ -147,19 +147,29 @@ bool PickCellUnderCursor(const PickView& view, PickPoint& point) {
   return false;
 }
 
+EditLevels EditedLevels(const TerrainMesh& terrain, std::int32_t row, std::int32_t column, std::int32_t direction) {
+  if (direction < 0) {
+    const float now = Level(GetMaxCornerHeight(terrain, row, column));
+    return {now, now - 1.0f};
+  }
+  const float now = Level(GetMinCornerHeight(terrain, row, column));
+  return {now, now + 1.0f};
+}
+
+float LevelGapGrowth(const EditLevels& edit, std::int32_t level) {
+  const float ground = static_cast<float>(level);
+  return std::fabs(edit.target - ground) - std::fabs(edit.now - ground);
+}
+
 std::int32_t CanTerraform(const TerrainMesh& terrain, std::int32_t row, std::int32_t column, std::int32_t direction) {
   std::int32_t result = 2;
-  const bool lower = direction < 0;
-  const float now = lower ? Level(GetMaxCornerHeight(terrain, row, column))
-                          : Level(GetMinCornerHeight(terrain, row, column));
-  const float target = lower ? now - 1.0f : now + 1.0f;
+  const EditLevels edit = EditedLevels(terrain, row, column, direction);
   for (std::int32_t i = row - 1; i <= row + 1; ++i) {
     for (std::int32_t j = column - 1; j <= column + 1; ++j) {
       const MapCell* cell = CellAt(i, j);
       if (cell == nullptr || !ValidType(cell->typeIndex) || BuildingTypes[cell->typeIndex]->flags.terraform != 0)
         continue;
-      const float level = static_cast<float>(cell->MAP_TIP_POLJA);
-      if (std::fabs(target - level) > std::fabs(now - level)) return 0;
+      if (LevelGapGrowth(edit, cell->MAP_TIP_POLJA) > 0.0f) return 0;
       result = 1;
     }
   }

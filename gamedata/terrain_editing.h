@@ -55,6 +55,17 @@ struct PickPoint {
 // without a map or a screen, nothing changes and the result is false.
 bool PickCellUnderCursor(const PickView& view, PickPoint& point);
 
+// The level an edit of the cell in a direction starts from (the lowest corner's level to
+// raise, the highest's to lower or dig) and the level it makes of it (one above or below).
+struct EditLevels {
+  float now;
+  float target;
+};
+EditLevels EditedLevels(const TerrainMesh& terrain, std::int32_t row, std::int32_t column, std::int32_t direction);
+// How much further from the ground at `level` the edit leaves the edited cell (negative
+// when it comes closer).
+float LevelGapGrowth(const EditLevels& edit, std::int32_t level);
+
 // Whether the cell (row, column) may be raised (direction +1) or lowered or dug (-1): 0 when
 // a building that keeps its ground in the 3 x 3 block around it would be left further off
 // its level, 1 when such buildings are near but the edit brings the ground closer to them,
