@@ -130,7 +130,7 @@ void GameApp::RenderMenuScreens() {
     if (menu->name[0] == '_' || std::strcmp(menu->name, "options") == 0 || std::strcmp(menu->name, "load_save") == 0)
       menu->Draw(device, font, smallFont);
   }
-  // Then the mouse cursor (RenderMouseCursor).
+  RenderMouseCursor();
 }
 
 void GameApp::StepCausticFrame() {
@@ -341,9 +341,7 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   }
-  // Here, by ToolMode, the footprint box of the building under the cursor, the demolish,
-  // raise, lower and hunting tool models with the tile cursor, or the placement box and the
-  // ghost of the building being placed.
+  RenderToolOverlays();
 
   // 22: particles.
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -364,7 +362,7 @@ void GameApp::RenderWorld() {
     for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
   // Then MissionList::RenderMessage of the campaign list when it has a current mission,
   // else MessageList::RenderMessage of the advisors' list.
-  // Then the mouse cursor (RenderMouseCursor).
+  RenderMouseCursor();
   device->SetTexture(0, nullptr);
   UseFrameEndProcessing();
 

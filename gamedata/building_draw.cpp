@@ -163,6 +163,16 @@ void DrawMeshPart(IDirect3DDevice8* device, const MeshPart& part) {
   DrawnPrimitiveCount += static_cast<std::int32_t>(part.primitiveCount);
 }
 
+void DrawTweenSet(IDirect3DDevice8* device, const TweenSet& set, bool fromKeyC) {
+  if (!TweenPresent(set)) return;
+  device->SetStreamSource(0, fromKeyC && set.keyC != nullptr ? set.keyC : set.keyA, kTweenKeyStride);
+  device->SetStreamSource(1, set.keyB, kTweenKeyStride);
+  device->SetStreamSource(2, set.texCoords, kTweenTexCoordStride);
+  device->SetIndices(set.indexBuffer, 0);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, set.vertexCount, 0, set.primitiveCount);
+  DrawnPrimitiveCount += static_cast<std::int32_t>(set.primitiveCount);
+}
+
 std::int32_t StepSeriesFrame(std::int32_t& frame, float& time, int count, float interval, bool resting) {
   if (count <= 0) return -1;
   if (std::fabs(GameClock - time) > interval) {
@@ -289,13 +299,8 @@ void DrawBuildingTweenedParts(const BuildingDrawContext& context) {
         const float phase = b.cell.MAP_FAZA_ANIMACIJE;
         device->SetRenderState(D3DRS_TWEENFACTOR, FloatBits(TweenFactor(phase, set.hasKeyC != 0, b.resting)));
         const bool fromKeyC = set.hasKeyC != 0 && std::sin(phase) < 0.0f;
-        device->SetStreamSource(0, fromKeyC ? set.keyC : set.keyA, kTweenKeyStride);
-        device->SetStreamSource(1, set.keyB, kTweenKeyStride);
-        device->SetStreamSource(2, set.texCoords, kTweenTexCoordStride);
-        device->SetIndices(set.indexBuffer, 0);
         if (b.building) device->SetTexture(0, b.model->models.texture);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, set.vertexCount, 0, set.primitiveCount);
-        DrawnPrimitiveCount += static_cast<std::int32_t>(set.primitiveCount);
+        DrawTweenSet(device, set, fromKeyC);
         if (b.building) device->SetTexture(0, b.type.models.texture);
         SceneLook(context);
       });

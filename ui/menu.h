@@ -233,6 +233,11 @@ void FreeUiTextureCache();
 // Entries that hold a texture.
 std::int32_t CountLoadedUiTextures();
 
+// The states of pictures drawn on the screen over everything (menus, the mouse cursor):
+// software processing, no fog, no lighting, blended by the texture's alpha, clamped at the
+// edges, and drawn whatever the depth.
+void SetScreenPictureStates(IDirect3DDevice8* device);
+
 // Writes one quad of the given pixel rectangle, colour and texture span into the quad
 // buffer (its corners half a pixel up and left, on the texel grid of a picture the size
 // of the rectangle) and draws it as a fan of two triangles with the texture set now.

@@ -110,10 +110,7 @@ constexpr GameSpeedButton kGameSpeedButtons[] = {{"gamespeed_0", 100000000.0f},
 
 }  // namespace
 
-void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
-  if (device == nullptr || state <= kMenuHidden) return;
-  if (!loaded) LoadTextures(device);
-
+void SetScreenPictureStates(IDirect3DDevice8* device) {
   device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TRUE);
   device->SetRenderState(D3DRS_FOGENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -124,8 +121,15 @@ void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFon
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
+void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
+  if (device == nullptr || state <= kMenuHidden) return;
+  if (!loaded) LoadTextures(device);
+
+  SetScreenPictureStates(device);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
 
   // The background: the whole image, or a minimised menu's edge strip of it.
   const float width = static_cast<float>(UiScreenWidth), height = static_cast<float>(UiScreenHeight);
