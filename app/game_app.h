@@ -227,6 +227,9 @@ class GameApp : public D3DAppFramework {
   void StepDaylightAndNightLight();
   // The view transform from the camera, set last in every update of a map.
   void SetViewFromCamera();
+  // The perspective of the world for the back buffer's aspect and the view distance (into
+  // projectionMatrix; the caller sets it on the device).
+  void ComputeProjection();
 
   // ---- Game fields ----
   BitmapFont* font = nullptr;
@@ -274,14 +277,10 @@ class GameApp : public D3DAppFramework {
   void RemakeFonts();
   void SetTextureFiltering();
   void SetFog();
-  // The perspective of the world for the back buffer's aspect and the view distance.
-  void ComputeProjection();
   // The frame update's own steps: text entry, the world input around the day light, the
-  // motions the camera commands ask for, the docked objects of complete buildings, and
-  // the device's discard of managed resources.
+  // docked objects of complete buildings, and the device's discard of managed resources.
   void RunTextEntry();
   void RunWorldInput(bool interfaceHasMouse);
-  void RunCameraCommands();
   void SpawnDockedObjectsOfCompleteBuildings();
   void DiscardManagedResources();
   void SetLights();

@@ -43,3 +43,4 @@ void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionLis
 void ProcessAdvisorTriggers(EventQueue&, std::int32_t) { PendingStep("Advisors::ProcessTriggerEvents"); }
 
 void ComputeExpenses() { PendingStep("ColonyEconomy::ComputeExpenses"); }
+void LaunchDisaster(const char*) { PendingStep("DisasterManager::Launch"); }

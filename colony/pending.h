@@ -34,6 +34,8 @@ void SelectNoMission();
 // The active disasters freed; one disaster step over the terrain vertices, 1 when the
 // ground changed.
 void ClearActiveDisasters();
+// A disaster launched by its code ("d0" ...).
+void LaunchDisaster(const char* code);
 std::int32_t UpdateDisasters(TerrainVertex* vertices);
 
 // The message counters of the advisors, comments and requests and of both mission lists

@@ -35,3 +35,19 @@ bool SpawnBuildingProjectile(const char*, std::int32_t, std::int32_t, const Proj
 void SpawnEffect(std::int32_t, std::int32_t, std::int32_t, float, float, float, float) {
   PendingStep("GameApp::SpawnEffect");
 }
+
+std::int32_t SpawnByModelName(std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t) {
+  PendingStep("TerrainObjectManager::SpawnByModelName");
+  return 0;
+}
+bool SpawnPlayerShot(const char*, std::int32_t, std::int32_t, const ProjectileLaunch&, float) {
+  PendingStep("TerrainObjectManager::SpawnByModelName");
+  return false;
+}
+bool DockedObjectSlotFilled(std::int32_t) {
+  PendingStep("DockedObjectSlots::Get");
+  return false;
+}
+void NudgeDockPoint(std::int32_t, float, float, float, std::int32_t) {
+  PendingStep("TerrainObjectManager::NudgeDockPoint");
+}

@@ -58,3 +58,17 @@ bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int3
 // sprite (7), a bubble column (8), smoke (9) or an air explosion (10); `count` and
 // `colour` serve the particle kinds, `scale` the sprites.
 void SpawnEffect(std::int32_t kind, std::int32_t count, std::int32_t colour, float x, float y, float z, float scale);
+
+// An object of the terrain-object type named `name` made at the cell (`sound` 1 plays its
+// sound; `caller` tells the spawner who asks); 1 when one was made.
+std::int32_t SpawnByModelName(std::int32_t row, std::int32_t column, const char* name, std::int32_t sound,
+                              std::int32_t caller);
+// The player's shot from inside a building: the weapon's object made at the cell and
+// launched as `launch` says, facing `heading`, its world matrix set keeping that heading;
+// false when no such object can be made.
+bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t column, const ProjectileLaunch& launch,
+                     float heading);
+// The docking slots' editor: whether slot `slot` (0 .. 49) holds an object, and one of its
+// dock points (0 A, 1 B) moved by (dx, dy, dz).
+bool DockedObjectSlotFilled(std::int32_t slot);
+void NudgeDockPoint(std::int32_t slot, float dx, float dy, float dz, std::int32_t point);
