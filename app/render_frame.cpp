@@ -15,6 +15,7 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "app/render_frame.h"
+#include "colony/economy.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -385,7 +386,10 @@ void GameApp::DrawDebugOverlay() {
   std::snprintf(text, sizeof text, "poligon count = %ld\ntx= %d\nsnd=%d\nlp=%d\nnl=%d",
                 static_cast<long>(DrawnPrimitiveCount), uiTextures, sounds, looping, oneShot);
   font->DrawText(60.0f, static_cast<float>(height / 4), kDebugTextColour, text, 0);
-  // Here the terrain editor's treasure type name at (2, H/2 + 14) while ToolMode is 2 or -2,
-  // and the dock editor's docked object type name at (200, H/2 + 40) with its dock entry's
-  // points at (200, H/2 + 70).
+  // The terrain editor's treasure type, which its Enter key buries.
+  if ((ToolMode == 2 || ToolMode == -2) && EditorTreasureType >= 0 && EditorTreasureType < Economy.treasureCount)
+    font->DrawText(2.0f, static_cast<float>(height / 2 + 14), kDebugTextColour,
+                   Economy.treasures[EditorTreasureType].name, 0);
+  // Here the dock editor's docked object type name at (200, H/2 + 40) with its dock
+  // entry's points at (200, H/2 + 70).
 }

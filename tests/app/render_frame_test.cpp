@@ -20,6 +20,7 @@
 #include "app/core/root_path.h"
 #include "app/game_app.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/box_model.h"
@@ -457,6 +458,17 @@ TEST_F(RenderFrameTest, DebugOverlayFollowsTheWorld) {
   const auto draws = Frame();
   ASSERT_GT(draws.size(), kWorldPasses.size());
   for (size_t i = kWorldPasses.size(); i < draws.size(); ++i) EXPECT_EQ(Name(draws[i]), "quad");
+  // With the terrain tools, the treasure type the editor buries is named too.
+  ReadTreasureTypes("[TREASURE] amphora Amphora 500.0 [END]", Economy);
+  EditorTreasureType = 0;
+  ToolMode = 2;
+  CursorCell = {-1.0f, -1.0f};  // no tile cursor
+  EXPECT_GT(Frame().size(), draws.size());
+  EditorTreasureType = 1;  // past the table: nothing more
+  EXPECT_EQ(Frame().size(), draws.size());
+  ToolMode = 0;
+  EditorTreasureType = 0;
+  FreeResourceTables(Economy);
   DebugMode = 0;
   EXPECT_EQ(Frame().size(), kWorldPasses.size());
 }
