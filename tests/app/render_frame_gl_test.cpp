@@ -400,7 +400,8 @@ TEST_F(OverlayFrameGl, ThePlayerSeesWhereAndWhetherABuildingWouldStand) {
   EXPECT_GT(int(ColourChannel(green, 8)) - int(ColourChannel(green, 16)),
             int(ColourChannel(before, 8)) - int(ColourChannel(before, 16)) + 20)
       << std::hex << green << " over " << before;
-  EXPECT_GT(Distance(place[size_t(300) * kWidth + 302], bare[size_t(300) * kWidth + 302]), 60) << "the cursor sprite";
+  // The pointer's light body a little below its tip at the cursor position.
+  EXPECT_GT(Distance(place[size_t(310) * kWidth + 302], bare[size_t(310) * kWidth + 302]), 60) << "the cursor sprite";
   int redder = 0;
   for (size_t i = 0; i < refused.size(); ++i)
     redder += int(ColourChannel(refused[i], 16)) > int(ColourChannel(bare[i], 16)) + 60 &&
