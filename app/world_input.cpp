@@ -108,12 +108,33 @@ void TakeTreasure(std::int32_t row, std::int32_t column) {
   cell.MAP_TREASURE_VISIBLE = 0;
 }
 
-// The motions of the ten slots, by slot.
-void (GameApp::*const kMotions[kCameraAxisCount])() = {
-    &GameApp::MoveCameraLeft, &GameApp::MoveCameraRight,  &GameApp::MoveCameraForward, &GameApp::MoveCameraBack,
-    &GameApp::RaiseCamera,    &GameApp::LowerCamera,      &GameApp::OrbitCameraLeft,   &GameApp::OrbitCameraRight,
-    &GameApp::ZoomCameraIn,   &GameApp::ZoomCameraOut,
-};
+// The motion of a slot, one step.
+void RunMotion(GameApp& app, int slot) {
+  switch (slot) {
+    case kSlotMoveLeft:
+      return app.MoveCameraLeft();
+    case kSlotMoveRight:
+      return app.MoveCameraRight();
+    case kSlotMoveForward:
+      return app.MoveCameraForward();
+    case kSlotMoveBack:
+      return app.MoveCameraBack();
+    case kSlotRaise:
+      return app.RaiseCamera();
+    case kSlotLower:
+      return app.LowerCamera();
+    case kSlotOrbitLeft:
+      return app.OrbitCameraLeft();
+    case kSlotOrbitRight:
+      return app.OrbitCameraRight();
+    case kSlotZoomIn:
+      return app.ZoomCameraIn();
+    case kSlotZoomOut:
+      return app.ZoomCameraOut();
+    default:
+      return;
+  }
+}
 
 // Asking for the motion of a slot with a ramp: its speed grows towards 1, it is held, and
 // it runs once.
@@ -122,7 +143,7 @@ void Ask(GameApp& app, int slot, float ramp) {
   if (camera.cameraSpeed[slot] < 1.0f) camera.cameraSpeed[slot] += ramp * camera.speedStep;
   camera.cameraHold[slot] = 1.0f;
   camera.cameraHoldAny = 1.0f;
-  (app.*kMotions[slot])();
+  RunMotion(app, slot);
 }
 
 void MapClick(std::int32_t row, std::int32_t column) {
@@ -459,7 +480,7 @@ void RunCoasting(GameApp& app) {
     if (!(camera.cameraHold[slot] > 0.0f && camera.cameraHold[slot] < 1.0f)) continue;
     if (camera.cameraSpeed[slot] > 0.0f) camera.cameraSpeed[slot] -= camera.speedStep;
     if (slot == kSlotZoomIn || slot == kSlotZoomOut) app.wheelAbs = kCoastingZoomAmount;
-    (app.*kMotions[slot])();
+    RunMotion(app, slot);
   }
 }
 

@@ -60,6 +60,7 @@ class WorldInputTest : public MapFixture {
     ReadWeaponTypes("[WEAPON] None 0 0 0 [WEAPON] Harpoon 2 10 50 [END]");
     ASSERT_EQ(ReadBuildingTypes(kRoster, DisasterNames{}, nullptr), BuildingReadResult::kComplete);
     ASSERT_EQ(BuildingTypeCount, 4);
+    FreeLoanTable();  // the one the game object made
     ColonyState = ColonyFiguresState{};
     ColonyState.funds = 100000.0f;
     GameEvents.Clear();
@@ -97,6 +98,7 @@ class WorldInputTest : public MapFixture {
     FreeBuildingTypes();
     FreeDataTables(Economy);
     Economy = ColonyEconomy{};
+    FreeLoanTable();
     InMainMenu = 1;
     DebugMode = 0;
     ToolMode = 0;
