@@ -225,6 +225,26 @@ TEST_F(WorldInputTest, TheScreenEdgesAndTheArrowsScroll) {
   }
   // The camera's keys are not consumed: they act in every update while down.
   EXPECT_EQ(app.keyState[DIK_LEFT], 0x80);
+  // Free look with the right button (or from inside a building) turns the camera by the
+  // mouse's movement and spends it.
+  for (int inside : {0, 1}) {
+    SCOPED_TRACE(inside);
+    ReleaseKeys();
+    app.cursorX = 400;
+    app.cursorY = 300;
+    InsideBuildingMode = inside;
+    app.rightDown = inside ? 0 : 1;
+    app.mouseDx = 30;
+    app.mouseDy = -12;
+    app.mouseDirX = -1;
+    app.mouseDirY = 1;
+    const D3DXVECTOR3 target = CameraTarget;
+    RunCameraKeys(app);
+    EXPECT_NE(CameraTarget, target);
+    EXPECT_EQ(app.mouseDx | app.mouseDy | app.mouseDirX | app.mouseDirY, 0);
+  }
+  InsideBuildingMode = 0;
+  app.rightDown = 0;
 }
 
 TEST_F(WorldInputTest, ZoomAmountsAndRampsByWheelKeyAndCommand) {
@@ -549,6 +569,21 @@ TEST_F(WorldInputTest, TheToolKeysAndTheirPrecedenceInDebugMode) {
 
 TEST_F(WorldInputTest, TheTerrainEditorsDebugKeys) {
   DebugMode = 1;
+  // The layout keys of every state: C lets every menu be dragged, X its buttons, each
+  // until pressed again.
+  MenuDragMode = LayoutEditMode = 0;
+  Press(DIK_C);
+  Press(DIK_X);
+  RunDebugKeys(app);
+  EXPECT_EQ(MenuDragMode, 1);
+  EXPECT_EQ(LayoutEditMode, 1);
+  GameClock += 100.0f;  // within their 300 ms: held keys do not act again
+  app.keyState[DIK_C] = app.keyState[DIK_X] = 0x80;
+  RunDebugKeys(app);
+  EXPECT_EQ(MenuDragMode, 1);
+  GameClock += 300.0f;
+  RunDebugKeys(app);
+  EXPECT_EQ(MenuDragMode + LayoutEditMode, 0);
   ToolMode = 2;
   LookDownAt(6, 7);
   struct Case {
