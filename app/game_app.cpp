@@ -19,7 +19,10 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
+#include "colony/monthly_update.h"
 #include "colony/placement.h"
+#include "colony/player_profile.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/light_indices.h"
@@ -161,7 +164,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
       ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
   // The buildings stand on this map's terrain.
   SetColonyTerrain(&terrain);
-  // The player profile "Player" and the dock editor's slots are made here.
+  MakeDefaultProfile();
+  // The dock editor's slots are made here.
 }
 
 GameApp::~GameApp() {
@@ -173,7 +177,9 @@ GameApp::~GameApp() {
   FreeTerrainArrays(terrain);
   FreeMapGrid();
   FreeBuildingTypes();
+  ClearMessageLists();
   GameEvents.Clear();
+  FreeCurrentProfile();
   FreeLoanTable();
   FreeHeldModels(heldModels);
   FreeUiTextureCache();
@@ -197,6 +203,8 @@ void GameApp::NewColony() { ::NewColony(); }
 
 void GameApp::UpdateColonyClock() { ::UpdateColonyClock(); }
 
+void GameApp::MonthlyUpdate() { ::MonthlyUpdate(); }
+
 HRESULT GameApp::AcceptDevice(const D3DCAPS8* caps, DWORD flags, D3DFORMAT format) {
   if (caps == nullptr) return E_FAIL;
   return GameAcceptDevice(*caps, flags, format);
@@ -215,8 +223,8 @@ HRESULT GameApp::OneTimeSceneInit() {
   LaunchLine("Terrain Objects File loaded OK");
   // The application's particle system makes its vertices here (Generate).
   LaunchLine("Particle Vertices Generated - OK");
-  // The scripts and missions are read here, each from RootPath: "advisors.txt",
-  // "special_comments.txt", "special_requests.txt", "missions.txt", "sandbox.txt".
+  LoadMessageScripts();
+  // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
   EnterRootFolder();
   LaunchLine("Messages Loaded - OK");
   return S_OK;
@@ -272,6 +280,14 @@ void GameApp::LoadExplosionFrames(const char* pattern, std::vector<IDirect3DText
   }
 }
 
+void GameApp::SetScreenSizes() {
+  UiScreenWidth = screenWidth;
+  UiScreenHeight = screenHeight;
+  Advisors.SetScreenSize(screenWidth, screenHeight);
+  Comments.SetScreenSize(screenWidth, screenHeight);
+  Requests.SetScreenSize(screenWidth, screenHeight);
+}
+
 void GameApp::RemakeFonts() {
   // The fonts follow the screen width; they hold no device objects between a
   // DeleteDeviceObjects and this point, so they are made again at the new height.
@@ -325,13 +341,13 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // The messages and missions are given the screen size here too.
-  UiScreenWidth = screenWidth;
-  UiScreenHeight = screenHeight;
+  // The missions are given the screen size here too.
+  SetScreenSizes();
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
-  // The messages' and missions' device objects are made here (RestoreDeviceObjects).
+  Advisors.RestoreDeviceObjects(device);
+  // The missions' device objects are made here (RestoreDeviceObjects).
   LoadDataTablePictures(device);
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
@@ -533,9 +549,8 @@ HRESULT GameApp::RestoreDeviceObjects() {
 
   SetLights();
   CreateVertexDeclarations();
-  // The messages and missions are given the screen size again here.
-  UiScreenWidth = screenWidth;
-  UiScreenHeight = screenHeight;
+  // The missions are given the screen size again here.
+  SetScreenSizes();
   LaunchLine("Exiting RestoreDeviceObjects");
   return S_OK;
 }
@@ -563,7 +578,10 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("particles deleted");
   // The terrain objects' device objects are released here (DeleteDeviceObjects).
   ExitLine("terrain objects deleted");
-  // The messages' and missions' device objects are released here (DeleteDeviceObjects).
+  Advisors.DeleteDeviceObjects();
+  Comments.DeleteDeviceObjects();
+  Requests.DeleteDeviceObjects();
+  // The missions' device objects are released here (DeleteDeviceObjects).
   ExitLine("messages deleted");
   ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
@@ -644,15 +662,18 @@ HRESULT GameApp::FinalCleanup() {
   // The application's particle system is freed here (its FinalCleanup).
   ExitLineRaw("Particles deleted OK\n");
   ExitLineRaw("Effects deleted OK\n");
-  // The disasters, terrain objects, messages and profiles are freed at their lines below.
+  // The disasters and terrain objects are freed at their lines below.
   FreePersonnelTypes();
   ExitLineRaw("Colony personel deleted OK\n");
   FreeResearchTypes();
   ExitLineRaw("Colony research types deleted OK\n");
   FreeCharacterTypes();
+  FreeCurrentProfile();
   ExitLineRaw("Characters deleted OK\n");
   ExitLineRaw("Disasters deleted OK\n");
   ExitLineRaw("Terrain objects deleted OK\n");
+  ClearMessageLists();
+  // Both mission lists' missions are destroyed here.
   ExitLineRaw("Messages deleted OK\n");
   GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");

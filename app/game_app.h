@@ -73,6 +73,8 @@ class GameApp : public D3DAppFramework {
   std::int32_t IsBuildingTypeAvailable(std::int32_t typeIndex) const;
   void NewColony();
   void UpdateColonyClock();
+  // The colony's month (colony/monthly_update.h), which the clock's rollover runs.
+  void MonthlyUpdate();
 
   // ---- Building graphics and drawing (gamedata/building_graphics.h, building_draw.h) over
   // `heldModels` and the device ----
@@ -275,6 +277,8 @@ class GameApp : public D3DAppFramework {
   void ReloadMenuTextures();
   void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);
   void RemakeFonts();
+  // The screen size handed to the menus and the message lists.
+  void SetScreenSizes();
   void SetTextureFiltering();
   void SetFog();
   // The frame update's own steps: text entry, the world input around the day light, the

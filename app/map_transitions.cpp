@@ -14,6 +14,7 @@
 #include "colony/colony_state.h"
 #include "colony/leader_skills.h"
 #include "colony/pending.h"
+#include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
 #include "world/pending.h"
@@ -96,7 +97,7 @@ void GameApp::StartMissionFromStateFile() {
   RestartClocks();
   DiscardManagedResources();
   // The state file replaced the colony: the leader's skills apply to it again.
-  ApplyLeaderSkills(CurrentProfileCharacterIndex());
+  ApplyLeaderSkills(CurrentProfile != nullptr ? CurrentProfile->characterIndex : -1);
 }
 
 void GameApp::NewRandomMap() {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/core/drawing_state.h"
+#include "app/core/screen_drawing.h"
 #include "app/core/options.h"
 #include "app/core/game_state.h"
 #include "app/game_app.h"
@@ -91,7 +92,7 @@ void GameApp::UseHardwareOnMixedDevice() {
 }
 
 void GameApp::RenderMouseCursor() {
-  SetScreenPictureStates(device);
+  BeginScreenDrawing(device);
 
   // 1.9 % of the screen's width by 4 % of its height, whatever the display mode.
   const float w = static_cast<float>(screenWidth) * kCursorWidthShare;
@@ -110,13 +111,9 @@ void GameApp::RenderMouseCursor() {
     device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
   }
 
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-  UseHardwareOnMixedDevice();
+  EndScreenDrawing(device);
+  // Hardware processing again on a mixed device; a software device keeps to software.
+  if (!MixedDevice()) device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TRUE);
 }
 
 void GameApp::RenderTileCursor(std::int32_t row, std::int32_t column) {

@@ -15,14 +15,6 @@ std::int32_t SaveGame(const char*, std::int32_t) {
   PendingStep("SaveGame");
   return 0;
 }
-char* CurrentProfileName() {
-  PendingStep("CurrentProfile.name");
-  return nullptr;
-}
-std::int32_t CurrentProfileCharacterIndex() {
-  PendingStep("CurrentProfile.characterIndex");
-  return -1;
-}
 
 void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
 void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }

@@ -17,11 +17,6 @@ bool WalkMenus(GameApp& app);
 // The saved-game and mission-state file: 1 read or written, 0 not.
 std::int32_t LoadGame(const char* name, std::int32_t missionState);
 std::int32_t SaveGame(const char* name, std::int32_t missionState);
-// The current player profile's name (null while there is no profile) and its character's
-// index into CharacterTypes (-1 none).
-char* CurrentProfileName();
-std::int32_t CurrentProfileCharacterIndex();
-
 // The textures of the application's particle system.
 void ReleaseParticleTextures();
 void RestoreParticleTextures(IDirect3DDevice8* device);

@@ -16,6 +16,9 @@
 #include "app/intro_music.h"
 #include "app/render_frame.h"
 #include "colony/economy.h"
+#include "colony/event_queue.h"
+#include "colony/messages.h"
+#include "colony/pending.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -361,8 +364,11 @@ void GameApp::RenderWorld() {
   ClearTextures();
   if (!TopViewActive)
     for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
-  // Then MissionList::RenderMessage of the campaign list when it has a current mission,
-  // else MessageList::RenderMessage of the advisors' list.
+  if (CampaignMissionCurrent()) {
+    RenderMissionMessage(font, GameEvents, device);
+  } else {
+    Advisors.RenderMessage(font, GameEvents, device);
+  }
   RenderMouseCursor();
   device->SetTexture(0, nullptr);
   UseFrameEndProcessing();

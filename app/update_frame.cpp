@@ -20,7 +20,9 @@
 #include "app/world_input.h"
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
 #include "colony/pending.h"
+#include "colony/player_profile.h"
 #include "platform/clock/clock.h"
 #include "world/pending.h"
 
@@ -30,7 +32,6 @@ constexpr float kWorldStepMs = 30.0f;
 constexpr float kTriggerPassMs = 250.0f;
 constexpr float kDaylightStepMs = 200.0f;
 constexpr float kTickStep = 0.1f;
-constexpr int kProfileNameSize = 128;
 
 bool Elapsed(float since, float periodMs) { return std::fabs(GameClock - since) > periodMs; }
 
@@ -129,20 +130,22 @@ void GameApp::RunTimedWorldSteps() {
 
 void GameApp::RunTriggerPass() {
   GameEvents.ExecuteNextAction();
-  if (SpecialRequestsEnabled()) ProcessRequestTriggers(GameEvents, 0);
-  ProcessCommentTriggers(GameEvents, 0);
+  if (SpecialRequestsEnabled()) Requests.ProcessTriggerEvents(GameEvents, 0);
+  Comments.ProcessTriggerEvents(GameEvents, 0);
   // Only the last list consumes the events it has looked at.
   if (CampaignMissionCurrent()) {
     ProcessMissionTriggers(GameEvents, 1);
   } else {
-    ProcessAdvisorTriggers(GameEvents, 1);
+    Advisors.ProcessTriggerEvents(GameEvents, 1);
   }
 }
 
 void GameApp::RunTextEntry() {
   const char c = ReadTypedChar();
   if (InMainMenu) {
-    EnterTypedText(c, CurrentProfileName(), kProfileNameSize, true, keyState, keyPressTime, GameClock);
+    // Without a profile there is no name to type into.
+    if (CurrentProfile != nullptr)
+      EnterTypedText(c, CurrentProfile->name, sizeof CurrentProfile->name, true, keyState, keyPressTime, GameClock);
   } else {
     EnterTypedText(c, SaveGameName, sizeof SaveGameName, false, keyState, keyPressTime, GameClock);
   }

@@ -240,13 +240,13 @@ void RunHiddenKeySequences(GameApp& app) {
     char code[16];
     for (int i = 0; i < kDisasterCodes; ++i) {
       std::snprintf(code, sizeof code, "d%d", i);
-      LaunchDisaster(code);
-      LaunchDisaster(code);
+      LaunchDisasterGlobal(code);
+      LaunchDisasterGlobal(code);
     }
     for (int i = kDisasterCodes; i >= 0; --i) {
       std::snprintf(code, sizeof code, "d%d", i);
-      LaunchDisaster(code);
-      LaunchDisaster(code);
+      LaunchDisasterGlobal(code);
+      LaunchDisasterGlobal(code);
     }
   }
 }

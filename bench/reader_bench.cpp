@@ -12,6 +12,7 @@
 
 #include "app/core/root_path.h"
 #include "app/core/wave_file.h"
+#include "colony/messages.h"
 #include "common/options_file.h"
 #include "common/tokens.h"
 #include "gamedata/data_tables.h"
@@ -388,5 +389,40 @@ void BM_MenuLinks(benchmark::State& state) {
   Bytes(state, text.size());
 }
 BENCHMARK(BM_MenuLinks)->Arg(1 << 12)->Arg(1 << 14)->Unit(benchmark::kMillisecond);
+
+// A message script of many messages, each with its speaker, text, triggers, conditions,
+// actions and modifiers.
+void BM_MessageScript(benchmark::State& state) {
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    const std::string n = std::to_string(i);
+    text += "[MESSAGE] m" + n + " [PERSON] Maren [TXT_COLOR] 1 2 3 [DURATION] -1 [PRIORITY] " + n +
+            " [TXT] words of the message [NL] and more [TXT_END] [TRIGGER_DAYS_FROM_START] " + n +
+            " [TRIGGER_CONDITION_MESSAGE] m0 [TRIGGER_CONDITION_DATE] 6 2010 - [MODIFIER] Funds 10 0 -1 "
+            "[ACTION_NO] [TRIGGER_ACTION_DESTROY_BUILDING] 18 ";
+  }
+  for (auto _ : state) {
+    MessageList list;
+    list.ReadScript(text);
+    benchmark::DoNotOptimize(list.messages.size());
+  }
+  Bytes(state, text.size());
+}
+BENCHMARK(BM_MessageScript)->Arg(1 << 10)->Arg(1 << 12)->Unit(benchmark::kMillisecond);
+
+// A saved counters section that names one message again and again with a large count.
+void BM_MessageDataRepeatedName(benchmark::State& state) {
+  std::string text = "[MISSION_MESSAGE_DATA] ";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "m 5 2000000000 ";
+  for (auto _ : state) {
+    MessageList list;
+    list.ReadScript("[MESSAGE] m");
+    TokenReader reader(text);
+    list.LoadMessageData(reader);
+    benchmark::DoNotOptimize(list.queue.size());
+  }
+  Bytes(state, text.size());
+}
+BENCHMARK(BM_MessageDataRepeatedName)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,15 +58,10 @@ void ConstructionSound(std::int32_t type, const MapCell& anchor, std::int32_t ro
 }
 
 void SetFootprintWorking(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation) {
-  const Footprint footprint = BuildingFootprint(type, rotation);
-  for (std::int32_t i = row; i < row + footprint.rows; ++i) {
-    for (std::int32_t k = column; k < column + footprint.columns; ++k) {
-      if (MapCell* cell = CellAt(i, k)) {
-        cell->MAP_WORKING = 1;
-        cell->MAP_FAZA_IZGRADNJE = kPhaseComplete;
-      }
-    }
-  }
+  ForEachFootprintCell(BuildingFootprint(type, rotation), row, column, [](MapCell& cell, std::int32_t, std::int32_t) {
+    cell.MAP_WORKING = 1;
+    cell.MAP_FAZA_IZGRADNJE = kPhaseComplete;
+  });
 }
 
 // Switches the building on when the player allows it, it does not work yet and its

@@ -8,7 +8,10 @@
 #include "app/core/game_clock.h"
 #include "app/core/game_state.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
+#include "colony/monthly_update.h"
 #include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
@@ -32,10 +35,6 @@ constexpr int kRandomEventPercent = 10;
 ColonyUpcalls& Upcalls() {
   static auto* upcalls = new ColonyUpcalls;
   return *upcalls;
-}
-
-void RestoreParticleTexturesWhenChanged(std::int32_t changed) {
-  if (changed > 0 && Upcalls().restoreParticleTextures) Upcalls().restoreParticleTextures();
 }
 
 void PostNumber(std::int32_t type, const char* format, long value) {
@@ -87,6 +86,10 @@ void RollOverMonth() {
 }  // namespace
 
 void SetColonyUpcalls(ColonyUpcalls upcalls) { Upcalls() = std::move(upcalls); }
+
+void MorphSceneryVariants(std::int32_t mode) {
+  if (MorphToVariants(mode) > 0 && Upcalls().restoreParticleTextures) Upcalls().restoreParticleTextures();
+}
 
 ColonyFigures CurrentColonyFigures() {
   return ColonyFigures{ColonyState.funds, ColonyState.daysFromStart, ColonyState.people};
@@ -146,7 +149,7 @@ void NewColony() {
   s.light = kNewColonyLight;
   NextLightIndex = FirstLightIndex;
 
-  ResetColonyEconomy();
+  Economy.Reset();
 
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i) {
     CostTimeLife& ctl = BuildingTypes[i]->costTimeLife;
@@ -175,7 +178,10 @@ void NewColony() {
   }
 
   ClearActiveDisasters();
-  ResetMessageCounters();
+  Advisors.ResetCounters();
+  Comments.ResetCounters();
+  Requests.ResetCounters();
+  ResetMissionMessageCounters();
   GameEvents.Clear();
   SelectNoMission();
 
@@ -194,13 +200,13 @@ void UpdateColonyClock() {
     PostNumber(kTriggerTimeFromStart, "%ld", ColonyState.seconds);
     if (platform::rand() % 100 < kRandomEventPercent) {
       GameEvents.Post(kTriggerRandom, "", "", "", 0);
-      RestoreParticleTexturesWhenChanged(MorphToVariants(1));
+      MorphSceneryVariants(1);
     }
     CheckCampaignObjectives();
   }
 
   if (TimerDue(ColonyClock.resourceStamp, ColonyClock.resourceStampSet, kResourceEventsMs)) {
-    RestoreParticleTexturesWhenChanged(MorphToVariants(0));
+    MorphSceneryVariants(0);
     PostNumber(kTriggerResourceH2O, "%ld", ColonyState.water);
     PostNumber(kTriggerResourceO2, "%ld", ColonyState.oxygen);
     PostNumber(kTriggerResourcePow, "%ld", ColonyState.electricity);

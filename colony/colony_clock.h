@@ -17,6 +17,10 @@ struct ColonyUpcalls {
 };
 void SetColonyUpcalls(ColonyUpcalls upcalls);
 
+// The still scenery changes its variants (mode 1 at random, 0 by their prerequisites);
+// when any changed, the particles' textures are restored.
+void MorphSceneryVariants(std::int32_t mode);
+
 // The game speeds a colony runs at: more than 1 real millisecond per game day (the day
 // step divides by it). A speed read from a saved game or a mission that this refuses is
 // not taken.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 constexpr int kScriptTextSize = 32;  // a node's text: up to 31 characters
 
@@ -37,6 +38,36 @@ enum TriggerType : std::int32_t {
   kTriggerDaysFromStart = 29,       // a: days from start
 };
 
+// The conditions a message's script can ask for before it fires; all must hold.
+enum ConditionType : std::int32_t {
+  kConditionH2O = 11,            // a <= water <= b
+  kConditionPow = 12,            // a <= electricity <= b
+  kConditionO2 = 13,             // a <= oxygen <= b
+  kConditionMorale = 14,         // a <= morale <= b (as real numbers)
+  kConditionAttraction = 15,     // a <= attraction <= b (as real numbers)
+  kConditionEnvironment = 16,    // a <= environment <= b (as real numbers)
+  kConditionPopulation = 17,     // a <= people <= b
+  kConditionProbability = 18,    // a random number mod 101 <= a
+  kConditionMessage = 19,        // every message of the list named a has fired
+  kConditionBuilding = 26,       // working instances of type [ID] a <= b ("-") or >= b ("+")
+  kConditionTimeFromStart = 30,  // seconds <= a ("-") or >= a ("+")
+  kConditionDaysFromStart = 31,  // days from start <= a ("-") or >= a ("+")
+  kConditionDate = 32,           // (year b, month a) not after ("-") or not before ("+") now
+};
+
+// The actions an answered or expired message posts; the queue runs one per trigger pass.
+enum ActionType : std::int32_t {
+  kActionDestroyBuilding = 27,   // a: type [ID]
+  kActionLaunchDisaster = 28,    // a: disaster code
+  kActionAddTerrainObject = 33,  // a: model name, b: count, c: angle
+  kActionEndOfScript = 34,
+};
+
+// Copies a text into a node's field, cut to its 31 characters.
+void CopyNodeText(char (&field)[kScriptTextSize], std::string_view text);
+// A node of that type and texts (each cut to 31 characters), linked to nothing.
+ScriptNode MakeScriptNode(std::int32_t type, std::string_view a, std::string_view b, std::string_view c);
+
 class EventQueue {
  public:
   EventQueue() = default;
@@ -51,7 +82,9 @@ class EventQueue {
   void Remove(ScriptNode* node);
   // Frees both lists.
   void Clear();
-  // Runs the first pending action.
+  // Runs the first pending action and removes it: a building of a type destroyed, a
+  // disaster launched, terrain objects sent in from outside the map, or the end of the
+  // current mission's script; a node of any other type is removed unrun.
   void ExecuteNextAction();
 
   // The heads of the two lists, in posting order.

@@ -6,7 +6,6 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/modifiers.h"
-#include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/placed_buildings.h"
@@ -114,7 +113,7 @@ SupplyChange SwitchBuilding(std::int32_t type, float sign) {
   }
 
   RecomputeVisitors(1.0f + static_cast<float>(r % 10) * 0.01f);
-  ComputeExpenses();
+  Economy.ComputeExpenses();
   return SupplyChange{c.electricity - before.electricity, c.water - before.water, c.oxygen - before.oxygen,
                       c.people - before.people};
 }
@@ -125,22 +124,11 @@ void SwitchAndSpread(std::int32_t type, std::int32_t row, std::int32_t column, f
   if (const MapCell* cell = CellAt(row, column)) SpreadOverNetwork(cell->MAP_ID_GRUPE, change);
 }
 
-// Every footprint cell of the building anchored at (row, column) on the map.
-template <class Visit>
-void ForFootprint(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation, Visit visit) {
-  const Footprint footprint = BuildingFootprint(type, rotation);
-  for (std::int32_t i = row; i < row + footprint.rows; ++i) {
-    for (std::int32_t k = column; k < column + footprint.columns; ++k) {
-      if (MapCell* cell = CellAt(i, k)) visit(*cell);
-    }
-  }
-}
-
 // The building's footprint becomes part of the network of `from` with its totals.
 void Adopt(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
            const MapCell& from) {
   const MapCell source = from;
-  ForFootprint(type, row, column, rotation, [&](MapCell& cell) {
+  ForEachFootprintCell(BuildingFootprint(type, rotation), row, column, [&](MapCell& cell, std::int32_t, std::int32_t) {
     cell.MAP_ID_GRUPE = source.MAP_ID_GRUPE;
     CopySupplies(cell, source);
   });
@@ -252,7 +240,7 @@ void JoinNetwork(std::int32_t type, std::int32_t row, std::int32_t column) {
   if (found == 0) {
     ColonyFiguresState& c = ColonyState;
     c.networkIds = c.networkIds >= 1 && c.networkIds < INT32_MAX ? c.networkIds + 1 : 1;
-    ForFootprint(t, row, column, rotation, [&](MapCell& cell) {
+    ForEachFootprintCell(footprint, row, column, [&](MapCell& cell, std::int32_t, std::int32_t) {
       cell.MAP_ID_GRUPE = c.networkIds;
       cell.MAP_SPOJENO_S = cell.MAP_SPOJENO_V = cell.MAP_SPOJENO_K = cell.MAP_SPOJENO_LJ = 0;
     });

@@ -2,9 +2,6 @@
 
 #include "app/core/pending_step.h"
 
-void MonthlyUpdate() { PendingStep("MonthlyUpdate"); }
-void ResetColonyEconomy() { PendingStep("ColonyEconomy::Reset"); }
-
 std::int32_t CampaignMissionResult() {
   PendingStep("MissionList::GetResult");
   return 0;
@@ -22,13 +19,17 @@ const char* CampaignMissionName() {
 void StartCampaignMission() { PendingStep("MissionList::StartMission"); }
 bool SpecialRequestsEnabled() {
   PendingStep("MissionList::SpecialRequestsEnabled");
-  return false;
+  return true;
 }
 float CampaignMissionLight() {
   PendingStep("Mission::LightPosition");
   return -1.0f;
 }
 void SelectNoMission() { PendingStep("MissionList::Select"); }
+void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionList::ProcessTriggerEvents"); }
+void RenderMissionMessage(BitmapFont*, EventQueue&, IDirect3DDevice8*) { PendingStep("MissionList::RenderMessage"); }
+void SetCampaignEndOfScript() { PendingStep("Mission::SetEndOfScript"); }
+void ResetMissionMessageCounters() { PendingStep("MissionList::ResetCounters"); }
 
 void ClearActiveDisasters() { PendingStep("DisasterManager::ClearActive"); }
 std::int32_t UpdateDisasters(TerrainVertex*) {
@@ -36,11 +37,4 @@ std::int32_t UpdateDisasters(TerrainVertex*) {
   return 0;
 }
 
-void ResetMessageCounters() { PendingStep("MessageList::ResetCounters"); }
-void ProcessRequestTriggers(EventQueue&, std::int32_t) { PendingStep("Requests::ProcessTriggerEvents"); }
-void ProcessCommentTriggers(EventQueue&, std::int32_t) { PendingStep("Comments::ProcessTriggerEvents"); }
-void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionList::ProcessTriggerEvents"); }
-void ProcessAdvisorTriggers(EventQueue&, std::int32_t) { PendingStep("Advisors::ProcessTriggerEvents"); }
-
-void ComputeExpenses() { PendingStep("ColonyEconomy::ComputeExpenses"); }
-void LaunchDisaster(const char*) { PendingStep("DisasterManager::Launch"); }
+void LaunchDisasterGlobal(const char*) { PendingStep("DisasterManager::Launch"); }

@@ -50,15 +50,6 @@ float CornerGap(std::int32_t row, std::int32_t column) {
 
 float Ground(const MapCell& cell) { return static_cast<float>(cell.MAP_TIP_POLJA) * kLevelHeight; }
 
-template <class Visit>
-void ForFootprintCells(const Footprint& footprint, std::int32_t row, std::int32_t column, Visit visit) {
-  for (std::int32_t i = row; i < row + footprint.rows; ++i) {
-    for (std::int32_t k = column; k < column + footprint.columns; ++k) {
-      if (MapCell* cell = CellAt(i, k)) visit(*cell, i, k);
-    }
-  }
-}
-
 void Play2D(const char* name) {
   if (GameSoundManager != nullptr) GameSoundManager->Play2D(name, 0, -1, 0, GUID_NULL, 1);
 }
@@ -87,19 +78,19 @@ void SpawnRemovalEffects(const BuildingType& type, const MapCell& anchor, std::i
   SpawnEffect(9, amount, -1, centre.x, ground, centre.z, 1.0f);
   const float lift = type.height * 0.03f;
   const float top = type.height * 0.8f - 3.0f;
-  ForFootprintCells(BuildingFootprint(type, anchor.MAP_ROTIRAN), row, column,
-                    [&](MapCell&, std::int32_t r, std::int32_t c) {
-                      const float cx = static_cast<float>(c) * kCellSize, cz = static_cast<float>(r) * kCellSize;
-                      SpawnEffect(7, 0, -1, cx + 1.5f, ground + lift + 1.5f, cz + 1.5f, 1.0f);
-                      if (top > 6.0f) {
-                        float y = 6.0f;
-                        for (int n = 0; y < top && n < kMaxDebrisPerCell; ++n, y += kDebrisStep) {
-                          if (platform::rand() % 100 < kDebrisPercent)
-                            SpawnEffect(7, 0, -1, cx + 3.0f, ground + lift + y, cz + 3.0f, 1.0f);
-                        }
-                      }
-                      SpawnRuin(cx, ground, cz);
-                    });
+  ForEachFootprintCell(BuildingFootprint(type, anchor.MAP_ROTIRAN), row, column,
+                       [&](MapCell&, std::int32_t r, std::int32_t c) {
+                         const float cx = static_cast<float>(c) * kCellSize, cz = static_cast<float>(r) * kCellSize;
+                         SpawnEffect(7, 0, -1, cx + 1.5f, ground + lift + 1.5f, cz + 1.5f, 1.0f);
+                         if (top > 6.0f) {
+                           float y = 6.0f;
+                           for (int n = 0; y < top && n < kMaxDebrisPerCell; ++n, y += kDebrisStep) {
+                             if (platform::rand() % 100 < kDebrisPercent)
+                               SpawnEffect(7, 0, -1, cx + 3.0f, ground + lift + y, cz + 3.0f, 1.0f);
+                           }
+                         }
+                         SpawnRuin(cx, ground, cz);
+                       });
 }
 
 // Demolition (`demolish`) and destruction: the same but for the visibility condition,
@@ -209,14 +200,14 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
   s.funds -= cost;
 
   const Footprint footprint = BuildingFootprint(t, rotation);
-  ForFootprintCells(footprint, row, column, [&](MapCell& cell, std::int32_t i, std::int32_t k) {
+  ForEachFootprintCell(footprint, row, column, [&](MapCell& cell, std::int32_t i, std::int32_t k) {
     if (cell.typeIndex >= 0 && cell.MAP_ID_POSTAVLJENIH != id && ValidType(cell.typeIndex) &&
         BuildingTypes[cell.typeIndex]->flags.buildOver != 0) {
       RemoveBuildingWithNetwork(i, k);
     }
   });
 
-  ForFootprintCells(footprint, row, column, [&](MapCell& cell, std::int32_t, std::int32_t) {
+  ForEachFootprintCell(footprint, row, column, [&](MapCell& cell, std::int32_t, std::int32_t) {
     cell.typeIndex = type;
     cell.MAP_ID = t.id;
     cell.MAP_ID_POSTAVLJENIH = id;
@@ -232,7 +223,7 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
   if (!AppendPlacementRecord(t, PlacementRecord{column, row})) {
     // Without memory for its record the building cannot stand: its cells are cleared and
     // its cost given back.
-    ForFootprintCells(footprint, row, column, [](MapCell&, std::int32_t i, std::int32_t k) { ResetMapCell(i, k); });
+    ForEachFootprintCell(footprint, row, column, [](MapCell&, std::int32_t i, std::int32_t k) { ResetMapCell(i, k); });
     if (Terrain != nullptr) UpdateCellLevels(*Terrain);
     s.funds += cost;
     return kPlacementInvalid;
@@ -255,6 +246,14 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
 void DemolishBuilding(std::int32_t row, std::int32_t column) { TakeDownBuilding(row, column, true); }
 
 void DestroyBuilding(std::int32_t row, std::int32_t column) { TakeDownBuilding(row, column, false); }
+
+void DestroyRandomBuildingOfType(std::int32_t typeId) {
+  const std::int32_t type = FindBuildingTypeById(typeId);
+  if (!ValidType(type) || BuildingTypes[type]->placedCount <= 0) return;
+  const BuildingType& placed = *BuildingTypes[type];
+  const PlacementRecord& place = placed.placedPositions[platform::rand() % placed.placedCount];
+  DestroyBuilding(place.row, place.column);
+}
 
 void RemoveBuildingWithNetwork(std::int32_t row, std::int32_t column) {
   MapCell* cell = CellAt(row, column);
@@ -317,8 +316,8 @@ void RemoveBuildingFromMap(std::int32_t row, std::int32_t column) {
       const Footprint footprint =
           BuildingFootprint(type, CellAt(building.anchorRow, building.anchorColumn)->MAP_ROTIRAN);
       ErasePlacementRecord(type, building.record);
-      ForFootprintCells(footprint, building.anchorRow, building.anchorColumn,
-                        [](MapCell&, std::int32_t i, std::int32_t k) { ResetMapCell(i, k); });
+      ForEachFootprintCell(footprint, building.anchorRow, building.anchorColumn,
+                           [](MapCell&, std::int32_t i, std::int32_t k) { ResetMapCell(i, k); });
     } else {
       ResetMapCell(row, column);
     }

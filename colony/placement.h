@@ -44,6 +44,9 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
 void DemolishBuilding(std::int32_t row, std::int32_t column);
 // The building covering the cell is destroyed without penalties (event 23 with "0").
 void DestroyBuilding(std::int32_t row, std::int32_t column);
+// One placed building of the type with that [ID], chosen by a random number mod its placed
+// count, destroyed at its anchor; nothing for an id of no type or a type with none placed.
+void DestroyRandomBuildingOfType(std::int32_t typeId);
 
 // Takes down the building covering the cell with its network (the network's working
 // buildings switched off, a working building outside any network by itself), removes it

@@ -55,6 +55,22 @@ inline bool FootprintCovers(std::int32_t anchorRow, std::int32_t anchorColumn, c
          column - anchorColumn < footprint.columns;
 }
 
+// Every cell of the footprint anchored at (row, column) that lies on the map, row by row:
+// visit(cell, row, column); on a map the caller knows exists (MapExists once before a walk
+// over many buildings), or on any map, which is then tested first.
+template <class Visit>
+void ForEachFootprintCellOfExistingMap(const Footprint& footprint, std::int32_t row, std::int32_t column, Visit visit) {
+  for (std::int32_t i = row; i < row + footprint.rows; ++i) {
+    for (std::int32_t k = column; k < column + footprint.columns; ++k) {
+      if (MapCell* cell = CellOfExistingMap(i, k)) visit(*cell, i, k);
+    }
+  }
+}
+template <class Visit>
+void ForEachFootprintCell(const Footprint& footprint, std::int32_t row, std::int32_t column, Visit visit) {
+  if (MapExists()) ForEachFootprintCellOfExistingMap(footprint, row, column, visit);
+}
+
 // The list of a type's placement records is an owned array of exactly placedCount
 // entries, replaced by one a record longer or shorter on every change; an empty list has
 // no array. New records go at the end, a removed record's place closes up.

@@ -208,6 +208,56 @@ std::uint32_t Emblem(const TextureRecipe& r, int number, int px, int py) {
   return Visible(out);
 }
 
+// Distance from the point to the segment (ax, ay)-(bx, by).
+double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double t = Clamp01(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy));
+  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+// A speaker's head and shoulders on a round plate, black (transparent) around it; the
+// frames of a loop open the mouth by turns, and one of them blinks. The palette: plate
+// dark and light, skin, hair, suit, features.
+std::uint32_t Portrait(const TextureRecipe& r, int number, int px, int py) {
+  const double centre = r.size / 2.0, radius = r.size * 0.48;
+  const double x = (px + 0.5 - centre) / radius, y = (py + 0.5 - centre) / radius;
+  if (std::hypot(x, y) > 1.0) return 0;
+  auto colour = [&r](size_t i) { return r.palette[i % r.palette.size()]; };
+  static constexpr double kMouth[] = {0.0, 0.6, 1.0, 0.3, 0.8, 0.1, 0.5, 0.9};
+  const int frame = (number - r.first) % 8;
+  const double open = kMouth[frame];
+  const bool blink = frame == 5;
+  std::uint32_t out = MixColours(colour(1), colour(0), Clamp01((y + 1) / 2));
+  if (std::hypot(x, y) > 0.93) out = MixColours(colour(4), 0xFFFFFFu, 0.3);
+  const double shade = Clamp01(0.5 + 0.6 * x);
+  if (InsideEllipse(x, y, 0, 1.0, 0.78, 0.45)) {
+    out = MixColours(colour(4), 0x000000u, 0.35 * shade);
+    if (std::fabs(x) < 0.2 && y < 0.7) out = MixColours(colour(4), 0xFFFFFFu, 0.35);  // the collar
+  }
+  if (std::fabs(x) < 0.13 && y > 0.3 && y < 0.68) out = MixColours(colour(2), 0x000000u, 0.25);
+  if (InsideEllipse(x, y, 0, -0.18, 0.47, 0.56)) out = colour(3);
+  if (InsideEllipse(x, y, 0, -0.06, 0.34, 0.44)) {
+    out = MixColours(colour(2), 0x000000u, 0.22 * shade);
+    if (InsideEllipse(x, y, 0, -0.46, 0.4, 0.2) && y < -0.33) out = colour(3);  // the fringe
+    for (double side : {-1.0, 1.0}) {
+      const double ex = 0.13 * side, ey = -0.1;
+      if (blink) {
+        if (std::fabs(y - ey) < 0.012 && std::fabs(x - ex) < 0.07) out = colour(5);
+      } else if (InsideEllipse(x, y, ex, ey, 0.07, 0.045)) {
+        out = InsideEllipse(x, y, ex, ey, 0.032, 0.032) ? colour(5) : 0xF0F0F0u;
+      }
+      if (std::fabs(y - (ey - 0.09)) < 0.014 && std::fabs(x - ex) < 0.08) out = colour(3);  // the brows
+    }
+    if (std::fabs(x) < 0.03 && y > -0.06 && y < 0.08) out = MixColours(out, 0x000000u, 0.15);
+    if (InsideEllipse(x, y, 0, 0.2, 0.11, 0.014 + 0.055 * open))
+      out = open > 0.2 ? MixColours(colour(5), 0x300000u, 0.5) : MixColours(colour(2), 0x600000u, 0.5);
+  }
+  // The headset: an earpiece and the microphone's arm towards the mouth.
+  if (InsideEllipse(x, y, 0.36, -0.06, 0.07, 0.11) || SegmentDistance(x, y, 0.36, 0.0, 0.13, 0.22) < 0.018)
+    out = 0x303840u;
+  return Visible(out);
+}
+
 // The mouse pointer: an arrow with its tip at the top left corner, its first palette
 // colour as the rim and its second inside, on the colour key.
 bool OnArrow(double u, double v) {
@@ -229,7 +279,7 @@ bool ParseColour(const std::string& word, std::uint32_t& colour) {
 }
 
 bool KnownStyle(const std::string& style) {
-  for (const char* known : {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "pointer"})
+  for (const char* known : {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "portrait", "pointer"})
     if (style == known) return true;
   return false;
 }
@@ -344,6 +394,8 @@ TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
       std::uint32_t colour;
       if (r.style == "emblem") {
         colour = Emblem(r, number, px, py);
+      } else if (r.style == "portrait") {
+        colour = Portrait(r, number, px, py);
       } else if (r.style == "pointer") {
         colour = Pointer(r, px, py);
       } else if (r.style == "caustic") {

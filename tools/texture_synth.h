@@ -7,7 +7,8 @@
 //   files PATTERN [FIRST LAST]  file names; PATTERN holds one "%d" or "%02d" for the number
 //   folder NAME                 game-folder sub-folder ("land_graphics" unless given)
 //   size N                      width and height in pixels (8 to 1024)
-//   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem or
+//   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem,
+//                               portrait (a speaker's face; eight frames that talk) or
 //                               pointer (the mouse cursor: an arrow on the colour key)
 //   palette RRGGBB ...          colour stops from dark to light (at least two)
 //   frequency N                 features across the tile (1 to 64)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/screen_drawing.h"
 #include "platform/gfx/d3d8.h"
 
 class BitmapFont;
@@ -56,16 +57,6 @@ extern std::int32_t ActiveMenuId;
 extern char PendingTooltip[kTooltipSize];
 // The last row given by Menu::GetListRow.
 extern char ListRowText[kListRowSize];
-
-// The pre-transformed vertex of every 2-D quad: screen position, two colours, one texture
-// pair (32 bytes).
-struct UiVertex {
-  float x, y, z, rhw;
-  D3DCOLOR diffuse, specular;
-  float u, v;
-};
-constexpr DWORD kUiVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;  // 0x1C4
-constexpr UINT kUiVertexSize = sizeof(UiVertex);
 
 class UiElement {
  public:
@@ -232,11 +223,6 @@ void ReleaseUiTextures();
 void FreeUiTextureCache();
 // Entries that hold a texture.
 std::int32_t CountLoadedUiTextures();
-
-// The states of pictures drawn on the screen over everything (menus, the mouse cursor):
-// software processing, no fog, no lighting, blended by the texture's alpha, clamped at the
-// edges, and drawn whatever the depth.
-void SetScreenPictureStates(IDirect3DDevice8* device);
 
 // Writes one quad of the given pixel rectangle, colour and texture span into the quad
 // buffer (its corners half a pixel up and left, on the texel grid of a picture the size

@@ -8,6 +8,7 @@
 #include "app/core/options.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/messages.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
@@ -112,26 +113,11 @@ constexpr GameSpeedButton kGameSpeedButtons[] = {{"gamespeed_0", 100000000.0f},
 
 }  // namespace
 
-void SetScreenPictureStates(IDirect3DDevice8* device) {
-  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TRUE);
-  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-}
-
 void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
   if (device == nullptr || state <= kMenuHidden) return;
   if (!loaded) LoadTextures(device);
 
-  SetScreenPictureStates(device);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  BeginScreenDrawing(device);
 
   // The background: the whole image, or a minimised menu's edge strip of it.
   const float width = static_cast<float>(UiScreenWidth), height = static_cast<float>(UiScreenHeight);
@@ -155,14 +141,7 @@ void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFon
     b->Draw(device, x, y);
   }
 
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, FALSE);
+  EndScreenDrawing(device);
 
   if (minimised) return;
   if (enableTooltipText) DrawTooltip(font);
@@ -221,7 +200,11 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
   // levels, and the chosen mission and sandbox lit.
   for (const GameSpeedButton& speed : kGameSpeedButtons)
     if (Named(*this, speed.name) && ColonyState.gameSpeed == speed.millisecondsPerDay) image = onImage;
-  // Here the two views of the comments log lit.
+  // The view of the comments log in force lit.
+  if ((Named(*this, "comments_summary") && Comments.orderFlag == kLogByPendingCount) ||
+      (Named(*this, "comments_latest") && Comments.orderFlag == kLogInQueueOrder)) {
+    if (onImage != nullptr) image = onImage;
+  }
   struct Toggle {
     const char* name;
     std::int32_t on;

@@ -32,6 +32,10 @@ bool SpawnBuildingProjectile(const char*, std::int32_t, std::int32_t, const Proj
   PendingStep("TerrainObjectManager::SpawnByModelName");
   return false;
 }
+bool SpawnArrivingObject(const char*, const std::function<ObjectArrival()>&) {
+  PendingStep("TerrainObjectManager::SpawnByModelName");
+  return false;
+}
 void SpawnEffect(std::int32_t, std::int32_t, std::int32_t, float, float, float, float) {
   PendingStep("GameApp::SpawnEffect");
 }

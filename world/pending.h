@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
@@ -53,6 +54,19 @@ struct ProjectileLaunch {
 // cell and launched; false when no such object can be made.
 bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int32_t column,
                              const ProjectileLaunch& launch);
+
+// Where a terrain object arriving from outside the map is put, how it moves and where it
+// heads.
+struct ObjectArrival {
+  D3DXVECTOR3 position;
+  D3DXVECTOR3 move;
+  float heading;
+  float tilt;
+};
+// A terrain object of the model made at cell (0, 0) (TerrainObjectManager's spawn by
+// model name); when one is made, `arrival` is asked for its place (drawing its random
+// numbers then) and its world matrix follows. False when none is made.
+bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArrival()>& arrival);
 
 // An effect started at a point (GameApp's one way to start one): sparks (2), an explosion
 // sprite (7), a bubble column (8), smoke (9) or an air explosion (10); `count` and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/window/window_handles.h"
 
@@ -28,13 +29,11 @@ D3DMATRIX IdentityMatrix() {
 }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
+  // Each row of the product is the rows of b weighted by that row of a.
+  D3DMATRIX r;
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
+    for (int j = 0; j < 4; ++j)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
   return r;
 }
 
@@ -237,6 +236,7 @@ void DeviceCore::ApplyDefaultStates() {
   for (UINT i = 0; i < kStreamCount; ++i) SetBoundStream(i, nullptr);
   SetBoundIndices(nullptr);
   state_ = s;
+  layout_ = LayoutOf(state_.vertexShader);
   TouchAll();
 }
 
@@ -325,7 +325,7 @@ HRESULT DeviceCore::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceCore::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* image) {
-  auto* surface = dynamic_cast<Surface*>(image);
+  auto* surface = OwnObject<Surface>(image);
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   const SurfaceData& data = surface->Data();
   // The cursor image must be 32-bit ARGB and its hot spot inside it.
@@ -454,26 +454,203 @@ void DeviceCore::TouchAll() {
   for (auto& v : versions_) v = changes_;
 }
 
+namespace {
+// The part of the pipeline a render state reaches; Render alone for the states no
+// backend reads.
+DeviceCore::Group RenderStateGroup(DWORD state) {
+  using Group = DeviceCore::Group;
+  switch (state) {
+    case D3DRS_VERTEXBLEND:
+    case D3DRS_LIGHTING:
+    case D3DRS_SPECULARENABLE:
+    case D3DRS_LOCALVIEWER:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_FOGVERTEXMODE:
+    case D3DRS_RANGEFOGENABLE:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_POINTSPRITEENABLE:
+    case D3DRS_POINTSCALEENABLE:
+      return Group::RenderProgram;
+    case D3DRS_ZENABLE:
+    case D3DRS_ZWRITEENABLE:
+    case D3DRS_ZFUNC:
+    case D3DRS_FILLMODE:
+    case D3DRS_CULLMODE:
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+    case D3DRS_BLENDOP:
+    case D3DRS_DITHERENABLE:
+    case D3DRS_COLORWRITEENABLE:
+      return Group::RenderRaster;
+    case D3DRS_AMBIENT:
+      return Group::Ambient;
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_FOGDENSITY:
+      return Group::FogRange;
+    case D3DRS_FOGCOLOR:
+      return Group::FogColor;
+    case D3DRS_POINTSIZE:
+    case D3DRS_POINTSIZE_MIN:
+    case D3DRS_POINTSIZE_MAX:
+    case D3DRS_POINTSCALE_A:
+    case D3DRS_POINTSCALE_B:
+    case D3DRS_POINTSCALE_C:
+      return Group::Points;
+    case D3DRS_TEXTUREFACTOR:
+      return Group::TextureFactor;
+    case D3DRS_ALPHAREF:
+      return Group::AlphaRef;
+    case D3DRS_TWEENFACTOR:
+      return Group::Tween;
+    default:
+      return Group::Render;
+  }
+}
+
+bool StageProgramState(DWORD type) {
+  switch (type) {
+    case D3DTSS_COLOROP:
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAOP:
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2:
+    case D3DTSS_TEXCOORDINDEX:
+    case D3DTSS_TEXTURETRANSFORMFLAGS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+D3DLIGHT8 DefaultLight() {
+  // Direct3D's light for an index enabled before it was set: white, directional, down +z.
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 0};
+  light.Direction = {0, 0, 1};
+  return light;
+}
+}  // namespace
+
+void DeviceCore::ChangeRender(DWORD state, DWORD value) {
+  if (state_.render[state] == value) return;
+  state_.render[state] = value;
+  Touch(Group::Render);
+  Group part = RenderStateGroup(state);
+  if (part != Group::Render) Touch(part);
+}
+
+void DeviceCore::ChangeStage(DWORD stage, DWORD type, DWORD value) {
+  if (state_.stage[stage][type] == value) return;
+  state_.stage[stage][type] = value;
+  Touch(Group::Stage);
+  if (StageProgramState(type)) Touch(Group::StageProgram);
+}
+
+void DeviceCore::ChangeMatrix(D3DMATRIX& target, const D3DMATRIX& value, Group group) {
+  if (SameBytes(target, value)) return;
+  target = value;
+  Touch(group);
+}
+
+void DeviceCore::ChangeViewport(const D3DVIEWPORT8& value) {
+  if (SameBytes(state_.viewport, value)) return;
+  state_.viewport = value;
+  Touch(Group::Viewport);
+}
+
+void DeviceCore::ChangeMaterial(const D3DMATERIAL8& value) {
+  if (SameBytes(state_.material, value)) return;
+  state_.material = value;
+  Touch(Group::Material);
+}
+
+void DeviceCore::ChangeLight(DWORD index, const D3DLIGHT8& value) {
+  auto it = state_.lights.find(index);
+  if (it != state_.lights.end() && SameBytes(it->second.light, value)) return;
+  const bool kindChanged = it != state_.lights.end() && it->second.enabled && it->second.light.Type != value.Type;
+  state_.lights.Edit(index).light = value;
+  Touch(Group::Lights);
+  if (kindChanged) Touch(Group::LightSet);
+}
+
+void DeviceCore::ChangeLightEnable(DWORD index, bool enable) {
+  auto it = state_.lights.find(index);
+  const bool known = it != state_.lights.end();
+  if (known && it->second.enabled == enable) return;
+  LightSlot& slot = state_.lights.Edit(index);
+  if (!known) slot.light = DefaultLight();
+  const bool wasEnabled = slot.enabled;
+  slot.enabled = enable;
+  Touch(Group::Lights);
+  if (wasEnabled != enable) Touch(Group::LightSet);
+}
+
+void DeviceCore::ChangeTexture(DWORD stage, Texture* texture) {
+  Texture* old = state_.textures[stage];
+  if (old == texture) return;
+  SetBoundTexture(stage, texture);
+  Touch(Group::Textures);
+  if ((old == nullptr) != (texture == nullptr)) Touch(Group::TextureSlots);
+}
+
+void DeviceCore::ChangeStream(UINT stream, VertexBuffer* buffer, UINT stride) {
+  StreamBinding& b = state_.streams[stream];
+  if (b.buffer == buffer && b.stride == stride) return;
+  SetBoundStream(stream, buffer);
+  b.stride = stride;
+  Touch(Group::Streams);
+}
+
+void DeviceCore::ChangeIndices(IndexBuffer* indices, UINT baseVertex) {
+  if (state_.indices == indices && state_.baseVertex == baseVertex) return;
+  SetBoundIndices(indices);
+  state_.baseVertex = baseVertex;
+  Touch(Group::Indices);
+}
+
+void DeviceCore::ChangeShader(DWORD handle) {
+  if (state_.vertexShader == handle) return;
+  state_.vertexShader = handle;
+  layout_ = LayoutOf(handle);
+  Touch(Group::Shader);
+}
+
 HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (matrix == nullptr) return D3DERR_INVALIDCALL;
   switch (state) {
     case D3DTS_WORLD:
-      state_.world = *matrix;
-      Record(Group::World, [](StateMask& m) { m.world = true; });
+      ChangeMatrix(state_.world, *matrix, Group::World);
+      Record([](StateMask& m) { m.world = true; });
       break;
     case D3DTS_VIEW:
-      state_.view = *matrix;
-      Record(Group::View, [](StateMask& m) { m.view = true; });
+      ChangeMatrix(state_.view, *matrix, Group::View);
+      Record([](StateMask& m) { m.view = true; });
       break;
     case D3DTS_PROJECTION:
-      state_.projection = *matrix;
-      Record(Group::Projection, [](StateMask& m) { m.projection = true; });
+      ChangeMatrix(state_.projection, *matrix, Group::Projection);
+      Record([](StateMask& m) { m.projection = true; });
       break;
     case D3DTS_TEXTURE0:
     case D3DTS_TEXTURE1: {
       DWORD i = state - D3DTS_TEXTURE0;
-      state_.textureMatrix[i] = *matrix;
-      Record(Group::TextureMatrix, [i](StateMask& m) { m.textureMatrix.set(i); });
+      ChangeMatrix(state_.textureMatrix[i], *matrix, Group::TextureMatrix);
+      Record([i](StateMask& m) { m.textureMatrix.set(i); });
       break;
     }
     default:
@@ -508,8 +685,8 @@ HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* viewport) {
   if (viewport == nullptr || viewport->X + viewport->Width > params_.BackBufferWidth ||
       viewport->Y + viewport->Height > params_.BackBufferHeight)
     return D3DERR_INVALIDCALL;
-  state_.viewport = *viewport;
-  Record(Group::Viewport, [](StateMask& m) { m.viewport = true; });
+  ChangeViewport(*viewport);
+  Record([](StateMask& m) { m.viewport = true; });
   return D3D_OK;
 }
 
@@ -521,8 +698,8 @@ HRESULT DeviceCore::GetViewport(D3DVIEWPORT8* viewport) {
 
 HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
   if (material == nullptr) return D3DERR_INVALIDCALL;
-  state_.material = *material;
-  Record(Group::Material, [](StateMask& m) { m.material = true; });
+  ChangeMaterial(*material);
+  Record([](StateMask& m) { m.material = true; });
   return D3D_OK;
 }
 
@@ -534,8 +711,8 @@ HRESULT DeviceCore::GetMaterial(D3DMATERIAL8* material) {
 
 HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
-  state_.lights[index].light = *light;
-  Record(Group::Lights, [index](StateMask& m) { m.lights[index].first = true; });
+  ChangeLight(index, *light);
+  Record([index](StateMask& m) { m.lights[index].first = true; });
   return D3D_OK;
 }
 
@@ -547,18 +724,8 @@ HRESULT DeviceCore::GetLight(DWORD index, D3DLIGHT8* light) {
 }
 
 HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
-  auto it = state_.lights.find(index);
-  if (it == state_.lights.end()) {
-    // Enabling a light that was never set gives it Direct3D's default: a white
-    // directional light pointing down +z.
-    LightSlot slot;
-    slot.light.Type = D3DLIGHT_DIRECTIONAL;
-    slot.light.Diffuse = {1, 1, 1, 0};
-    slot.light.Direction = {0, 0, 1};
-    it = state_.lights.emplace(index, slot).first;
-  }
-  it->second.enabled = enable != 0;
-  Record(Group::Lights, [index](StateMask& m) { m.lights[index].second = true; });
+  ChangeLightEnable(index, enable != 0);
+  Record([index](StateMask& m) { m.lights[index].second = true; });
   return D3D_OK;
 }
 
@@ -578,8 +745,8 @@ HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   } else if (state == D3DRS_SOFTWAREVERTEXPROCESSING) {
     value = value != 0 ? TRUE : FALSE;
   }
-  state_.render[state] = value;
-  Record(Group::Render, [state](StateMask& m) { m.render.set(state); });
+  ChangeRender(state, value);
+  Record([state](StateMask& m) { m.render.set(state); });
   return D3D_OK;
 }
 
@@ -594,8 +761,8 @@ HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
   // fewer stages than the caller asks for.
   if (type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
   if (stage >= kTextureStageCount) return D3D_OK;
-  state_.stage[stage][type] = value;
-  Record(Group::Stage, [stage, type](StateMask& m) { m.stage[stage].set(type); });
+  ChangeStage(stage, type, value);
+  Record([stage, type](StateMask& m) { m.stage[stage].set(type); });
   return D3D_OK;
 }
 
@@ -631,10 +798,10 @@ void DeviceCore::SetBoundIndices(IndexBuffer* indices) {
 
 HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (stage >= kTextureStageCount) return texture == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
-  Texture* t = texture == nullptr ? nullptr : dynamic_cast<Texture*>(texture);
+  Texture* t = OwnObject<Texture>(texture);
   if (texture != nullptr && (t == nullptr || &t->Device() != this)) return D3DERR_INVALIDCALL;
-  SetBoundTexture(stage, t);
-  Record(Group::Textures, [stage](StateMask& m) { m.textures.set(stage); });
+  ChangeTexture(stage, t);
+  Record([stage](StateMask& m) { m.textures.set(stage); });
   return D3D_OK;
 }
 
@@ -652,11 +819,10 @@ HRESULT DeviceCore::ValidateDevice(DWORD* passes) {
 
 HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   if (stream >= kStreamCount) return D3DERR_INVALIDCALL;
-  auto* b = buffer == nullptr ? nullptr : dynamic_cast<VertexBuffer*>(buffer);
+  auto* b = OwnObject<VertexBuffer>(buffer);
   if (buffer != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
-  SetBoundStream(stream, b);
-  state_.streams[stream].stride = stride;
-  Record(Group::Streams, [](StateMask& m) { m.streams = true; });
+  ChangeStream(stream, b, stride);
+  Record([](StateMask& m) { m.streams = true; });
   return D3D_OK;
 }
 
@@ -669,11 +835,10 @@ HRESULT DeviceCore::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer
 }
 
 HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
-  auto* b = indices == nullptr ? nullptr : dynamic_cast<IndexBuffer*>(indices);
+  auto* b = OwnObject<IndexBuffer>(indices);
   if (indices != nullptr && b == nullptr) return D3DERR_INVALIDCALL;
-  SetBoundIndices(b);
-  state_.baseVertex = baseVertexIndex;
-  Record(Group::Indices, [](StateMask& m) { m.indices = true; });
+  ChangeIndices(b, baseVertexIndex);
+  Record([](StateMask& m) { m.indices = true; });
   return D3D_OK;
 }
 
@@ -700,8 +865,8 @@ HRESULT DeviceCore::CreateVertexShader(const DWORD* declaration, const DWORD* fu
 
 HRESULT DeviceCore::SetVertexShader(DWORD handle) {
   if ((handle & 1u) && shaders_.count(handle) == 0) return D3DERR_INVALIDCALL;
-  state_.vertexShader = handle;
-  Record(Group::Shader, [](StateMask& m) { m.vertexShader = true; });
+  ChangeShader(handle);
+  Record([](StateMask& m) { m.vertexShader = true; });
   return D3D_OK;
 }
 
@@ -712,14 +877,14 @@ HRESULT DeviceCore::GetVertexShader(DWORD* handle) {
 }
 
 HRESULT DeviceCore::DeleteVertexShader(DWORD handle) {
-  if (shaders_.erase(handle) == 0) return D3DERR_INVALIDCALL;
+  if (shaders_.count(handle) == 0) return D3DERR_INVALIDCALL;
+  if (state_.vertexShader == handle) ChangeShader(0);
+  shaders_.erase(handle);
   ObjectDestroyed(nullptr, ObjectKind::VertexShader);
-  if (state_.vertexShader == handle) state_.vertexShader = 0;
   return D3D_OK;
 }
 
-const VertexLayout* DeviceCore::CurrentLayout() const {
-  DWORD h = state_.vertexShader;
+const VertexLayout* DeviceCore::LayoutOf(DWORD h) const {
   if (h & 1u) {
     auto it = shaders_.find(h);
     return it == shaders_.end() ? nullptr : &it->second;
@@ -767,8 +932,8 @@ void DeviceCore::CaptureInto(StateBlock& block) {
   for (auto& [index, which] : m.lights) {
     auto it = state_.lights.find(index);
     if (it == state_.lights.end()) continue;
-    if (which.first) v.lights[index].light = it->second.light;
-    if (which.second) v.lights[index].enabled = it->second.enabled;
+    if (which.first) v.lights.Edit(index).light = it->second.light;
+    if (which.second) v.lights.Edit(index).enabled = it->second.enabled;
   }
   if (m.vertexShader) v.vertexShader = state_.vertexShader;
   if (m.streams) {
@@ -815,7 +980,7 @@ HRESULT DeviceCore::CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token) {
   m.textures.set();
   m.textureMatrix.set();
   m.world = m.view = m.projection = m.viewport = m.material = true;
-  for (auto& [index, slot] : state_.lights) m.lights[index] = {true, true};
+  for (const auto& [index, slot] : state_.lights) m.lights[index] = {true, true};
   m.vertexShader = m.streams = m.indices = true;
   CaptureInto(*block);
   DWORD t = nextBlock_++;
@@ -832,41 +997,35 @@ HRESULT DeviceCore::CaptureStateBlock(DWORD token) {
   return D3D_OK;
 }
 
+// Applying a block changes only the states whose values differ from the block's.
 HRESULT DeviceCore::ApplyStateBlock(DWORD token) {
   auto it = blocks_.find(token);
   if (it == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
-  TouchAll();
   const StateMask& m = it->second->mask;
   const DeviceState& v = it->second->values;
   for (DWORD i = 0; i < kRenderStateCount; ++i)
-    if (m.render[i]) state_.render[i] = v.render[i];
+    if (m.render[i]) ChangeRender(i, v.render[i]);
   for (DWORD s = 0; s < kTextureStageCount; ++s) {
     for (DWORD i = 0; i < kTextureStageStateCount; ++i)
-      if (m.stage[s][i]) state_.stage[s][i] = v.stage[s][i];
-    if (m.textureMatrix[s]) state_.textureMatrix[s] = v.textureMatrix[s];
-    if (m.textures[s]) SetBoundTexture(s, v.textures[s]);
+      if (m.stage[s][i]) ChangeStage(s, i, v.stage[s][i]);
+    if (m.textureMatrix[s]) ChangeMatrix(state_.textureMatrix[s], v.textureMatrix[s], Group::TextureMatrix);
+    if (m.textures[s]) ChangeTexture(s, v.textures[s]);
   }
-  if (m.world) state_.world = v.world;
-  if (m.view) state_.view = v.view;
-  if (m.projection) state_.projection = v.projection;
-  if (m.viewport) state_.viewport = v.viewport;
-  if (m.material) state_.material = v.material;
+  if (m.world) ChangeMatrix(state_.world, v.world, Group::World);
+  if (m.view) ChangeMatrix(state_.view, v.view, Group::View);
+  if (m.projection) ChangeMatrix(state_.projection, v.projection, Group::Projection);
+  if (m.viewport) ChangeViewport(v.viewport);
+  if (m.material) ChangeMaterial(v.material);
   for (auto& [index, which] : m.lights) {
     auto vit = v.lights.find(index);
     if (vit == v.lights.end()) continue;
-    if (which.first) state_.lights[index].light = vit->second.light;
-    if (which.second) state_.lights[index].enabled = vit->second.enabled;
+    if (which.first) ChangeLight(index, vit->second.light);
+    if (which.second) ChangeLightEnable(index, vit->second.enabled);
   }
-  if (m.vertexShader) state_.vertexShader = v.vertexShader;
+  if (m.vertexShader) ChangeShader(v.vertexShader);
   if (m.streams)
-    for (UINT i = 0; i < kStreamCount; ++i) {
-      SetBoundStream(i, v.streams[i].buffer);
-      state_.streams[i].stride = v.streams[i].stride;
-    }
-  if (m.indices) {
-    SetBoundIndices(v.indices);
-    state_.baseVertex = v.baseVertex;
-  }
+    for (UINT i = 0; i < kStreamCount; ++i) ChangeStream(i, v.streams[i].buffer, v.streams[i].stride);
+  if (m.indices) ChangeIndices(v.indices, v.baseVertex);
   return D3D_OK;
 }
 
@@ -883,19 +1042,28 @@ HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
 
 bool DeviceCore::CanDraw() const { return !lost_ && inScene_; }
 
-namespace {
-// Whether every stream the layout reads holds `vertexEnd` vertices.
-bool StreamsHold(const DeviceState& s, const VertexLayout& layout, UINT vertexEnd) {
-  for (const InputSource& in : layout.inputs) {
+// How many vertices every stream the current layout reads holds; -1 when one of them has
+// no buffer or no stride. Worked out again only after the streams or the shader changed.
+std::int64_t DeviceCore::HeldVertices() {
+  if (heldAt_[0] == Version(Group::Streams) && heldAt_[1] == Version(Group::Shader)) return held_;
+  heldAt_ = {Version(Group::Streams), Version(Group::Shader)};
+  held_ = std::numeric_limits<std::int64_t>::max();
+  if (layout_ == nullptr) return held_;
+  for (const InputSource& in : layout_->inputs) {
     if (!in.present) continue;
-    const StreamBinding& b = s.streams[in.stream];
-    if (b.buffer == nullptr || b.stride == 0) return false;
-    size_t need = size_t(vertexEnd == 0 ? 0 : vertexEnd - 1) * b.stride + in.offset + TypeBytes(in.type);
-    if (vertexEnd > 0 && need > b.buffer->Data().bytes.size()) return false;
+    const StreamBinding& b = state_.streams[in.stream];
+    if (b.buffer == nullptr || b.stride == 0) return held_ = -1;
+    const size_t size = b.buffer->Data().bytes.size(), first = size_t(in.offset) + TypeBytes(in.type);
+    held_ = std::min<std::int64_t>(held_, size < first ? 0 : std::int64_t((size - first) / b.stride) + 1);
   }
-  return true;
+  return held_;
 }
-}  // namespace
+
+// Whether every stream the current layout reads holds `vertexEnd` vertices.
+bool DeviceCore::StreamsHold(std::uint64_t vertexEnd) {
+  const std::int64_t held = HeldVertices();
+  return held >= 0 && vertexEnd <= std::uint64_t(held);
+}
 
 HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
@@ -905,7 +1073,7 @@ HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   call.primitiveCount = primitiveCount;
   call.startVertex = startVertex;
   // A draw that would read past a stream's end is refused instead of reading stray memory.
-  if (layout == nullptr || !StreamsHold(state_, *layout, startVertex + call.VertexCount())) return D3DERR_INVALIDCALL;
+  if (layout == nullptr || !StreamsHold(std::uint64_t(startVertex) + call.VertexCount())) return D3DERR_INVALIDCALL;
   if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
   if (CanDraw() && primitiveCount > 0) DoDraw(call);
   return D3D_OK;
@@ -925,20 +1093,12 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   call.startIndex = startIndex;
   call.baseVertex = state_.baseVertex;
   if (layout == nullptr || ib == nullptr) return D3DERR_INVALIDCALL;
-  UINT indexBytes = ib->Format() == D3DFMT_INDEX32 ? 4 : 2;
-  size_t end = (size_t(startIndex) + call.VertexCount()) * indexBytes;
-  if (end > ib->Data().bytes.size()) return D3DERR_INVALIDCALL;
+  const UINT count = call.VertexCount();
+  if (size_t(startIndex) + count > ib->IndexCount()) return D3DERR_INVALIDCALL;
   // Every index must lie in minIndex .. minIndex + numVertices - 1, and those vertices
   // (after the base vertex) inside the streams.
-  const BYTE* data = ib->Data().bytes.data();
-  for (UINT i = 0; i < call.VertexCount(); ++i) {
-    size_t at = (size_t(startIndex) + i) * indexBytes;
-    DWORD index = indexBytes == 2
-                      ? DWORD(data[at] | data[at + 1] << 8)
-                      : DWORD(data[at] | data[at + 1] << 8 | data[at + 2] << 16 | DWORD(data[at + 3]) << 24);
-    if (index < minIndex || index >= minIndex + numVertices) return D3DERR_INVALIDCALL;
-  }
-  if (!StreamsHold(state_, *layout, state_.baseVertex + minIndex + numVertices)) return D3DERR_INVALIDCALL;
+  if (!ib->IndicesWithin(startIndex, count, minIndex, std::uint64_t(minIndex) + numVertices)) return D3DERR_INVALIDCALL;
+  if (!StreamsHold(std::uint64_t(state_.baseVertex) + minIndex + numVertices)) return D3DERR_INVALIDCALL;
   if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
   if (CanDraw() && primitiveCount > 0) DoDraw(call);
   return D3D_OK;
@@ -946,38 +1106,33 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
 
 HRESULT DeviceCore::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount, IDirect3DVertexBuffer8* dest,
                                     DWORD) {
-  auto* out = dynamic_cast<VertexBuffer*>(dest);
+  auto* out = OwnObject<VertexBuffer>(dest);
   const VertexLayout* layout = CurrentLayout();
   if (out == nullptr || layout == nullptr || layout->pretransformed) return D3DERR_INVALIDCALL;
-  DWORD fvf = out->Fvf();
-  VertexLayout outLayout = LayoutFromFvf(fvf);
-  if (!outLayout.pretransformed) return D3DERR_INVALIDCALL;
-  UINT stride = outLayout.fvfStride;
+  const VertexLayout* outLayout = LayoutOf(out->Fvf());
+  if (outLayout == nullptr || !outLayout->pretransformed) return D3DERR_INVALIDCALL;
   std::vector<BYTE>& bytes = out->Data().bytes;
-  if ((size_t(destIndex) + vertexCount) * stride > bytes.size()) return D3DERR_INVALIDCALL;
-  if (!StreamsHold(state_, *layout, srcStartIndex + vertexCount)) return D3DERR_INVALIDCALL;
-  for (UINT i = 0; i < vertexCount; ++i) {
-    ShadedVertex v = ShadeVertex(state_, *layout, srcStartIndex + i);
-    BYTE* p = bytes.data() + size_t(destIndex + i) * stride;
-    float pos[4] = {v.x, v.y, v.z, v.rhw};
-    std::memcpy(p + outLayout[Input::Position].offset, pos, 16);
-    if (outLayout[Input::Diffuse].present) {
-      DWORD c = ArgbFromColor(v.diffuse);
-      std::memcpy(p + outLayout[Input::Diffuse].offset, &c, 4);
-    }
-    if (outLayout[Input::Specular].present) {
-      DWORD c = ArgbFromColor(v.specular);
-      std::memcpy(p + outLayout[Input::Specular].offset, &c, 4);
-    }
-    for (int t = 0; t < 2; ++t) {
-      const InputSource& ts = outLayout[t == 0 ? Input::Tex0 : Input::Tex1];
-      if (ts.present) std::memcpy(p + ts.offset, v.tex[t], 8);
-    }
-  }
+  if ((size_t(destIndex) + vertexCount) * outLayout->fvfStride > bytes.size()) return D3DERR_INVALIDCALL;
+  if (!StreamsHold(std::uint64_t(srcStartIndex) + vertexCount)) return D3DERR_INVALIDCALL;
+  ProcessVertexRange(state_, *layout, srcStartIndex, vertexCount, *outLayout,
+                     bytes.data() + size_t(destIndex) * outLayout->fvfStride);
   out->Data().dirtyFirst = 0;
   out->Data().dirtyLast = static_cast<UINT>(bytes.size());
   ++out->version;
   return D3D_OK;
+}
+
+const LightTable::Map& LightTable::Table() const {
+  static const Map empty;
+  return map_ ? *map_ : empty;
+}
+
+LightSlot& LightTable::Edit(DWORD index) {
+  if (!map_)
+    map_ = std::make_shared<Map>();
+  else if (map_.use_count() > 1)
+    map_ = std::make_shared<Map>(*map_);
+  return (*map_)[index];
 }
 
 }  // namespace gfx

@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/gfx/d3d8.h"
@@ -205,17 +207,56 @@ class VertexBuffer final : public BufferResource<IDirect3DVertexBuffer8> {
   DWORD fvf_;
 };
 
+// The smallest and largest index of every run of indices in an index buffer, kept at two
+// sizes of run, so that the range of any span of indices is known without reading them
+// all. Brought up to date for the bytes a lock covered when the buffer is unlocked.
+class IndexRanges {
+ public:
+  static constexpr size_t kBlock = 64;  // indices a block summarises
+  static constexpr size_t kGroup = 64;  // blocks a group summarises
+  void Reset(size_t indexCount);
+  // Reads the indices of blocks first .. last - 1 again, and their groups.
+  void Update(const BYTE* data, bool wide, size_t firstIndex, size_t lastIndex);
+  // The smallest and largest of indices first .. last - 1 (first < last).
+  void Span(const BYTE* data, bool wide, size_t first, size_t last, DWORD& low, DWORD& high) const;
+
+ private:
+  std::vector<DWORD> blockLow_, blockHigh_, groupLow_, groupHigh_;
+  size_t count_ = 0;
+};
+
 class IndexBuffer final : public BufferResource<IDirect3DIndexBuffer8> {
  public:
-  IndexBuffer(DeviceCore& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-      : BufferResource(device, ObjectKind::IndexBuffer, length, usage, pool), format_(format) {}
+  IndexBuffer(DeviceCore& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+  HRESULT Unlock() override;
   D3DFORMAT Format() const { return format_; }
+  UINT IndexBytes() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+  UINT IndexCount() const { return UINT(data_.bytes.size() / IndexBytes()); }
+  // Whether each of the `count` indices from `start` (all inside the buffer) lies in
+  // low .. high - 1.
+  bool IndicesWithin(UINT start, UINT count, std::uint64_t low, std::uint64_t high);
 
  private:
   D3DFORMAT format_;
+  IndexRanges ranges_;
+  // The index range a lock for writing covers, summarised again at its unlock.
+  size_t lockedFirst_ = 0, lockedLast_ = 0;
+  // The span asked about last and its range, while the contents stay the same.
+  UINT askedStart_ = 0, askedCount_ = 0;
+  DWORD askedLow_ = 0, askedHigh_ = 0;
+  bool asked_ = false;
 };
+
+// The device's own object behind an interface pointer, null for anything else: a look at
+// the dynamic type, which costs less than a dynamic_cast on every state call.
+template <class Object, class Interface>
+Object* OwnObject(Interface* p) {
+  static_assert(std::is_final_v<Object>, "only an exact type can be told by its type id");
+  return p != nullptr && typeid(*p) == typeid(Object) ? static_cast<Object*>(p) : nullptr;
+}
 
 // Where each vertex input comes from: a stream, a byte offset in its vertices and a type.
 enum class Input { Position, Normal, Diffuse, Specular, Tex0, Tex1, Position2, Normal2, PointSize, Count };
@@ -245,6 +286,22 @@ struct LightSlot {
   bool enabled = false;
 };
 
+// The lights by index. Copies share one table until one of them changes it, so that a
+// copy of the device state (a recorded draw, a state block) does not copy the lights.
+class LightTable {
+ public:
+  using Map = std::map<DWORD, LightSlot>;
+  Map::const_iterator begin() const { return Table().begin(); }
+  Map::const_iterator end() const { return Table().end(); }
+  Map::const_iterator find(DWORD index) const { return Table().find(index); }
+  // The slot of `index`, made when missing; the table is first made this copy's own.
+  LightSlot& Edit(DWORD index);
+
+ private:
+  const Map& Table() const;
+  std::shared_ptr<Map> map_;
+};
+
 struct StreamBinding {
   VertexBuffer* buffer = nullptr;
   UINT stride = 0;
@@ -260,7 +317,7 @@ struct DeviceState {
   std::array<D3DMATRIX, kTextureStageCount> textureMatrix{};
   D3DVIEWPORT8 viewport{};
   D3DMATERIAL8 material{};
-  std::map<DWORD, LightSlot> lights;
+  LightTable lights;
   DWORD vertexShader = 0;
   std::array<StreamBinding, kStreamCount> streams{};
   IndexBuffer* indices = nullptr;
@@ -289,19 +346,11 @@ struct DrawCall {
 };
 UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
-// Output of the CPU vertex pipeline for one vertex.
-struct ShadedVertex {
-  float x = 0, y = 0, z = 0, rhw = 1;  // screen position
-  float clip[4] = {0, 0, 0, 1};        // clip-space position
-  D3DCOLORVALUE diffuse{1, 1, 1, 1};
-  D3DCOLORVALUE specular{0, 0, 0, 0};  // alpha holds the vertex fog factor
-  float tex[2][2] = {{0, 0}, {0, 0}};
-  float eyeDistance = 0;  // distance used by fog
-};
-
-// Reads inputs of vertex `index` with the current streams and transforms, lights and fogs
-// it as the fixed-function pipeline does.
-ShadedVertex ShadeVertex(const DeviceState& state, const VertexLayout& layout, UINT index);
+// Transforms, lights and fogs vertices of the current streams as the fixed-function
+// pipeline does, into a pre-transformed layout (ProcessVertices). `state` and `layout`
+// (the source's) must hold every vertex asked for.
+void ProcessVertexRange(const DeviceState& state, const VertexLayout& layout, UINT first, UINT count,
+                        const VertexLayout& outLayout, BYTE* out);
 D3DCOLORVALUE ColorFromArgb(D3DCOLOR c);
 D3DCOLOR ArgbFromColor(const D3DCOLORVALUE& c);
 float FloatOf(DWORD bits);
@@ -379,7 +428,7 @@ class DeviceCore : public IDirect3DDevice8 {
   static D3DCAPS8 CommonCaps();
   const DeviceState& State() const { return state_; }
   // The layout of the current vertex shader or vertex format; null when unknown.
-  const VertexLayout* CurrentLayout() const;
+  const VertexLayout* CurrentLayout() const { return layout_; }
   const D3DPRESENT_PARAMETERS& PresentParams() const { return params_; }
   DWORD BehaviorFlags() const { return behavior_; }
   HWND FocusWindow() const { return focus_; }
@@ -389,9 +438,11 @@ class DeviceCore : public IDirect3DDevice8 {
   const SurfaceData& CursorImage() const { return cursorImage_; }
   bool InScene() const { return inScene_; }
   bool Lost() const { return lost_; }
-  // Grows with every state change, so a backend can skip work when nothing changed.
+  // Grows with every state change, so a backend can skip work when nothing changed. A
+  // state set to the value it has is no change.
   std::uint64_t ChangeCount() const { return changes_; }
-  // The change count at the last change of one group of states.
+  // The change count at the last change of one group of states. The finer groups say
+  // which part of the pipeline a change reaches.
   enum class Group {
     World,
     View,
@@ -399,10 +450,23 @@ class DeviceCore : public IDirect3DDevice8 {
     TextureMatrix,
     Viewport,
     Material,
-    Lights,
-    Render,
-    Stage,
-    Textures,
+    Lights,         // any light or its enable
+    LightSet,       // which lights are enabled, and their kinds
+    Render,         // any render state
+    RenderProgram,  // the states that choose the vertex and pixel processing (lighting, fog modes, alpha test, ...)
+    RenderRaster,   // depth, culling, blending, dithering, colour writes
+    // The numbers the processing reads, one group for each uniform they go to.
+    Ambient,
+    FogRange,  // start, end, density
+    FogColor,
+    Points,  // size, its bounds and the scale factors
+    TextureFactor,
+    AlphaRef,
+    Tween,
+    Stage,         // any texture stage state
+    StageProgram,  // the stages' operations and arguments, coordinate indices and transform flags
+    Textures,      // any texture binding
+    TextureSlots,  // which stages hold a texture
     Streams,
     Indices,
     Shader,
@@ -441,11 +505,26 @@ class DeviceCore : public IDirect3DDevice8 {
     DeviceState values;
   };
   template <class Mark>
-  void Record(Group group, Mark&& mark) {
-    versions_[static_cast<size_t>(group)] = ++changes_;
+  void Record(Mark&& mark) {
     if (recording_) mark(recording_->mask);
   }
+  void Touch(Group group) { versions_[static_cast<size_t>(group)] = ++changes_; }
   void TouchAll();
+  // Each sets one state and marks its groups changed, unless it has that value already.
+  void ChangeRender(DWORD state, DWORD value);
+  void ChangeStage(DWORD stage, DWORD type, DWORD value);
+  void ChangeMatrix(D3DMATRIX& target, const D3DMATRIX& value, Group group);
+  void ChangeViewport(const D3DVIEWPORT8& value);
+  void ChangeMaterial(const D3DMATERIAL8& value);
+  void ChangeLight(DWORD index, const D3DLIGHT8& value);
+  void ChangeLightEnable(DWORD index, bool enable);
+  void ChangeTexture(DWORD stage, Texture* texture);
+  void ChangeStream(UINT stream, VertexBuffer* buffer, UINT stride);
+  void ChangeIndices(IndexBuffer* indices, UINT baseVertex);
+  void ChangeShader(DWORD handle);
+  const VertexLayout* LayoutOf(DWORD handle) const;
+  std::int64_t HeldVertices();
+  bool StreamsHold(std::uint64_t vertexEnd);
   void CaptureInto(StateBlock& block);
   void ReleaseBlockReferences(StateBlock& block);
   void SetBoundTexture(DWORD stage, Texture* texture);
@@ -470,6 +549,11 @@ class DeviceCore : public IDirect3DDevice8 {
   std::map<DWORD, VertexLayout> shaders_;
   DWORD nextShader_ = 1;
   mutable std::map<DWORD, VertexLayout> fvfLayouts_;
+  // The layout of the current vertex shader or format (null when unknown).
+  const VertexLayout* layout_ = nullptr;
+  // The vertices the streams hold for it, and the versions of streams and shader then.
+  std::int64_t held_ = 0;
+  std::array<std::uint64_t, 2> heldAt_{};
 
  protected:
   Surface* backBuffer_ = nullptr;

@@ -26,14 +26,53 @@
 namespace gfx {
 namespace {
 
+// The values a uniform of a program was last given, so that one it already has is not
+// given again.
+template <size_t N>
+struct UniformValues {
+  std::array<float, N> values{};
+  bool set = false;
+  bool Changed(const std::array<float, N>& now) {
+    if (set && now == values) return false;
+    values = now;
+    set = true;
+    return true;
+  }
+};
+
 struct Program {
   GLuint name = 0;
   GLint worldView, proj, texMat, viewport, tween, ambient, matDiffuse, matAmbient, matSpecular, matEmissive, power,
       lightPos, lightDir, lightDiffuse, lightSpecular, lightAmbient, lightAtten, lightSpot, fog, fogColor, point,
       pointScale, tfactor, alphaRef;
-  // The device's version of each group of uniforms when it was last set here.
-  enum { kWorldView, kProj, kTexMat, kViewport, kMaterial, kLights, kRender, kGroups };
+  // The device's version of each group of uniforms when it was last set here: a group
+  // goes up only when the states it comes from changed since.
+  enum {
+    kWorldView,
+    kProj,
+    kTexMat,
+    kViewport,
+    kMaterial,
+    kLights,
+    kAmbient,
+    kFogRange,
+    kFogColor,
+    kPoints,
+    kTextureFactor,
+    kAlphaRef,
+    kTween,
+    kGroups
+  };
   std::array<std::uint64_t, kGroups> uploaded{};
+  // The material's colours, each set only when it differs (materials that share most of
+  // their values alternate between draws).
+  UniformValues<4> matDiffuseSet, matAmbientSet, matSpecularSet, matEmissiveSet;
+  UniformValues<1> powerSet;
+  void Forget() {
+    uploaded.fill(0);
+    for (auto* v : {&matDiffuseSet, &matAmbientSet, &matSpecularSet, &matEmissiveSet}) v->set = false;
+    powerSet.set = false;
+  }
 };
 
 GLuint Compile(GLenum type, const std::string& source) {
@@ -292,7 +331,7 @@ class GlDevice final : public DeviceCore {
     cache_ = GlCache{};
     fixedAt_ = attribsAt_ = attribsShaderAt_ = 0;
     glBindVertexArray(vao_);
-    for (auto& [key, p] : programs_) p.uploaded.fill(0);
+    for (auto& [key, p] : programs_) p.Forget();
     lastProgram_ = nullptr;
   }
 
@@ -442,13 +481,6 @@ class GlDevice final : public DeviceCore {
   int scissor_ = -1;
   SDL_Cursor* cursor_ = nullptr;
   GlCache cache_;
-  // Whether a bound vertex buffer's contents changed since they were last uploaded.
-  bool StreamsChanged() const {
-    for (const StreamBinding& b : State().streams)
-      if (b.buffer != nullptr && b.buffer->backendVersion != b.buffer->version) return true;
-    return false;
-  }
-
   std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
   Program* lastProgram_ = nullptr;
   ShaderKey lastKey_;
@@ -503,15 +535,15 @@ Program& GlDevice::ProgramFor(const ShaderKey& key) {
 
 void GlDevice::SetUniforms(Program& p) {
   const DeviceState& s = State();
-  auto color = [](GLint loc, const D3DCOLORVALUE& c) {
-    if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
-  };
-  // Each group is set only when the states it comes from changed since this program
-  // last had it.
+  // A group is set only when the states it comes from changed since this program last
+  // had it, and only when the program reads it.
   auto stale = [&](int group, std::uint64_t version) {
     if (p.uploaded[group] == version) return false;
     p.uploaded[group] = version;
     return true;
+  };
+  auto color = [](GLint loc, UniformValues<4>& set, const D3DCOLORVALUE& c) {
+    if (loc >= 0 && set.Changed({c.r, c.g, c.b, c.a})) glUniform4f(loc, c.r, c.g, c.b, c.a);
   };
   std::uint64_t view = Version(Group::View);
   if (stale(Program::kWorldView, std::max(Version(Group::World), view)) && p.worldView >= 0) {
@@ -526,11 +558,11 @@ void GlDevice::SetUniforms(Program& p) {
   if (stale(Program::kViewport, Version(Group::Viewport)) && p.viewport >= 0)
     glUniform4f(p.viewport, float(v.X), float(v.Y), float(v.Width), float(v.Height));
   if (stale(Program::kMaterial, Version(Group::Material))) {
-    color(p.matDiffuse, s.material.Diffuse);
-    color(p.matAmbient, s.material.Ambient);
-    color(p.matSpecular, s.material.Specular);
-    color(p.matEmissive, s.material.Emissive);
-    if (p.power >= 0) glUniform1f(p.power, s.material.Power);
+    color(p.matDiffuse, p.matDiffuseSet, s.material.Diffuse);
+    color(p.matAmbient, p.matAmbientSet, s.material.Ambient);
+    color(p.matSpecular, p.matSpecularSet, s.material.Specular);
+    color(p.matEmissive, p.matEmissiveSet, s.material.Emissive);
+    if (p.power >= 0 && p.powerSet.Changed({s.material.Power})) glUniform1f(p.power, s.material.Power);
   }
   if (stale(Program::kLights, std::max(Version(Group::Lights), view)) && p.lightAmbient >= 0) {
     float pos[kMaxShaderLights][3], dir[kMaxShaderLights][3], dif[kMaxShaderLights][4], spe[kMaxShaderLights][4],
@@ -570,21 +602,30 @@ void GlDevice::SetUniforms(Program& p) {
       glUniform3fv(p.lightSpot, n, &spot[0][0]);
     }
   }
-  if (!stale(Program::kRender, Version(Group::Render))) return;
-  if (p.tween >= 0) glUniform1f(p.tween, FloatOf(s.render[D3DRS_TWEENFACTOR]));
-  color(p.ambient, ColorFromArgb(s.render[D3DRS_AMBIENT]));
-  if (p.fog >= 0)
-    glUniform4f(p.fog, FloatOf(s.render[D3DRS_FOGSTART]), FloatOf(s.render[D3DRS_FOGEND]),
-                FloatOf(s.render[D3DRS_FOGDENSITY]), 0.0f);
-  color(p.fogColor, ColorFromArgb(s.render[D3DRS_FOGCOLOR]));
-  if (p.point >= 0)
-    glUniform4f(p.point, FloatOf(s.render[D3DRS_POINTSIZE]), FloatOf(s.render[D3DRS_POINTSIZE_MIN]),
-                FloatOf(s.render[D3DRS_POINTSIZE_MAX]), 0.0f);
-  if (p.pointScale >= 0)
-    glUniform3f(p.pointScale, FloatOf(s.render[D3DRS_POINTSCALE_A]), FloatOf(s.render[D3DRS_POINTSCALE_B]),
-                FloatOf(s.render[D3DRS_POINTSCALE_C]));
-  color(p.tfactor, ColorFromArgb(s.render[D3DRS_TEXTUREFACTOR]));
-  if (p.alphaRef >= 0) glUniform1f(p.alphaRef, float(s.render[D3DRS_ALPHAREF] & 0xFFu));
+  // The render states' numbers, each uniform its own group.
+  const auto& r = s.render;
+  auto argb = [](GLint loc, DWORD value) {
+    const D3DCOLORVALUE c = ColorFromArgb(value);
+    glUniform4f(loc, c.r, c.g, c.b, c.a);
+  };
+  if (stale(Program::kAmbient, Version(Group::Ambient)) && p.ambient >= 0) argb(p.ambient, r[D3DRS_AMBIENT]);
+  if (stale(Program::kFogRange, Version(Group::FogRange)) && p.fog >= 0)
+    glUniform4f(p.fog, FloatOf(r[D3DRS_FOGSTART]), FloatOf(r[D3DRS_FOGEND]), FloatOf(r[D3DRS_FOGDENSITY]), 0.0f);
+  if (stale(Program::kFogColor, Version(Group::FogColor)) && p.fogColor >= 0) argb(p.fogColor, r[D3DRS_FOGCOLOR]);
+  if (stale(Program::kPoints, Version(Group::Points))) {
+    if (p.point >= 0)
+      glUniform4f(p.point, FloatOf(r[D3DRS_POINTSIZE]), FloatOf(r[D3DRS_POINTSIZE_MIN]),
+                  FloatOf(r[D3DRS_POINTSIZE_MAX]), 0.0f);
+    if (p.pointScale >= 0)
+      glUniform3f(p.pointScale, FloatOf(r[D3DRS_POINTSCALE_A]), FloatOf(r[D3DRS_POINTSCALE_B]),
+                  FloatOf(r[D3DRS_POINTSCALE_C]));
+  }
+  if (stale(Program::kTextureFactor, Version(Group::TextureFactor)) && p.tfactor >= 0)
+    argb(p.tfactor, r[D3DRS_TEXTUREFACTOR]);
+  if (stale(Program::kAlphaRef, Version(Group::AlphaRef)) && p.alphaRef >= 0)
+    glUniform1f(p.alphaRef, float(r[D3DRS_ALPHAREF] & 0xFFu));
+  if (stale(Program::kTween, Version(Group::Tween)) && p.tween >= 0)
+    glUniform1f(p.tween, FloatOf(r[D3DRS_TWEENFACTOR]));
 }
 
 void GlDevice::ApplyFixedState() {
@@ -755,10 +796,11 @@ void GlDevice::DoDraw(const DrawCall& call) {
   MakeCurrent();
   const VertexLayout* layout = CurrentLayout();
   if (layout == nullptr) return;
-  // The program depends on render states, stages, bound textures, the vertex layout and
-  // the primitive kind; while none of them changed the last one is used again.
-  std::array<std::uint64_t, 5> inputs{Version(Group::Render), Version(Group::Stage), Version(Group::Textures),
-                                      Version(Group::Shader), Version(Group::Lights)};
+  // The program depends on the render and stage states that choose the processing, on
+  // which stages hold a texture and which lights are on, on the vertex layout and on the
+  // primitive kind; while none of them changed the last one is used again.
+  std::array<std::uint64_t, 5> inputs{Version(Group::RenderProgram), Version(Group::StageProgram),
+                                      Version(Group::TextureSlots), Version(Group::Shader), Version(Group::LightSet)};
   bool points = call.type == D3DPT_POINTLIST;
   if (lastProgram_ == nullptr || inputs != lastKeyInputs_ || points != lastPoints_) {
     lastKey_ = MakeShaderKey(State(), *layout, call.type);
@@ -772,16 +814,21 @@ void GlDevice::DoDraw(const DrawCall& call) {
     cache_.program = p.name;
   }
   SetUniforms(p);
-  if (Version(Group::Render) != fixedAt_) {
+  if (Version(Group::RenderRaster) != fixedAt_) {
     ApplyFixedState();
-    fixedAt_ = Version(Group::Render);
+    fixedAt_ = Version(Group::RenderRaster);
   }
   ApplyViewport(true);
   BindTextures(lastKey_);
-  if (Version(Group::Streams) != attribsAt_ || Version(Group::Shader) != attribsShaderAt_ || StreamsChanged()) {
+  if (Version(Group::Streams) != attribsAt_ || Version(Group::Shader) != attribsShaderAt_) {
     BindAttributes(*layout);
     attribsAt_ = Version(Group::Streams);
     attribsShaderAt_ = Version(Group::Shader);
+  } else {
+    // The same bindings: only contents written since the last upload go up again.
+    for (const StreamBinding& b : State().streams)
+      if (b.buffer != nullptr && b.buffer->backendVersion != b.buffer->version)
+        UploadBuffer(*b.buffer, b.buffer->Data(), GL_ARRAY_BUFFER);
   }
   GLenum mode = PrimitiveMode(call.type);
   if (call.indexed) {
@@ -792,9 +839,12 @@ void GlDevice::DoDraw(const DrawCall& call) {
       cache_.elementBuffer = ib.backendName;
     }
     bool wide = ib.Format() == D3DFMT_INDEX32;
-    glDrawElementsBaseVertex(mode, GLsizei(call.VertexCount()), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(std::uintptr_t(call.startIndex) * (wide ? 4 : 2)),
-                             GLint(call.baseVertex));
+    const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* first = reinterpret_cast<const void*>(std::uintptr_t(call.startIndex) * (wide ? 4 : 2));
+    if (call.baseVertex == 0)
+      glDrawElements(mode, GLsizei(call.VertexCount()), type, first);
+    else
+      glDrawElementsBaseVertex(mode, GLsizei(call.VertexCount()), type, first, GLint(call.baseVertex));
   } else {
     glDrawArrays(mode, GLint(call.startVertex), GLsizei(call.VertexCount()));
   }

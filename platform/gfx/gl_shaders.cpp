@@ -123,6 +123,33 @@ std::string FogFormula(std::uint8_t mode, const char* d) {
   }
   return o.str();
 }
+
+// Which values the pixel stage of a key reads from the vertex stage besides the diffuse
+// colour.
+struct Varyings {
+  bool specular = false, fog = false, fogDistance = false;
+  bool tex[2] = {false, false};
+};
+
+// The stages the pixel stage runs: up to the first disabled one.
+int EnabledStages(const ShaderKey& k) {
+  int n = 0;
+  while (n < 2 && k.colorOp[n] != D3DTOP_DISABLE && k.colorOp[n] != 0) ++n;
+  return n;
+}
+
+Varyings UsedVaryings(const ShaderKey& k) {
+  Varyings v;
+  v.specular = k.specular != 0;
+  for (int s = 0; s < EnabledStages(k); ++s) {
+    for (std::uint8_t arg : {k.colorArg1[s], k.colorArg2[s], k.alphaArg1[s], k.alphaArg2[s]})
+      if ((arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR) v.specular = true;
+    v.tex[s] = k.hasTexture[s] && !k.pointSprite;
+  }
+  v.fog = k.fog == 1;
+  v.fogDistance = k.fog == 2;
+  return v;
+}
 }  // namespace
 
 std::string VertexShaderSource(const ShaderKey& k) {
@@ -132,9 +159,18 @@ std::string VertexShaderSource(const ShaderKey& k) {
        "layout(location = 2) in vec4 aDiffuse;\nlayout(location = 3) in vec4 aSpecular;\n"
        "layout(location = 4) in vec2 aTex0;\nlayout(location = 5) in vec2 aTex1;\n"
        "layout(location = 6) in vec3 aPos2;\nlayout(location = 7) in vec3 aNormal2;\n"
-       "layout(location = 8) in float aPointSize;\n"
-       "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec2 vTex0;\nout vec2 vTex1;\nout float vFogDist;\n"
-       "void main() {\n";
+       "layout(location = 8) in float aPointSize;\n";
+  // Only what the pixel stage reads leaves the vertex stage: every value handed on costs
+  // the rasteriser for every triangle.
+  const Varyings used = UsedVaryings(k);
+  o << "out vec4 vDiffuse;\n";
+  if (used.specular) o << "out vec4 vSpecular;\n";
+  for (int s = 0; s < 2; ++s)
+    if (used.tex[s]) o << "out vec2 vTex" << s << ";\n";
+  if (used.fog) o << "out float vFog;\n";
+  if (used.fogDistance) o << "out float vFogDist;\n";
+  o << "void main() {\n"
+       "  vec4 outSpecular = vec4(0.0);\n  vec2 outTex[2];\n  float outFog = 1.0, outFogDist = 0.0;\n";
   o << "  vec4 diffIn = " << (k.hasDiffuse ? "aDiffuse" : "vec4(1.0)") << ";\n";
   o << "  vec4 specIn = " << (k.hasSpecular ? "aSpecular" : "vec4(0.0)") << ";\n";
   o << "  vec2 uvIn[2] = vec2[2](" << (k.hasTex0 ? "aTex0" : "vec2(0.0)") << ", " << (k.hasTex1 ? "aTex1" : "vec2(0.0)")
@@ -144,7 +180,7 @@ std::string VertexShaderSource(const ShaderKey& k) {
          "  vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
          "                  1.0 - (aPos.y + 0.5 - uViewport.y) / uViewport.w * 2.0);\n"
          "  gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);\n"
-         "  vDiffuse = diffIn;\n  vSpecular = specIn;\n  vFogDist = w;\n"
+         "  vDiffuse = diffIn;\n  outSpecular = specIn;\n  outFogDist = w;\n  outFog = specIn.a;\n"
          "  vec4 eye = vec4(0.0);\n";
   } else {
     o << "  vec3 p = aPos.xyz;\n";
@@ -194,17 +230,21 @@ std::string VertexShaderSource(const ShaderKey& k) {
         o << "  }\n";
       }
       o << "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);\n"
-           "  vSpecular = vec4(clamp(ms.rgb * spc, 0.0, 1.0), 1.0);\n";
+           "  outSpecular = vec4(clamp(ms.rgb * spc, 0.0, 1.0), 1.0);\n";
     } else {
-      o << "  vDiffuse = diffIn;\n  vSpecular = vec4(specIn.rgb, 1.0);\n";
+      o << "  vDiffuse = diffIn;\n  outSpecular = vec4(specIn.rgb, 1.0);\n";
     }
     const char* dist = k.rangeFog ? "length(eye.xyz)" : "eye.z";
-    if (k.fog == 1) o << "  vSpecular.a = clamp(" << FogFormula(k.vertexFogMode, dist) << ", 0.0, 1.0);\n";
-    o << "  vFogDist = eye.z;\n";
+    if (k.fog == 1) {
+      o << "  outFog = clamp(" << FogFormula(k.vertexFogMode, dist) << ", 0.0, 1.0);\n";
+      o << "  outSpecular.a = outFog;\n";
+    }
+    o << "  outFogDist = eye.z;\n";
   }
   for (int s = 0; s < 2; ++s) {
-    o << "  vTex" << s << " = uvIn[" << int(k.texIndex[s]) << "];\n";
-    if (k.texTransform[s]) o << "  vTex" << s << " = (uTexMat[" << s << "] * vec4(vTex" << s << ", 1.0, 0.0)).xy;\n";
+    o << "  outTex[" << s << "] = uvIn[" << int(k.texIndex[s]) << "];\n";
+    if (k.texTransform[s])
+      o << "  outTex[" << s << "] = (uTexMat[" << s << "] * vec4(outTex[" << s << "], 1.0, 0.0)).xy;\n";
   }
   if (k.points) {
     o << "  float size = " << (k.hasPointSize ? "aPointSize" : "uPoint.x") << ";\n";
@@ -215,6 +255,11 @@ std::string VertexShaderSource(const ShaderKey& k) {
     }
     o << "  gl_PointSize = clamp(size, uPoint.y, uPoint.z);\n";
   }
+  if (used.specular) o << "  vSpecular = outSpecular;\n";
+  for (int s = 0; s < 2; ++s)
+    if (used.tex[s]) o << "  vTex" << s << " = outTex[" << s << "];\n";
+  if (used.fog) o << "  vFog = outFog;\n";
+  if (used.fogDistance) o << "  vFogDist = outFogDist;\n";
   // The framebuffer holds the picture top row first, so that GL's fill rule for pixel
   // centres on an edge matches Direct3D's top-left rule.
   o << "  gl_Position.y = -gl_Position.y;\n}\n";
@@ -286,9 +331,16 @@ const char* Compare(std::uint8_t f) {
 std::string FragmentShaderSource(const ShaderKey& k) {
   std::ostringstream o;
   o << kCommon;
-  o << "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec2 vTex0;\nin vec2 vTex1;\nin float vFogDist;\n"
-       "out vec4 fragColor;\nvoid main() {\n"
-       "  vec4 diffuse = vDiffuse;\n  vec4 specular = vSpecular;\n  vec4 current = diffuse;\n";
+  const Varyings used = UsedVaryings(k);
+  o << "in vec4 vDiffuse;\n";
+  if (used.specular) o << "in vec4 vSpecular;\n";
+  for (int s = 0; s < 2; ++s)
+    if (used.tex[s]) o << "in vec2 vTex" << s << ";\n";
+  if (used.fog) o << "in float vFog;\n";
+  if (used.fogDistance) o << "in float vFogDist;\n";
+  o << "out vec4 fragColor;\nvoid main() {\n"
+       "  vec4 diffuse = vDiffuse;\n  vec4 current = diffuse;\n";
+  if (used.specular) o << "  vec4 specular = vSpecular;\n";
   for (int s = 0; s < 2; ++s) {
     if (k.colorOp[s] == D3DTOP_DISABLE || k.colorOp[s] == 0) break;
     std::string coord = k.pointSprite ? "gl_PointCoord" : "vTex" + std::to_string(s);
@@ -303,7 +355,7 @@ std::string FragmentShaderSource(const ShaderKey& k) {
     o << "    current = vec4(rgb, a);\n  }\n";
   }
   if (k.specular) o << "  current.rgb = min(current.rgb + specular.rgb, vec3(1.0));\n";
-  if (k.fog == 1) o << "  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(vSpecular.a, 0.0, 1.0));\n";
+  if (k.fog == 1) o << "  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(vFog, 0.0, 1.0));\n";
   if (k.fog == 2)
     o << "  current.rgb = mix(uFogColor.rgb, current.rgb, clamp(" << FogFormula(k.tableFogMode, "vFogDist")
       << ", 0.0, 1.0));\n";

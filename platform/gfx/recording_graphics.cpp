@@ -34,7 +34,14 @@ class RecordingDevice final : public gfx::DeviceCore {
  protected:
   void FillCaps(D3DCAPS8& caps) const override { owner_.DeviceCaps(caps); }
   void DoClear(DWORD flags, D3DCOLOR color, float z) override { owner_.clears.push_back({flags, color, z}); }
-  void DoDraw(const gfx::DrawCall& call) override { owner_.draws.push_back({call, State(), InScene()}); }
+  // The states are copied only when they changed since the draw before.
+  void DoDraw(const gfx::DrawCall& call) override {
+    if (states_ == nullptr || statesAt_ != ChangeCount()) {
+      states_ = std::make_shared<const gfx::DeviceState>(State());
+      statesAt_ = ChangeCount();
+    }
+    owner_.draws.emplace_back(call, states_, InScene());
+  }
   void DoPresent() override { ++owner_.presents; }
   void DoReset() override {
     if (backBuffer_ != nullptr) {
@@ -59,6 +66,8 @@ class RecordingDevice final : public gfx::DeviceCore {
     backBuffer_->Release();
   }
   RecordingGraphics& owner_;
+  std::shared_ptr<const gfx::DeviceState> states_;
+  std::uint64_t statesAt_ = 0;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/device_core.h"
@@ -13,9 +14,22 @@
 class RecordingGraphics final : public GraphicsBackend {
  public:
   struct Draw {
+    Draw(const gfx::DrawCall& drawn, std::shared_ptr<const gfx::DeviceState> states, bool drawnInScene)
+        : shared(std::move(states)), call(drawn), state(*shared), inScene(drawnInScene) {}
+    Draw(const Draw& other) = default;
+    // A draw assigned is made anew in place, so that `state` names the other's states.
+    Draw& operator=(const Draw& other) {
+      if (this != &other) {
+        std::destroy_at(this);
+        std::construct_at(this, other);
+      }
+      return *this;
+    }
+    // One copy of the states serves every draw made while they stayed the same.
+    std::shared_ptr<const gfx::DeviceState> shared;
     gfx::DrawCall call;
     // The states in effect; resource pointers name the objects and are not held.
-    gfx::DeviceState state;
+    const gfx::DeviceState& state;
     bool inScene = false;
   };
   struct Cleared {

@@ -298,6 +298,126 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   return D3D_OK;
 }
 
+namespace {
+DWORD IndexAt(const BYTE* data, bool wide, size_t i) {
+  if (!wide) return DWORD(data[i * 2]) | DWORD(data[i * 2 + 1]) << 8;
+  const BYTE* p = data + i * 4;
+  return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
+
+void Widen(DWORD& low, DWORD& high, DWORD lowPart, DWORD highPart) {
+  low = std::min(low, lowPart);
+  high = std::max(high, highPart);
+}
+
+void ScanIndices(const BYTE* data, bool wide, size_t first, size_t last, DWORD& low, DWORD& high) {
+  for (size_t i = first; i < last; ++i) {
+    DWORD v = IndexAt(data, wide, i);
+    Widen(low, high, v, v);
+  }
+}
+}  // namespace
+
+void IndexRanges::Reset(size_t indexCount) {
+  // A new buffer holds zeros.
+  size_t blocks = (indexCount + kBlock - 1) / kBlock;
+  size_t groups = (blocks + kGroup - 1) / kGroup;
+  blockLow_.assign(blocks, 0);
+  blockHigh_.assign(blocks, 0);
+  groupLow_.assign(groups, 0);
+  groupHigh_.assign(groups, 0);
+  count_ = indexCount;
+}
+
+void IndexRanges::Update(const BYTE* data, bool wide, size_t firstIndex, size_t lastIndex) {
+  if (firstIndex >= lastIndex || count_ == 0) return;
+  size_t firstBlock = firstIndex / kBlock, lastBlock = std::min(blockLow_.size(), (lastIndex + kBlock - 1) / kBlock);
+  for (size_t b = firstBlock; b < lastBlock; ++b) {
+    DWORD low = ~0u, high = 0;
+    ScanIndices(data, wide, b * kBlock, std::min(count_, (b + 1) * kBlock), low, high);
+    blockLow_[b] = low;
+    blockHigh_[b] = high;
+  }
+  for (size_t g = firstBlock / kGroup; g * kGroup < lastBlock; ++g) {
+    DWORD low = ~0u, high = 0;
+    for (size_t b = g * kGroup; b < std::min(blockLow_.size(), (g + 1) * kGroup); ++b)
+      Widen(low, high, blockLow_[b], blockHigh_[b]);
+    groupLow_[g] = low;
+    groupHigh_[g] = high;
+  }
+}
+
+void IndexRanges::Span(const BYTE* data, bool wide, size_t first, size_t last, DWORD& low, DWORD& high) const {
+  low = ~0u;
+  high = 0;
+  // Whole blocks fb .. lb - 1 lie inside; the indices around them are read.
+  size_t fb = (first + kBlock - 1) / kBlock, lb = last / kBlock;
+  if (fb >= lb) {
+    ScanIndices(data, wide, first, last, low, high);
+    return;
+  }
+  ScanIndices(data, wide, first, fb * kBlock, low, high);
+  ScanIndices(data, wide, lb * kBlock, last, low, high);
+  // Whole groups fg .. lg - 1 of those blocks; the blocks around them one by one.
+  size_t fg = (fb + kGroup - 1) / kGroup, lg = lb / kGroup;
+  auto blocks = [&](size_t a, size_t b) {
+    for (size_t i = a; i < b; ++i) Widen(low, high, blockLow_[i], blockHigh_[i]);
+  };
+  if (fg >= lg) {
+    blocks(fb, lb);
+    return;
+  }
+  blocks(fb, fg * kGroup);
+  blocks(lg * kGroup, lb);
+  for (size_t g = fg; g < lg; ++g) Widen(low, high, groupLow_[g], groupHigh_[g]);
+}
+
+IndexBuffer::IndexBuffer(DeviceCore& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : BufferResource(device, ObjectKind::IndexBuffer, length, usage, pool), format_(format) {
+  ranges_.Reset(IndexCount());
+}
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+  HRESULT hr = data_.Lock(offset, size, data, flags, version);
+  if (FAILED(hr) || (flags & D3DLOCK_READONLY)) return hr;
+  UINT end = size == 0 ? UINT(data_.bytes.size()) : offset + size;
+  lockedFirst_ = offset / IndexBytes();
+  lockedLast_ = (size_t(end) + IndexBytes() - 1) / IndexBytes();
+  asked_ = false;
+  return hr;
+}
+
+HRESULT IndexBuffer::Unlock() {
+  HRESULT hr = data_.Unlock();
+  if (SUCCEEDED(hr)) {
+    ranges_.Update(data_.bytes.data(), format_ == D3DFMT_INDEX32, lockedFirst_,
+                   std::min<size_t>(lockedLast_, IndexCount()));
+    lockedFirst_ = lockedLast_ = 0;
+  }
+  return hr;
+}
+
+bool IndexBuffer::IndicesWithin(UINT start, UINT count, std::uint64_t low, std::uint64_t high) {
+  if (count == 0) return true;
+  const BYTE* data = data_.bytes.data();
+  const bool wide = format_ == D3DFMT_INDEX32;
+  DWORD least = ~0u, most = 0;
+  if (lockedLast_ > lockedFirst_) {
+    // Drawn while still locked for writing: the summary may be behind the contents.
+    ScanIndices(data, wide, start, size_t(start) + count, least, most);
+  } else {
+    if (!asked_ || askedStart_ != start || askedCount_ != count) {
+      ranges_.Span(data, wide, start, size_t(start) + count, askedLow_, askedHigh_);
+      askedStart_ = start;
+      askedCount_ = count;
+      asked_ = true;
+    }
+    least = askedLow_;
+    most = askedHigh_;
+  }
+  return least >= low && most < high;
+}
+
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (desc == nullptr) return D3DERR_INVALIDCALL;
   *desc = {format_, D3DRTYPE_INDEXBUFFER, data_.Usage(), data_.Pool(), UINT(data_.bytes.size())};

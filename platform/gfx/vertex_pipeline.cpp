@@ -2,7 +2,9 @@
 // world-view-projection transform with row vectors, lighting in camera space (directional,
 // point and spot lights with range, attenuation and cone falloff), material colour sources,
 // vertex fog and the viewport mapping. ProcessVertices uses it; the OpenGL shaders compute
-// the same formulas.
+// the same formulas. Everything that is the same for every vertex of a call (the combined
+// matrices, the lights in camera space, the colour sources, where each input is read) is
+// worked out once per call; each vertex then does only its own part.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,214 +18,308 @@ D3DCOLORVALUE ColorFromArgb(D3DCOLOR c) {
           float(c >> 24) / 255.0f};
 }
 
-D3DCOLOR ArgbFromColor(const D3DCOLORVALUE& c) {
-  auto q = [](float v) { return DWORD(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  return D3DCOLOR_ARGB(q(c.a), q(c.r), q(c.g), q(c.b));
+namespace {
+// One channel in 0..255, rounded half away from zero as std::lround does.
+inline DWORD Channel(float v) { return DWORD(double(std::clamp(v, 0.0f, 1.0f) * 255.0f) + 0.5); }
+inline D3DCOLOR PackArgb(const D3DCOLORVALUE& c) {
+  return D3DCOLOR_ARGB(Channel(c.a), Channel(c.r), Channel(c.g), Channel(c.b));
 }
+}  // namespace
+
+D3DCOLOR ArgbFromColor(const D3DCOLORVALUE& c) { return PackArgb(c); }
 
 namespace {
 struct Vec3 {
   float x, y, z;
 };
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
-Vec3 Normalize(Vec3 a) {
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+inline Vec3 Normalize(Vec3 a) {
   float l = Length(a);
   return l > 0 ? a * (1.0f / l) : a;
 }
-Vec3 PointTimes(Vec3 p, const D3DMATRIX& m) {
+inline Vec3 PointTimes(Vec3 p, const D3DMATRIX& m) {
   return {p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
           p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
 }
-Vec3 DirectionTimes(Vec3 d, const D3DMATRIX& m) {
+inline Vec3 DirectionTimes(Vec3 d, const D3DMATRIX& m) {
   return {d.x * m._11 + d.y * m._21 + d.z * m._31, d.x * m._12 + d.y * m._22 + d.z * m._32,
           d.x * m._13 + d.y * m._23 + d.z * m._33};
 }
+inline Vec3 Of(const D3DVECTOR& v) { return {v.x, v.y, v.z}; }
 
-void ReadFloats(const DeviceState& s, const InputSource& in, UINT index, float* out, int count) {
-  const StreamBinding& b = s.streams[in.stream];
-  const BYTE* p = b.buffer->Data().bytes.data() + size_t(index) * b.stride + in.offset;
-  std::memcpy(out, p, sizeof(float) * size_t(count));
+struct Rgb {
+  float r = 0, g = 0, b = 0;
+  void Add(const D3DCOLORVALUE& c, float k) {
+    r += c.r * k;
+    g += c.g * k;
+    b += c.b * k;
+  }
+};
+
+// Where one input of every vertex is read: the first vertex's bytes and the stride.
+struct Reader {
+  const BYTE* base = nullptr;
+  size_t stride = 0;
+  bool present = false;
+  Reader() = default;
+  Reader(const DeviceState& s, const InputSource& in, UINT first) : present(in.present) {
+    if (!present) return;
+    const StreamBinding& b = s.streams[in.stream];
+    stride = b.stride;
+    base = b.buffer->Data().bytes.data() + size_t(first) * stride + in.offset;
+  }
+  void Floats(size_t i, float* out, int count) const { std::memcpy(out, base + i * stride, sizeof(float) * count); }
+  D3DCOLORVALUE Color(size_t i) const {
+    DWORD c;
+    std::memcpy(&c, base + i * stride, 4);
+    return ColorFromArgb(c);
+  }
+};
+
+// A light as every vertex of the call sees it, in camera space.
+struct PreparedLight {
+  D3DLIGHTTYPE type;
+  Vec3 toLight;    // directional: the direction towards the light
+  Vec3 position;   // point and spot
+  Vec3 direction;  // spot: where it points
+  float range, att0, att1, att2, cosInner, cosOuter, falloff;
+  D3DCOLORVALUE ambient, diffuse, specular;
+};
+
+// A colour of the material or of the vertex (0 the material, 1 the first vertex colour,
+// 2 the second), chosen once per call.
+D3DCOLORVALUE Pick(int source, const D3DCOLORVALUE& material, const D3DCOLORVALUE& diffuse,
+                   const D3DCOLORVALUE& specular) {
+  return source == 1 ? diffuse : source == 2 ? specular : material;
 }
 
-D3DCOLORVALUE ReadColor(const DeviceState& s, const InputSource& in, UINT index) {
-  const StreamBinding& b = s.streams[in.stream];
-  DWORD c;
-  std::memcpy(&c, b.buffer->Data().bytes.data() + size_t(index) * b.stride + in.offset, 4);
-  return ColorFromArgb(c);
-}
+class Pipeline {
+ public:
+  Pipeline(const DeviceState& s, const VertexLayout& layout, UINT first, const VertexLayout& out)
+      : s_(s), projection_(s.projection) {
+    // Where each output goes; -1 where the output layout has no such field.
+    auto at = [&out](Input i) { return out[i].present ? int(out[i].offset) : -1; };
+    outPosition_ = at(Input::Position);
+    outDiffuse_ = at(Input::Diffuse);
+    outSpecular_ = at(Input::Specular);
+    outTex_[0] = at(Input::Tex0);
+    outTex_[1] = at(Input::Tex1);
+    position_ = Reader(s, layout[Input::Position], first);
+    normal_ = Reader(s, layout[Input::Normal], first);
+    diffuse_ = Reader(s, layout[Input::Diffuse], first);
+    specular_ = Reader(s, layout[Input::Specular], first);
+    tex_[0] = Reader(s, layout[Input::Tex0], first);
+    tex_[1] = Reader(s, layout[Input::Tex1], first);
+    tween_ = s.render[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && layout[Input::Position2].present;
+    if (tween_) {
+      tweenFactor_ = FloatOf(s.render[D3DRS_TWEENFACTOR]);
+      position2_ = Reader(s, layout[Input::Position2], first);
+      if (normal_.present) normal2_ = Reader(s, layout[Input::Normal2], first);
+    }
+    worldView_ = Multiply(s.world, s.view);
+    const D3DVIEWPORT8& vp = s.viewport;
+    viewX_ = float(vp.X);
+    viewY_ = float(vp.Y);
+    halfWidth_ = float(vp.Width) * 0.5f;
+    halfHeight_ = float(vp.Height) * 0.5f;
+    minZ_ = vp.MinZ;
+    depthRange_ = vp.MaxZ - vp.MinZ;
+    // Colours are worked out only for an output that keeps them, the fog factor only for
+    // one that keeps the specular colour.
+    lighting_ = (outDiffuse_ >= 0 || outSpecular_ >= 0) && s.render[D3DRS_LIGHTING] && normal_.present;
+    if (lighting_) PrepareLighting();
+    fog_ = outSpecular_ >= 0 && s.render[D3DRS_FOGENABLE] && s.render[D3DRS_FOGTABLEMODE] == D3DFOG_NONE
+               ? s.render[D3DRS_FOGVERTEXMODE]
+               : DWORD(D3DFOG_NONE);
+    rangeFog_ = s.render[D3DRS_RANGEFOGENABLE] != 0;
+    fogStart_ = FloatOf(s.render[D3DRS_FOGSTART]);
+    fogEnd_ = FloatOf(s.render[D3DRS_FOGEND]);
+    fogDensity_ = FloatOf(s.render[D3DRS_FOGDENSITY]);
+    fogScale_ = fogEnd_ != fogStart_ ? 1.0f / (fogEnd_ - fogStart_) : 0.0f;
+  }
 
-D3DCOLORVALUE Scale(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b, float s) {
-  return {a.r * b.r * s, a.g * b.g * s, a.b * b.b * s, a.a * b.a * s};
-}
-void AddTo(D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
-  a.r += b.r;
-  a.g += b.g;
-  a.b += b.b;
-}
-}  // namespace
+  // Vertex i of the call into `out`. Every result is worked out before the first is
+  // stored, so that the stores cannot make the prepared values be read again.
+  void Run(size_t i, BYTE* out) const {
+    Vec3 p;
+    position_.Floats(i, &p.x, 3);
+    Vec3 n{0, 0, 0};
+    if (normal_.present) normal_.Floats(i, &n.x, 3);
+    if (tween_) {
+      Vec3 p2;
+      position2_.Floats(i, &p2.x, 3);
+      p = p * (1.0f - tweenFactor_) + p2 * tweenFactor_;
+      if (normal2_.present) {
+        Vec3 n2;
+        normal2_.Floats(i, &n2.x, 3);
+        n = n * (1.0f - tweenFactor_) + n2 * tweenFactor_;
+      }
+    }
+    const D3DCOLORVALUE vDiffuse = diffuse_.present ? diffuse_.Color(i) : D3DCOLORVALUE{1, 1, 1, 1};
+    const D3DCOLORVALUE vSpecular = specular_.present ? specular_.Color(i) : D3DCOLORVALUE{0, 0, 0, 0};
 
-ShadedVertex ShadeVertex(const DeviceState& s, const VertexLayout& layout, UINT index) {
-  ShadedVertex out;
-  float pos[4] = {0, 0, 0, 1};
-  ReadFloats(s, layout[Input::Position], index, pos, layout.pretransformed ? 4 : 3);
-  Vec3 normal{0, 0, 0};
-  bool hasNormal = layout[Input::Normal].present;
-  if (hasNormal) ReadFloats(s, layout[Input::Normal], index, &normal.x, 3);
-  bool tween = s.render[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && layout[Input::Position2].present;
-  if (tween) {
-    float t = FloatOf(s.render[D3DRS_TWEENFACTOR]);
-    float p2[3];
-    ReadFloats(s, layout[Input::Position2], index, p2, 3);
-    for (int i = 0; i < 3; ++i) pos[i] = pos[i] * (1.0f - t) + p2[i] * t;
-    if (hasNormal && layout[Input::Normal2].present) {
-      Vec3 n2;
-      ReadFloats(s, layout[Input::Normal2], index, &n2.x, 3);
-      normal = normal * (1.0f - t) + n2 * t;
+    const Vec3 eye = PointTimes(p, worldView_);
+    // Clip position: the camera-space point through the projection.
+    const D3DMATRIX& pr = projection_;
+    const float cx = eye.x * pr._11 + eye.y * pr._21 + eye.z * pr._31 + pr._41;
+    const float cy = eye.x * pr._12 + eye.y * pr._22 + eye.z * pr._32 + pr._42;
+    const float cz = eye.x * pr._13 + eye.y * pr._23 + eye.z * pr._33 + pr._43;
+    const float cw = eye.x * pr._14 + eye.y * pr._24 + eye.z * pr._34 + pr._44;
+    const float rhw = 1.0f / (cw != 0 ? cw : 1e-20f);
+    const float screen[4] = {viewX_ + (1.0f + cx * rhw) * halfWidth_, viewY_ + (1.0f - cy * rhw) * halfHeight_,
+                             minZ_ + cz * rhw * depthRange_, rhw};
+
+    D3DCOLORVALUE diffuse = vDiffuse, specular = vSpecular;
+    if (lighting_) Light(eye, n, vDiffuse, vSpecular, diffuse, specular);
+    // Vertex fog: the factor goes into the specular alpha.
+    specular.a = 1.0f;
+    if (fog_ != D3DFOG_NONE) specular.a = FogFactor(rangeFog_ ? Length(eye) : eye.z);
+    const DWORD packed[2] = {PackArgb(diffuse), PackArgb(specular)};
+    float uv[2][2] = {{0, 0}, {0, 0}};
+    for (int t = 0; t < 2; ++t)
+      if (tex_[t].present) tex_[t].Floats(i, uv[t], 2);
+
+    std::memcpy(out + outPosition_, screen, 16);
+    if (outDiffuse_ >= 0) std::memcpy(out + outDiffuse_, &packed[0], 4);
+    if (outSpecular_ >= 0) std::memcpy(out + outSpecular_, &packed[1], 4);
+    for (int t = 0; t < 2; ++t)
+      if (outTex_[t] >= 0) std::memcpy(out + outTex_[t], uv[t], 8);
+  }
+
+ private:
+  void PrepareLighting() {
+    const D3DMATERIAL8& m = s_.material;
+    material_[0] = m.Diffuse;
+    material_[1] = m.Ambient;
+    material_[2] = m.Specular;
+    material_[3] = m.Emissive;
+    power_ = m.Power;
+    const D3DRENDERSTATETYPE sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
+                                           D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+    for (int k = 0; k < 4; ++k) {
+      DWORD src = s_.render[D3DRS_COLORVERTEX] ? s_.render[sources[k]] : DWORD(D3DMCS_MATERIAL);
+      source_[k] = src == D3DMCS_COLOR1 && diffuse_.present ? 1 : src == D3DMCS_COLOR2 && specular_.present ? 2 : 0;
+    }
+    onlyMaterial_ = source_[0] == 0 && source_[1] == 0 && source_[2] == 0 && source_[3] == 0;
+    specularOn_ = s_.render[D3DRS_SPECULARENABLE] != 0;
+    localViewer_ = s_.render[D3DRS_LOCALVIEWER] != 0;
+    ambient_ = ColorFromArgb(s_.render[D3DRS_AMBIENT]);
+    for (const auto& [index, slot] : s_.lights) {
+      if (!slot.enabled || lightCount_ == kMaxActiveLights) continue;
+      const D3DLIGHT8& l = slot.light;
+      PreparedLight& p = lights_[lightCount_++];
+      p.type = l.Type;
+      p.toLight = Normalize(DirectionTimes(Of(l.Direction), s_.view) * -1.0f);
+      p.position = PointTimes(Of(l.Position), s_.view);
+      p.direction = Normalize(DirectionTimes(Of(l.Direction), s_.view));
+      p.range = l.Range;
+      p.att0 = l.Attenuation0;
+      p.att1 = l.Attenuation1;
+      p.att2 = l.Attenuation2;
+      p.cosInner = std::cos(l.Theta * 0.5f);
+      p.cosOuter = std::cos(l.Phi * 0.5f);
+      p.falloff = l.Falloff;
+      p.ambient = l.Ambient;
+      p.diffuse = l.Diffuse;
+      p.specular = l.Specular;
     }
   }
-  bool hasDiffuse = layout[Input::Diffuse].present;
-  bool hasSpecular = layout[Input::Specular].present;
-  D3DCOLORVALUE vDiffuse = hasDiffuse ? ReadColor(s, layout[Input::Diffuse], index) : D3DCOLORVALUE{1, 1, 1, 1};
-  D3DCOLORVALUE vSpecular = hasSpecular ? ReadColor(s, layout[Input::Specular], index) : D3DCOLORVALUE{0, 0, 0, 0};
-  for (int t = 0; t < 2; ++t) {
-    const InputSource& in = layout[t == 0 ? Input::Tex0 : Input::Tex1];
-    if (in.present) ReadFloats(s, in, index, out.tex[t], 2);
-  }
 
-  if (layout.pretransformed) {
-    out.x = pos[0];
-    out.y = pos[1];
-    out.z = pos[2];
-    out.rhw = pos[3];
-    out.diffuse = vDiffuse;
-    out.specular = vSpecular;
-    out.eyeDistance = pos[3] != 0 ? 1.0f / pos[3] : 0.0f;
-    return out;
-  }
-
-  D3DMATRIX worldView = Multiply(s.world, s.view);
-  Vec3 p{pos[0], pos[1], pos[2]};
-  Vec3 eye = PointTimes(p, worldView);
-  // Clip position: the camera-space point through the projection.
-  const D3DMATRIX& pr = s.projection;
-  float clip[4] = {eye.x * pr._11 + eye.y * pr._21 + eye.z * pr._31 + pr._41,
-                   eye.x * pr._12 + eye.y * pr._22 + eye.z * pr._32 + pr._42,
-                   eye.x * pr._13 + eye.y * pr._23 + eye.z * pr._33 + pr._43,
-                   eye.x * pr._14 + eye.y * pr._24 + eye.z * pr._34 + pr._44};
-  std::copy(clip, clip + 4, out.clip);
-  float w = clip[3] != 0 ? clip[3] : 1e-20f;
-  const D3DVIEWPORT8& vp = s.viewport;
-  out.x = float(vp.X) + (1.0f + clip[0] / w) * float(vp.Width) * 0.5f;
-  out.y = float(vp.Y) + (1.0f - clip[1] / w) * float(vp.Height) * 0.5f;
-  out.z = vp.MinZ + clip[2] / w * (vp.MaxZ - vp.MinZ);
-  out.rhw = 1.0f / w;
-
-  if (s.render[D3DRS_LIGHTING] && hasNormal) {
-    const D3DMATERIAL8& m = s.material;
-    bool colorVertex = s.render[D3DRS_COLORVERTEX] != 0;
-    auto source = [&](D3DRENDERSTATETYPE rs, const D3DCOLORVALUE& material) {
-      DWORD src = colorVertex ? s.render[rs] : D3DMCS_MATERIAL;
-      if (src == D3DMCS_COLOR1 && hasDiffuse) return vDiffuse;
-      if (src == D3DMCS_COLOR2 && hasSpecular) return vSpecular;
-      return material;
-    };
-    D3DCOLORVALUE md = source(D3DRS_DIFFUSEMATERIALSOURCE, m.Diffuse);
-    D3DCOLORVALUE ma = source(D3DRS_AMBIENTMATERIALSOURCE, m.Ambient);
-    D3DCOLORVALUE ms = source(D3DRS_SPECULARMATERIALSOURCE, m.Specular);
-    D3DCOLORVALUE me = source(D3DRS_EMISSIVEMATERIALSOURCE, m.Emissive);
-    bool specularOn = s.render[D3DRS_SPECULARENABLE] != 0;
-    Vec3 n = Normalize(DirectionTimes(normal, worldView));
-    D3DCOLORVALUE ambientSum = ColorFromArgb(s.render[D3DRS_AMBIENT]);
-    D3DCOLORVALUE diffuseSum{0, 0, 0, 0}, specularSum{0, 0, 0, 0};
-    int active = 0;
-    for (const auto& [idx, slot] : s.lights) {
-      if (!slot.enabled || active == kMaxActiveLights) continue;
-      ++active;
-      const D3DLIGHT8& l = slot.light;
-      Vec3 toLight;
-      float atten = 1.0f, spot = 1.0f;
-      if (l.Type == D3DLIGHT_DIRECTIONAL) {
-        toLight = Normalize(DirectionTimes(Vec3{l.Direction.x, l.Direction.y, l.Direction.z}, s.view) * -1.0f);
-      } else {
-        Vec3 lp = PointTimes(Vec3{l.Position.x, l.Position.y, l.Position.z}, s.view);
-        Vec3 d = lp - eye;
-        float dist = Length(d);
-        if (dist > l.Range) continue;
+  void Light(Vec3 eye, Vec3 normal, const D3DCOLORVALUE& vDiffuse, const D3DCOLORVALUE& vSpecular,
+             D3DCOLORVALUE& diffuse, D3DCOLORVALUE& specular) const {
+    const bool material = onlyMaterial_;
+    const D3DCOLORVALUE md = material ? material_[0] : Pick(source_[0], material_[0], vDiffuse, vSpecular);
+    const D3DCOLORVALUE ma = material ? material_[1] : Pick(source_[1], material_[1], vDiffuse, vSpecular);
+    const D3DCOLORVALUE ms = material ? material_[2] : Pick(source_[2], material_[2], vDiffuse, vSpecular);
+    const D3DCOLORVALUE me = material ? material_[3] : Pick(source_[3], material_[3], vDiffuse, vSpecular);
+    const Vec3 n = Normalize(DirectionTimes(normal, worldView_));
+    Rgb ambientSum{ambient_.r, ambient_.g, ambient_.b}, diffuseSum, specularSum;
+    for (int i = 0; i < lightCount_; ++i) {
+      const PreparedLight& l = lights_[i];
+      Vec3 toLight = l.toLight;
+      float k = 1.0f;
+      if (l.type != D3DLIGHT_DIRECTIONAL) {
+        const Vec3 d = l.position - eye;
+        const float dist = Length(d);
+        if (dist > l.range) continue;
         toLight = Normalize(d);
-        float denom = l.Attenuation0 + l.Attenuation1 * dist + l.Attenuation2 * dist * dist;
-        atten = denom > 0 ? 1.0f / denom : 1.0f;
-        if (l.Type == D3DLIGHT_SPOT) {
-          Vec3 ldir = Normalize(DirectionTimes(Vec3{l.Direction.x, l.Direction.y, l.Direction.z}, s.view));
-          float rho = Dot(toLight * -1.0f, ldir);
-          float cosInner = std::cos(l.Theta * 0.5f), cosOuter = std::cos(l.Phi * 0.5f);
-          if (rho > cosInner)
-            spot = 1.0f;
-          else if (rho <= cosOuter)
-            spot = 0.0f;
-          else
-            spot = std::pow((rho - cosOuter) / (cosInner - cosOuter), l.Falloff);
+        const float denom = l.att0 + l.att1 * dist + l.att2 * dist * dist;
+        k = denom > 0 ? 1.0f / denom : 1.0f;
+        if (l.type == D3DLIGHT_SPOT) {
+          const float rho = Dot(toLight * -1.0f, l.direction);
+          if (rho > l.cosInner) {
+            // inside the inner cone: full light
+          } else if (rho <= l.cosOuter) {
+            k = 0.0f;
+          } else {
+            k *= std::pow((rho - l.cosOuter) / (l.cosInner - l.cosOuter), l.falloff);
+          }
         }
       }
-      float k = atten * spot;
-      ambientSum.r += l.Ambient.r * k;
-      ambientSum.g += l.Ambient.g * k;
-      ambientSum.b += l.Ambient.b * k;
-      float nl = std::max(0.0f, Dot(n, toLight));
-      AddTo(diffuseSum, Scale(D3DCOLORVALUE{1, 1, 1, 1}, l.Diffuse, nl * k));
-      if (specularOn && nl > 0) {
-        Vec3 view = s.render[D3DRS_LOCALVIEWER] ? Normalize(eye * -1.0f) : Vec3{0, 0, -1};
-        Vec3 h = Normalize(toLight + view);
-        float nh = std::max(0.0f, Dot(n, h));
-        float f = m.Power > 0 ? std::pow(nh, m.Power) : 0.0f;
-        AddTo(specularSum, Scale(D3DCOLORVALUE{1, 1, 1, 1}, l.Specular, f * k));
+      ambientSum.Add(l.ambient, k);
+      const float nl = std::max(0.0f, Dot(n, toLight));
+      diffuseSum.Add(l.diffuse, nl * k);
+      if (specularOn_ && nl > 0) {
+        const Vec3 view = localViewer_ ? Normalize(eye * -1.0f) : Vec3{0, 0, -1};
+        const float nh = std::max(0.0f, Dot(n, Normalize(toLight + view)));
+        const float f = power_ > 0 ? std::pow(nh, power_) : 0.0f;
+        specularSum.Add(l.specular, f * k);
       }
     }
-    out.diffuse = {me.r + ma.r * ambientSum.r + md.r * diffuseSum.r, me.g + ma.g * ambientSum.g + md.g * diffuseSum.g,
-                   me.b + ma.b * ambientSum.b + md.b * diffuseSum.b, md.a};
-    out.specular = {ms.r * specularSum.r, ms.g * specularSum.g, ms.b * specularSum.b, 0};
-    auto clamp = [](D3DCOLORVALUE& c) {
-      c.r = std::clamp(c.r, 0.0f, 1.0f);
-      c.g = std::clamp(c.g, 0.0f, 1.0f);
-      c.b = std::clamp(c.b, 0.0f, 1.0f);
-      c.a = std::clamp(c.a, 0.0f, 1.0f);
-    };
-    clamp(out.diffuse);
-    clamp(out.specular);
-  } else {
-    out.diffuse = vDiffuse;
-    out.specular = vSpecular;
+    diffuse = {me.r + ma.r * ambientSum.r + md.r * diffuseSum.r, me.g + ma.g * ambientSum.g + md.g * diffuseSum.g,
+               me.b + ma.b * ambientSum.b + md.b * diffuseSum.b, md.a};
+    specular = {ms.r * specularSum.r, ms.g * specularSum.g, ms.b * specularSum.b, 0};
   }
 
-  // Vertex fog: the factor goes into the specular alpha.
-  out.eyeDistance = s.render[D3DRS_RANGEFOGENABLE] ? Length(eye) : eye.z;
-  out.specular.a = 1.0f;
-  if (s.render[D3DRS_FOGENABLE] && s.render[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
-      s.render[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE) {
-    float d = out.eyeDistance;
-    float start = FloatOf(s.render[D3DRS_FOGSTART]), end = FloatOf(s.render[D3DRS_FOGEND]);
-    float density = FloatOf(s.render[D3DRS_FOGDENSITY]);
+  float FogFactor(float d) const {
     float f = 1.0f;
-    switch (s.render[D3DRS_FOGVERTEXMODE]) {
+    switch (fog_) {
       case D3DFOG_LINEAR:
-        f = end != start ? (end - d) / (end - start) : 1.0f;
+        f = fogEnd_ != fogStart_ ? (fogEnd_ - d) * fogScale_ : 1.0f;
         break;
       case D3DFOG_EXP:
-        f = std::exp(-density * d);
+        f = std::exp(-fogDensity_ * d);
         break;
       case D3DFOG_EXP2:
-        f = std::exp(-(density * d) * (density * d));
+        f = std::exp(-(fogDensity_ * d) * (fogDensity_ * d));
         break;
       default:
         break;
     }
-    out.specular.a = std::clamp(f, 0.0f, 1.0f);
+    return std::clamp(f, 0.0f, 1.0f);
   }
 
-  return out;
+  const DeviceState& s_;
+  D3DMATRIX projection_;
+  int outPosition_, outDiffuse_, outSpecular_, outTex_[2];
+  Reader position_, normal_, diffuse_, specular_, position2_, normal2_, tex_[2];
+  bool tween_ = false;
+  float tweenFactor_ = 0;
+  D3DMATRIX worldView_;
+  float viewX_, viewY_, halfWidth_, halfHeight_, minZ_, depthRange_;
+  bool lighting_ = false, specularOn_ = false, localViewer_ = false;
+  D3DCOLORVALUE material_[4]{};
+  int source_[4] = {};
+  bool onlyMaterial_ = true;
+  float power_ = 0;
+  D3DCOLORVALUE ambient_{};
+  PreparedLight lights_[kMaxActiveLights]{};
+  int lightCount_ = 0;
+  DWORD fog_ = D3DFOG_NONE;
+  bool rangeFog_ = false;
+  float fogStart_ = 0, fogEnd_ = 1, fogDensity_ = 1, fogScale_ = 1;
+};
+}  // namespace
+
+void ProcessVertexRange(const DeviceState& state, const VertexLayout& layout, UINT first, UINT count,
+                        const VertexLayout& outLayout, BYTE* out) {
+  const Pipeline pipeline(state, layout, first, outLayout);
+  const size_t stride = outLayout.fvfStride;
+  for (UINT i = 0; i < count; ++i) pipeline.Run(i, out + i * stride);
 }
 
 }  // namespace gfx

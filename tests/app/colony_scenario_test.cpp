@@ -2,11 +2,16 @@
 // building tools call: a generator, a water plant, an oxygen plant and a habitat joined by
 // corridors, and a relay buoy that reaches another. Days pass frame by frame; after their
 // construction the buildings switch on in the order their supplies allow, and the colony's
-// balances, personnel and network show the working habitat. And a player's game there by
-// scripted keys and mouse alone: placing, turning, demolishing, raising and lowering.
+// balances, personnel and network show the working habitat. Then ten years of two
+// colonies of the demo folder: one built as its mines, works and upkeep allow, which stays
+// solvent, and one that builds everything it can pay for, which falls into debt. And a
+// player's game there by scripted keys and mouse alone: placing, turning, demolishing,
+// raising and lowering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,13 +28,37 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/loans.h"
+#include "colony/messages.h"
 #include "gamedata/building_types.h"
+#include "gamedata/placed_buildings.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
 
 namespace {
+
+// The demo folder's building types by their stems ("b" and the type's id).
+constexpr const char* kHabitat = "b1";
+constexpr const char* kApartments = "b2";
+constexpr const char* kTidalGenerator = "b3";
+constexpr const char* kDesalinator = "b5";
+constexpr const char* kElectrolyser = "b6";
+constexpr const char* kNoduleMiner = "b8";
+constexpr const char* kSandDredge = "b9";
+constexpr const char* kSmelter = "b10";
+constexpr const char* kKelpCannery = "b11";
+constexpr const char* kCoralGarden = "b13";
+constexpr const char* kFilterReef = "b14";
+constexpr const char* kKelpForest = "b15";
+constexpr const char* kObservationBubble = "b16";
+constexpr const char* kWastePit = "b18";
+constexpr const char* kGuardPost = "b20";
+constexpr const char* kHoldingCells = "b21";
+constexpr const char* kTurret = "b23";
+constexpr const char* kDepot = "b26";
+constexpr const char* kLandmark = "b0";
 
 class ColonyScenarioTest : public MapFixture {
  protected:
@@ -60,6 +89,7 @@ class ColonyScenarioTest : public MapFixture {
   }
   void TearDown() override {
     GameEvents.Clear();
+    ClearMessageLists();
     ReleaseMapAndDevice(app);
     FreeBuildingTypes();
     FreeDataTables(Economy);
@@ -76,33 +106,162 @@ class ColonyScenarioTest : public MapFixture {
     ADD_FAILURE() << stem;
     return -1;
   }
-  // One played frame: a game day and a little more, the update and the drawing.
+  // One played frame: a game day and a little more, the update and the drawing. The
+  // buildings completed in the drawing's building loop are seen before the next trigger
+  // pass consumes their events.
   void Frame() {
     clock.Advance(1600);
     ASSERT_EQ(app.UpdateFrame(), S_OK);
     ASSERT_EQ(app.RenderFrame(), S_OK);
-  }
-  std::vector<std::string> Completed() {
-    std::vector<std::string> stems;
     for (ScriptNode* n = GameEvents.Events(); n != nullptr; n = n->next)
-      if (n->type == kTriggerAfterConstruction) stems.push_back(n->a);
-    return stems;
+      if (n->type == kTriggerAfterConstruction) completed_.push_back(n->a);
+  }
+  const std::vector<std::string>& Completed() const { return completed_; }
+
+  // The game started and a new sandbox map made, as the main menu's sandbox does.
+  void FoundOnSandboxMap() {
+    clock.Set(50000);
+    ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+    ASSERT_EQ(BuildingTypeCount, 28);
+    MapSize = 61;
+    InMainMenu = 0;
+    GameCommand = Command::NewRandomMap;
+    clock.Set(60000);
+    ASSERT_EQ(app.UpdateFrame(), S_OK);
+    ASSERT_TRUE(MapExists());
   }
 
+  // Whether a building of `type` may go at (row, column) with the camera above it, as the
+  // player looks there to place it.
+  bool Placeable(std::int32_t type, int row, int column) {
+    CameraEye = D3DXVECTOR3((static_cast<float>(column) + 0.5f) * 3.0f, 30.0f, (static_cast<float>(row) + 0.5f) * 3.0f);
+    return app.CanPlaceBuilding(type, row, column, 0) == 1;
+  }
+  // Whether a cell beside the footprint at (row, column) (corners left out) holds a building.
+  static bool TouchesColony(const BuildingType& type, int row, int column) {
+    const Footprint f = BuildingFootprint(type, 0);
+    for (int i = row - 1; i <= row + f.rows; ++i) {
+      for (int k = column - 1; k <= column + f.columns; ++k) {
+        const bool edgeRow = i == row - 1 || i == row + f.rows, edgeColumn = k == column - 1 || k == column + f.columns;
+        if (edgeRow == edgeColumn) continue;
+        if (const MapCell* cell = CellAt(i, k); cell != nullptr && cell->typeIndex >= 0) return true;
+      }
+    }
+    return false;
+  }
+  // A building placed as a player places one that the building panel offers: on the free
+  // flat cell beside the colony nearest its centre; a mine where its resource lies
+  // richest nearby. False when it is not offered, or cannot be paid for or placed.
+  bool Build(const char* stem, int mined = -1) {
+    const std::int32_t type = TypeOf(stem);
+    if (type < 0 || !BuildingTypes[type]->available) return false;
+    int bestRow = -1, bestColumn = -1;
+    float best = 1e30f;
+    for (int r = 1; r < MapSize - 1; ++r) {
+      for (int c = 1; c < MapSize - 1; ++c) {
+        const float dr = static_cast<float>(r - centre[0]), dc = static_cast<float>(c - centre[1]);
+        float score = dr * dr + dc * dc;
+        if (mined >= 0) score -= 400.0f * MapCells[r][c].MAP_KOLICINA_RESURSA[mined];
+        if (score >= best || (placed > 0 && !TouchesColony(*BuildingTypes[type], r, c))) continue;
+        if (Placeable(type, r, c)) best = score, bestRow = r, bestColumn = c;
+      }
+    }
+    if (bestRow < 0) return false;
+    Placeable(type, bestRow, bestColumn);
+    if (app.PlaceBuilding(type, bestRow, bestColumn, 0) != 1) return false;
+    ++placed;
+    if (mined >= 0)
+      mines.push_back({bestRow, bestColumn, mined, MapCells[bestRow][bestColumn].MAP_KOLICINA_RESURSA[mined]});
+    return true;
+  }
+  // The colony's centre: the flat cell with the most flat cells around it.
+  void ChooseCentre() {
+    const std::int32_t hab = TypeOf(kHabitat);
+    std::vector<std::vector<char>> flat(MapSize, std::vector<char>(MapSize, 0));
+    for (int r = 0; r < MapSize; ++r)
+      for (int c = 0; c < MapSize; ++c) flat[r][c] = Placeable(hab, r, c);
+    int most = -1;
+    for (int r = 6; r < MapSize - 6; ++r) {
+      for (int c = 6; c < MapSize - 6; ++c) {
+        int count = 0;
+        for (int i = r - 5; i <= r + 5; ++i)
+          for (int k = c - 5; k <= c + 5; ++k) count += flat[i][k];
+        if (flat[r][c] && count > most) most = count, centre[0] = r, centre[1] = c;
+      }
+    }
+  }
+
+  // The colony's figures at the end of each month.
+  struct Month {
+    float funds, morale, attraction, environment, expenses, income, people;
+  };
+  // Days pass a frame at a time; the figures of every month that rolls over are kept.
+  void Play(int days) {
+    for (int day = 0; day < days; ++day) {
+      const float rolled = ColonyClock.lastMonthDay;
+      Frame();
+      if (ColonyClock.lastMonthDay == rolled) continue;
+      const ColonyEconomy& e = Economy;
+      months.push_back({ColonyState.funds, ColonyState.morale, ColonyState.attraction, ColonyState.environment,
+                        e.expenseTotal, e.colonyASIncome + e.tourismIncome + e.prisonIncome,
+                        static_cast<float>(ColonyState.people)});
+      CheckFinite();
+      GameEvents.Clear();
+    }
+  }
+  // Funds, ratings, expenses and every good's stock and prices are numbers.
+  void CheckFinite() {
+    const Month& m = months.back();
+    for (float v : {m.funds, m.morale, m.attraction, m.environment, m.expenses, m.income, Economy.stored})
+      ASSERT_TRUE(std::isfinite(v)) << "month " << months.size();
+    for (std::int32_t i = 0; i < Economy.resourceCount; ++i) {
+      const ResourceType& r = Economy.resources[i];
+      for (float v : {r.stock, r.prices[0], r.prices[1], r.prices[2]}) ASSERT_TRUE(std::isfinite(v)) << r.name;
+    }
+  }
+  float FundsAtMonth(size_t month) const { return months.at(month - 1).funds; }
+  // The figures of the colony by year, for the report of a failed check.
+  std::string Course() const {
+    std::string text;
+    for (size_t i = 11; i < months.size(); i += 12) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "year %zu: funds %.0f morale %.1f attraction %.1f environment %.1f "
+                    "expenses %.0f income %.0f people %.0f\n",
+                    i / 12 + 1, months[i].funds, months[i].morale, months[i].attraction, months[i].environment,
+                    months[i].expenses, months[i].income, months[i].people);
+      text += line;
+    }
+    return text;
+  }
+
+  // The plants, homes and the first mines and works of a colony, in the order a player who
+  // watches the supplies builds them.
+  void BuildCore() {
+    for (const char* stem : {kTidalGenerator, kDesalinator, kElectrolyser, kHabitat, kTidalGenerator, kDepot})
+      ASSERT_TRUE(Build(stem)) << stem;
+    ASSERT_TRUE(Build(kNoduleMiner, 0));
+    ASSERT_TRUE(Build(kNoduleMiner, 0));
+    for (const char* stem : {kTidalGenerator, kDesalinator, kHabitat, kKelpCannery, kCoralGarden})
+      ASSERT_TRUE(Build(stem)) << stem;
+    ASSERT_TRUE(Build(kSandDredge, 1));
+  }
+
+  struct Mine {
+    int row, column, resource;
+    float deposit;  // when it was placed
+  };
   GameApp app;
   ManualClock clock{0};
+  int centre[2] = {30, 30};
+  int placed = 0;
+  std::vector<Mine> mines;
+  std::vector<Month> months;
+  std::vector<std::string> completed_;
 };
 
 TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction) {
-  clock.Set(50000);
-  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
-  ASSERT_EQ(BuildingTypeCount, 28);
-  MapSize = 61;
-  InMainMenu = 0;
-  GameCommand = Command::NewRandomMap;
-  clock.Set(60000);
-  ASSERT_EQ(app.UpdateFrame(), S_OK);
-  ASSERT_TRUE(MapExists());
+  FoundOnSandboxMap();
 
   // A row of seven flat cells with the camera above it, as a player would find one, and
   // two relay buoys after it: one beside the habitat, one four cells further on.
@@ -176,6 +335,121 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
   EXPECT_EQ(MapCells[at][from + 6].MAP_WORKING, 0);
 }
 
+// Plants, two habitats, a depot, two nodule miners, a sand dredge, a kelp cannery, a coral
+// garden and, once two months have passed, a smelter: a quarter of the funds, whose mines
+// and works earn about three times their upkeep. The colony grows richer for ten years, more
+// slowly as its mines work their deposits down.
+TEST_F(ColonyScenarioTest, ASensibleColonyEarnsFromItsMinesAndWorksAndStaysSolventForTenYears) {
+  FoundOnSandboxMap();
+  app.NewColony();  // the sandbox's start: the new colony over the loaded tables
+  ChooseCentre();
+  Play(1);
+  BuildCore();
+  Economy.autoSell = 1;
+  const float built = ColonyState.funds;
+  Play(90);
+  ASSERT_TRUE(Build(kSmelter));  // once two months have passed
+  Play(3600 - 91);
+  SCOPED_TRACE(Course());
+  ASSERT_GE(months.size(), 110u);
+  for (const Month& m : months) ASSERT_GT(m.funds, 0.0f);
+  EXPECT_GT(FundsAtMonth(60), built);
+  EXPECT_GT(months.back().funds, FundsAtMonth(60));
+  const float secondYear = FundsAtMonth(24) - FundsAtMonth(12);
+  const float lastYear = months.back().funds - months[months.size() - 13].funds;
+  EXPECT_GT(lastYear, 0.0f);
+  EXPECT_LT(lastYear, secondYear);
+  EXPECT_GT(months.back().morale, 0.0f);
+  // The mines lowered their deposits, which never go below 0; the stock is sold monthly.
+  ASSERT_EQ(mines.size(), 3u);
+  for (const Mine& mine : mines) {
+    const float left = MapCells[mine.row][mine.column].MAP_KOLICINA_RESURSA[mine.resource];
+    EXPECT_LT(left, mine.deposit - 0.3f);
+    EXPECT_GE(left, 0.0f);
+  }
+  EXPECT_LT(Economy.stored, Economy.storage);
+}
+
+// The same colony, then every building it can pay for in its first half year, with the
+// plants to run most of them, down to its last 40000: its upkeep outgrows the sales and
+// the colony runs into debt in its third or fourth year, deeper every year after.
+TEST_F(ColonyScenarioTest, AnOverbuiltColonyFallsIntoDebtWithinAFewYears) {
+  FoundOnSandboxMap();
+  app.NewColony();
+  ChooseCentre();
+  Play(1);
+  BuildCore();
+  Economy.autoSell = 1;
+  Play(90);
+  ASSERT_TRUE(Build(kSmelter));
+  for (const char* stem :
+       {kTidalGenerator, kTidalGenerator,    kTidalGenerator,    kDesalinator, kElectrolyser, kElectrolyser, kHabitat,
+        kHabitat,        kLandmark,          kApartments,        kApartments,  kGuardPost,    kGuardPost,    kTurret,
+        kTurret,         kObservationBubble, kObservationBubble, kFilterReef,  kKelpForest,   kWastePit})
+    Build(stem);
+  Play(60);
+  Build(kHoldingCells);  // once a guard post works
+  const char* more[] = {kObservationBubble, kTurret, kApartments, kGuardPost, kCoralGarden, kTidalGenerator};
+  for (int i = 0; ColonyState.funds > 40000.0f && i < 200; ++i) Build(more[i % 6]);
+  ASSERT_GT(placed, 50);
+  Play(3600 - 151);
+  SCOPED_TRACE(Course());
+  ASSERT_GE(months.size(), 110u);
+  const auto debt = std::find_if(months.begin(), months.end(), [](const Month& m) { return m.funds < 0.0f; });
+  ASSERT_NE(debt, months.end());
+  EXPECT_GE(debt - months.begin(), 12);
+  EXPECT_LE(debt - months.begin(), 48);
+  EXPECT_LT(months.back().funds, debt->funds);
+}
+
+// A year of the demo colony left to itself: the advisor greets it, warns that the
+// electricity is short, and the trader's request comes, in that order; answering it yes
+// takes its price and makes every building cheaper.
+TEST_F(ColonyScenarioTest, AYearOfTheDemoColonyBringsTheAdvisorsLinesAndARequestInOrder) {
+  clock.Set(50000);
+  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+  ASSERT_GT(Advisors.messages.size(), 10u);
+  ASSERT_GT(Comments.messages.size(), 3u);
+  ASSERT_EQ(Requests.messages.size(), 3u);
+  MapSize = 61;
+  InMainMenu = 0;
+  GameCommand = Command::NewRandomMap;
+  clock.Set(60000);
+  ASSERT_EQ(app.UpdateFrame(), S_OK);
+  ASSERT_TRUE(MapExists());
+
+  std::vector<std::string> shown, requested;
+  while (ColonyState.daysFromStart < 360.0f && requested.empty()) {
+    clock.Advance(250);
+    ASSERT_EQ(app.UpdateFrame(), S_OK);
+    ASSERT_EQ(app.RenderFrame(), S_OK);
+    if (Advisors.HasMessage()) {
+      const std::string& head = Advisors.messages[static_cast<size_t>(Advisors.queue.front().messageIndex)].name;
+      if (shown.empty() || shown.back() != head) shown.push_back(head);
+    }
+    if (Requests.HasMessage())
+      requested.push_back(Requests.messages[static_cast<size_t>(Requests.queue.front().messageIndex)].name);
+  }
+  ASSERT_EQ(requested, (std::vector<std::string>{"trader_offer"}));
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "greeting");
+  EXPECT_EQ(shown[1], "first_steps");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "power_short"), shown.end());
+  EXPECT_NEAR(ColonyState.daysFromStart, 100.0f, 2.0f);
+
+  const float funds = ColonyState.funds;
+  const std::int32_t habitat = TypeOf("b1");
+  const std::int32_t cost = BuildingTypes[habitat]->costTimeLife.cost.current;
+  Requests.AnswerMessage(GameEvents, 1);
+  EXPECT_FALSE(Requests.HasMessage());
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds - 20000.0f);
+  EXPECT_EQ(BuildingTypes[habitat]->costTimeLife.cost.current, cost - cost / 10);
+  // Its action waits for the next trigger pass: the trading submarine sent in.
+  ASSERT_NE(GameEvents.Actions(), nullptr);
+  EXPECT_EQ(GameEvents.Actions()->type, kActionAddTerrainObject);
+  EXPECT_STREQ(GameEvents.Actions()->a, "supply_sub");
+}
+
 // A player's game on the demo folder, by scripted keys and mouse through the frame update
 // alone: a new sandbox map, a generator chosen, the cursor over a flat cell, placed,
 // the next piece turned, the generator demolished, and a corner of the ground raised and
@@ -183,7 +457,7 @@ TEST_F(ColonyScenarioTest, AHabitatSuppliedByItsPlantsWorksAfterItsConstruction)
 class ScriptedGameTest : public ColonyScenarioTest {
  protected:
   // One frame with the input a test gives; the mouse's click lasts this frame only.
-  void Play(std::initializer_list<BYTE> keys = {}, bool click = false, bool held = false) {
+  void Input(std::initializer_list<BYTE> keys = {}, bool click = false, bool held = false) {
     for (BYTE key : keys) {
       app.keyState[key] = 0x80;
       app.keyPressTime[key] = 0.0f;
@@ -249,14 +523,14 @@ TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
   ToolMode = 1;
   SelectedBuildingType = generator;
   PointAt(row, column);
-  Play();
+  Input();
   EXPECT_EQ(CursorCell.row, static_cast<float>(row));
   EXPECT_EQ(CursorCell.column, static_cast<float>(column));
   EXPECT_EQ(MapCells[row][column].typeIndex, -1);
 
   // A click places it and, on the same cell, reports the click and the building.
   const float funds = ColonyState.funds;
-  Play({}, true);
+  Input({}, true);
   EXPECT_EQ(MapCells[row][column].typeIndex, generator);
   EXPECT_EQ(MapCells[row][column].MAP_OBJEKT, 1);
   EXPECT_FLOAT_EQ(ColonyState.funds, funds - BuildingTypes[generator]->costTimeLife.cost.current);
@@ -267,15 +541,15 @@ TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
   EXPECT_EQ(SelectedBuildingType, generator);  // kept while placing
 
   // Enter turns the next one.
-  Play({DIK_RETURN});
+  Input({DIK_RETURN});
   EXPECT_EQ(PlacementRotation, 1);
   EXPECT_EQ(ToolMode, 1);
 
   // D takes the demolish tool; a click on the generator takes it down.
-  Play({DIK_D});
+  Input({DIK_D});
   ASSERT_EQ(ToolMode, -1);
   const float beforeDemolition = ColonyState.funds;
-  Play({}, true);
+  Input({}, true);
   EXPECT_EQ(MapCells[row][column].typeIndex, -1);
   events = EventTypes();
   EXPECT_TRUE(Has(events, kTriggerBuildingDemolished));
@@ -283,24 +557,24 @@ TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
 
   // F5 takes the raise tool; the corner mode turns to the far corner (F8 of the editor);
   // the held button raises that corner by a level for 100.
-  Play({DIK_F5});
+  Input({DIK_F5});
   ASSERT_EQ(ToolMode, 2);
   DebugMode = 1;
-  for (int press = 0; press < 3; ++press) Play({DIK_F8});
+  for (int press = 0; press < 3; ++press) Input({DIK_F8});
   DebugMode = 0;
   ASSERT_EQ(app.terrain.terrainCornerMode, 3);
   const float ground = CornerY(row + 1, column + 1);
   const float beforeRaise = ColonyState.funds;
-  Play({}, false, true);
+  Input({}, false, true);
   EXPECT_FLOAT_EQ(CornerY(row + 1, column + 1), ground + 1.6f);
   EXPECT_FLOAT_EQ(CornerY(row, column), ground);
   EXPECT_EQ(MapCells[row][column].MAP_POLJE_NAKOSENO, 1);
   EXPECT_FLOAT_EQ(ColonyState.funds, beforeRaise - 100.0f);
 
   // F6 takes the lower tool: the same corner goes back down, for 100 more.
-  Play({DIK_F6});
+  Input({DIK_F6});
   ASSERT_EQ(ToolMode, -2);
-  Play({}, false, true);
+  Input({}, false, true);
   EXPECT_FLOAT_EQ(CornerY(row + 1, column + 1), ground);
   EXPECT_FLOAT_EQ(ColonyState.funds, beforeRaise - 200.0f);
   EXPECT_FALSE(Has(EventTypes(), kTriggerBuildingDemolished));

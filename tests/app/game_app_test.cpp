@@ -129,6 +129,10 @@ constexpr const char* kDeleteDeviceObjectsLines =
     "fonts deleted\n"
     "particles deleted\n"
     "terrain objects deleted\n"
+    // The portraits of the advisors, the comments and the requests.
+    "Adv.tx.del. :0\n"
+    "Adv.tx.del. :0\n"
+    "Adv.tx.del. :0\n"
     "messages deleted\n"
     "land textures deleted\n"
     "menus deleted\n"

@@ -22,6 +22,8 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/messages.h"
+#include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
@@ -69,7 +71,8 @@ class UpdateFrameTest : public MapFixture {
     platform::SetRandomSource(&random);
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
-      if (std::string(name) == "EventQueue::ExecuteNextAction") eventsAtTriggerPass = CountEvents();
+      // Asked for first in the trigger pass, after the pending action ran.
+      if (std::string(name) == "MissionList::SpecialRequestsEnabled") eventsAtTriggerPass = CountEvents();
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -177,13 +180,12 @@ const Steps kPlayedFrame = {
     "Menu::HandleInput",
     "MissionList::CheckObjectives",  // the colony clock's one-second timer
     "TerrainObjectManager::UpdateAllLists",
-    "EventQueue::ExecuteNextAction",
+    // The trigger pass: the requests allowed, the comments matched, no current mission, so
+    // the advisors' triggers consume the events.
     "MissionList::SpecialRequestsEnabled",
-    "Comments::ProcessTriggerEvents",
     "MissionList::HasCurrent",
-    "Advisors::ProcessTriggerEvents",
     "DisasterManager::Update",
-    // The world input (keys, tools, camera; the map click missed the ground here).
+    // The world input (keys, tools, camera, the map click) reports no step of its own.
     "Mission::LightPosition",  // the day-light step
 };
 
@@ -194,8 +196,11 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   app.leftClick = 1;
   Frame(101000);
   EXPECT_EQ(steps, kPlayedFrame);
-  // The colony clock posted its second before the trigger pass looked at the events.
+  // The colony clock posted its second before the trigger pass looked at the events, and
+  // the advisors consumed it; the click on the map came after, with the cell's event.
   EXPECT_EQ(eventsAtTriggerPass, 1);
+  ASSERT_EQ(CountEvents(), 1);
+  EXPECT_EQ(GameEvents.Events()->type, kTriggerTileClicked);
   EXPECT_EQ(ColonyState.seconds, 1);
   EXPECT_FLOAT_EQ(PreviousGameClock, 12345.0f);
   EXPECT_FLOAT_EQ(GameClock, 101000.0f);
@@ -232,6 +237,28 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   app.device->GetTransform(D3DTS_VIEW, &view);
   D3DXMatrixLookAtLH(&expected, &CameraEye, &CameraTarget, &app.up);
   EXPECT_EQ(std::memcmp(&view, &expected, sizeof view), 0);
+}
+
+// The trigger pass runs the pending action first, then offers the colony's events to the
+// requests and the comments, which leave them, and to the advisors, who take them.
+TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList) {
+  PlayMap(100000);
+  Requests.ReadScript("[MESSAGE] asked [TRIGGER_TIME_FROM_START] 0");
+  Comments.ReadScript("[MESSAGE] said [TRIGGER_TIME_FROM_START] 0");
+  Advisors.ReadScript("[MESSAGE] told [TRIGGER_TIME_FROM_START] 0");
+  GameEvents.Post(kActionEndOfScript, "", "", "", 1);
+  GameEvents.Post(kActionEndOfScript, "", "", "", 1);
+  Frame(101000);
+  const auto at = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
+  EXPECT_LT(at("Mission::SetEndOfScript"), at("MissionList::SpecialRequestsEnabled"));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Mission::SetEndOfScript"), 1);  // one action a pass
+  const MessageList* lists[] = {&Requests, &Comments, &Advisors};
+  for (const MessageList* list : lists) {
+    ASSERT_EQ(list->queue.size(), 1u);
+    EXPECT_EQ(list->messages[0].timesFired, 1);
+  }
+  EXPECT_EQ(CountEvents(), 0);
+  ClearMessageLists();
 }
 
 TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {
@@ -304,7 +331,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   EXPECT_EQ(steps,
             (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
                    "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                   "ParticleSystem::RestoreTextures", "MissionList::StartMission", "CurrentProfile.characterIndex"}));
+                   "ParticleSystem::RestoreTextures", "MissionList::StartMission"}));
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -318,10 +345,9 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                        "TerrainObjectManager::RemoveAll",
                        "MissionList::SetResult",
                        "DockedObjectSlots::Clear",
-                       "ColonyEconomy::Reset",
                        "MissionList::HasCurrent",
                        "DisasterManager::ClearActive",
-                       "MessageList::ResetCounters",
+                       "MissionList::ResetCounters",
                        "MissionList::Select"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
@@ -368,10 +394,9 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                       "TerrainObjectManager::RemoveAll",
                       "MissionList::SetResult",
                       "DockedObjectSlots::Clear",
-                      "ColonyEconomy::Reset",
                       "MissionList::HasCurrent",
                       "DisasterManager::ClearActive",
-                      "MessageList::ResetCounters",
+                      "MissionList::ResetCounters",
                       "MissionList::Select",
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
@@ -465,13 +490,13 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 0);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
   Frame(1251);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 1);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
   // A clock that jumps back runs every step at once.
   Frame(100);
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 3);
-  EXPECT_EQ(count("EventQueue::ExecuteNextAction"), 2);
+  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
   ToolMode = 1;
@@ -648,14 +673,19 @@ TEST_F(UpdateFrameTest, TypedCharactersGoToTheNameInsteadOfTheKeys) {
   EXPECT_EQ(KeySequenceState[0], 11);
   EXPECT_FLOAT_EQ(ColonyState.funds, funds);
   KeySequenceState[0] = 0;
-  // On the main-menu screens the name is the profile's; without a profile nothing is typed.
+  // On the main-menu screens the name is the profile's, its blanks typed as "_"; without a
+  // profile nothing is typed.
   InMainMenu = 1;
-  app.keyState[DIK_A] = 0x80;
-  steps.clear();
+  ASSERT_NE(CurrentProfile, nullptr);
+  app.keyState[DIK_SPACE] = 0x80;
   Frame(3000);
+  EXPECT_STREQ(CurrentProfile->name, "Player_");
   EXPECT_STREQ(SaveGameName, "my ");
+  FreeCurrentProfile();
+  app.keyState[DIK_A] = 0x80;
+  Frame(4000);
   EXPECT_EQ(app.keyState[DIK_A], 0);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "CurrentProfile.name"), 1);
+  MakeDefaultProfile();
 }
 
 TEST_F(UpdateFrameTest, TheDaylightStepSetsTheSunAndTheNightLightFollowsTheCamera) {

@@ -79,6 +79,12 @@ class ColonyClockTest : public ::testing::Test {
     return of;
   }
   int Count(const char* step) const { return static_cast<int>(std::count(steps.begin(), steps.end(), step)); }
+  // A weapon made one a month: its stock counts the monthly updates.
+  void CountMonths() {
+    ReadWeaponTypes("[WEAPON] Month 1 0 0 [END]");
+    WeaponTypes[0].productionAbsolute = 1.0f;
+  }
+  static int Months() { return WeaponTypes[0].stock; }
   // A colony whose clock has just started at `atMs`, with no month and timers due.
   void StartAt(DWORD atMs, float day = 100.0f) {
     ColonyState.gameSpeed = 1500.0f;
@@ -161,22 +167,23 @@ TEST_F(ColonyClockTest, OnlySpeedsAboveOneMillisecondADayAreAccepted) {
 }
 
 TEST_F(ColonyClockTest, AMonthJumpRollsOverOncePerFrame) {
+  CountMonths();
   StartAt(100000, 350.0f);
   Frame(100000 + 45 * 1500 + 1);  // 45 days: day 395, year 1, month 2
   EXPECT_FLOAT_EQ(ColonyState.day, 395.0f);
   const std::vector<Event> dates = TakeEventsOf(kTriggerDate);
   EXPECT_EQ(dates, (std::vector<Event>{{kTriggerDate, "1", "2"}}));
-  EXPECT_EQ(Count("MonthlyUpdate"), 1);
+  EXPECT_EQ(Months(), 1);
   EXPECT_EQ(ColonyState.monthsCounter, 1);  // no campaign mission has a result
   EXPECT_FLOAT_EQ(ColonyClock.lastMonthDay, 395.0f);
   // The next frame is within 30 days of the rollover: none.
   Frame(100000 + 45 * 1500 + 2);
   EXPECT_TRUE(TakeEventsOf(kTriggerDate).empty());
-  EXPECT_EQ(Count("MonthlyUpdate"), 1);
+  EXPECT_EQ(Months(), 1);
   // Exactly 30 days on is not more than 30.
   ColonyState.day = 425.0f;
   Frame(100000 + 45 * 1500 + 3);
-  EXPECT_EQ(Count("MonthlyUpdate"), 1);
+  EXPECT_EQ(Months(), 1);
 }
 
 TEST_F(ColonyClockTest, TheCalendarHasThirtyDayMonthsAndTwelveMonthYears) {
@@ -380,14 +387,14 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_EQ(GameEvents.Actions(), nullptr);
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
-  EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "ColonyEconomy::Reset",
-                                             "MissionList::HasCurrent", "DisasterManager::ClearActive",
-                                             "MessageList::ResetCounters", "MissionList::Select"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "MissionList::HasCurrent",
+                                             "DisasterManager::ClearActive", "MissionList::ResetCounters",
+                                             "MissionList::Select"}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
-  steps.clear();
+  WeaponTypes[1].productionAbsolute = 1.0f;
   Frame(424243);
-  EXPECT_EQ(Count("MonthlyUpdate"), 1);
+  EXPECT_EQ(WeaponTypes[1].stock, 1);
 }
 
 TEST_F(ColonyClockTest, PostedTextsAreCutToTheNodeAndTheListsKeepTheirOrder) {

@@ -132,8 +132,30 @@ TEST(TextureRecipes, TheDemoRecipesMakeEveryFileTheGameLoads) {
   std::set<std::string> pictures = {"Engineers.bmp", "Scientists.bmp", "Guards.bmp", "character_pic_1.bmp",
                                     "character_pic_2.bmp", "mouse.bmp"};
   for (int i = 1; i <= 5; ++i) pictures.insert("x_r" + std::to_string(i) + "_p.bmp");
+  // The advisor's portrait: the eight frames the messages load for her.
+  for (int i = 0; i < 8; ++i) pictures.insert("Maren_" + std::to_string(i) + ".bmp");
   EXPECT_EQ(files["other_graphics"], pictures);
   EXPECT_EQ(files.size(), 2u);
+}
+
+TEST(TextureRecipes, APortraitTalksOnAPlateThatIsTransparentAround) {
+  std::vector<std::string> errors;
+  const std::vector<TextureRecipe> recipes = ParseTextureRecipes(
+      "[p]\nfiles P_%d.bmp 0 7\nfolder other_graphics\nsize 64\nstyle portrait\n"
+      "palette 0a2a3c 1e5a70 d9a988 3a2418 1f6f78 1a0e0a\n",
+      errors);
+  ASSERT_EQ(recipes.size(), 1u) << (errors.empty() ? "" : errors[0]);
+  std::set<std::vector<std::uint32_t>> distinct;
+  for (int frame = 0; frame < 8; ++frame) {
+    const TextureImage image = SynthesiseTexture(recipes[0], frame);
+    // The corners are the colour key; the plate holds no pure black.
+    EXPECT_EQ(image.At(0, 0), 0u);
+    EXPECT_EQ(image.At(63, 63), 0u);
+    for (int y = 8; y < 56; ++y) EXPECT_NE(image.At(32, y), 0u);
+    distinct.insert(image.texels);
+  }
+  // Each frame moves the mouth or the eyes: no two alike but the shut-mouth pair.
+  EXPECT_GE(distinct.size(), 7u);
 }
 
 TEST(TextureRecipes, UnderTheDefaultNamesTheLandTexturesAreWrittenLast) {

@@ -6,6 +6,7 @@
 #include "app/core/game_state.h"
 #include "app/core/options.h"
 #include "colony/colony_state.h"
+#include "colony/messages.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "tests/ui/ui_fixture.h"
@@ -265,6 +266,21 @@ TEST_F(ButtonDrawTest, TheImageFollowsTheStateAndTheNamedSettings) {
   MusicOn = 0;
   music.state = kButtonNormal;
   EXPECT_EQ(Draw(music).texture, UiTextureAt(music.offTextureIndex));
+}
+
+TEST_F(ButtonDrawTest, TheCommentsLogsViewInForceIsLit) {
+  Button& summary = Make("comments_summary", true);
+  Button& latest = Make("comments_latest", true);
+  const IDirect3DTexture8* summaryOn = UiTextureAt(summary.textureIndex);
+  const IDirect3DTexture8* latestOn = UiTextureAt(latest.textureIndex);
+  for (std::int32_t order : {kLogInQueueOrder, kLogByPendingCount}) {
+    SCOPED_TRACE(order);
+    Comments.orderFlag = order;
+    const bool bySummary = order == kLogByPendingCount;
+    EXPECT_EQ(Draw(summary).texture, bySummary ? summaryOn : UiTextureAt(summary.offTextureIndex));
+    EXPECT_EQ(Draw(latest).texture, bySummary ? UiTextureAt(latest.offTextureIndex) : latestOn);
+  }
+  Comments.orderFlag = kLogInQueueOrder;
 }
 
 TEST_F(ButtonDrawTest, TheDescriptionPictureIsTheSelectedTypes) {

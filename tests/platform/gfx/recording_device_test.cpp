@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 #include "platform/gfx/recording_graphics.h"
 #include "platform/window/window_handles.h"
 #include "tests/support/gfx_setup.h"
 
 namespace {
+
+struct MeshVertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
 
 class RecordingDeviceTest : public ::testing::Test {
  protected:
@@ -39,6 +47,19 @@ class RecordingDeviceTest : public ::testing::Test {
     std::memcpy(p, data, bytes);
     vb->Unlock();
     return vb;
+  }
+  // A buffer of 0x112 vertices in stream 0, with that format set.
+  IDirect3DVertexBuffer8* Mesh(const MeshVertex* vertices, size_t count) {
+    IDirect3DVertexBuffer8* vb = Buffer(vertices, UINT(count * sizeof(MeshVertex)), 0x112);
+    device->SetVertexShader(0x112);
+    device->SetStreamSource(0, vb, 32);
+    return vb;
+  }
+  // A white material, diffuse only.
+  void WhiteMaterial() {
+    D3DMATERIAL8 m{};
+    m.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&m);
   }
   IDirect3DIndexBuffer8* Indices(const std::vector<WORD>& indices) {
     IDirect3DIndexBuffer8* ib = nullptr;
@@ -76,10 +97,6 @@ class RecordingDeviceTest : public ::testing::Test {
   IDirect3D8* d3d = nullptr;
   IDirect3DDevice8* device = nullptr;
   D3DPRESENT_PARAMETERS params{};
-};
-
-struct MeshVertex {
-  float x, y, z, nx, ny, nz, u, v;
 };
 
 TEST(VertexFormats, SizesOfTheGameFormats) {
@@ -367,9 +384,7 @@ TEST_F(RecordingDeviceTest, TweeningDeclarationReadsThreeStreams) {
 TEST_F(RecordingDeviceTest, ProcessVerticesLightsAndFogs) {
   Create();
   MeshVertex v[2] = {{0, 0, 2, 0, 0, -1, 0, 0}, {0, 0, 6, 0, 0, -1, 0, 0}};
-  IDirect3DVertexBuffer8* vb = Buffer(v, sizeof v, 0x112);
-  device->SetVertexShader(0x112);
-  device->SetStreamSource(0, vb, 32);
+  IDirect3DVertexBuffer8* vb = Mesh(v, std::size(v));
   D3DMATERIAL8 m{};
   m.Diffuse = {1, 0.5f, 0.25f, 0.5f};
   m.Ambient = {1, 1, 1, 1};
@@ -404,12 +419,8 @@ TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
                      {1.2f, 0, 0, 0, 0, -1, 0, 0},  // between the cones
                      {3, 0, 0, 0, 0, -1, 0, 0},     // outside the outer cone
                      {0, 0, 9, 0, 0, -1, 0, 0}};    // beyond the range
-  IDirect3DVertexBuffer8* vb = Buffer(v, sizeof v, 0x112);
-  device->SetVertexShader(0x112);
-  device->SetStreamSource(0, vb, 32);
-  D3DMATERIAL8 m{};
-  m.Diffuse = {1, 1, 1, 1};
-  device->SetMaterial(&m);
+  IDirect3DVertexBuffer8* vb = Mesh(v, std::size(v));
+  WhiteMaterial();
   D3DLIGHT8 l{};
   l.Type = D3DLIGHT_SPOT;
   l.Diffuse = {1, 1, 1, 1};
@@ -438,12 +449,8 @@ TEST_F(RecordingDeviceTest, SpotLightFollowsRangeAttenuationAndCone) {
 TEST_F(RecordingDeviceTest, SparseLightIndicesUpToTheActiveLimit) {
   Create();
   MeshVertex v{0, 0, 2, 0, 0, -1, 0, 0};
-  IDirect3DVertexBuffer8* vb = Buffer(&v, sizeof v, 0x112);
-  device->SetVertexShader(0x112);
-  device->SetStreamSource(0, vb, 32);
-  D3DMATERIAL8 m{};
-  m.Diffuse = {1, 1, 1, 1};
-  device->SetMaterial(&m);
+  IDirect3DVertexBuffer8* vb = Mesh(&v, 1);
+  WhiteMaterial();
   D3DLIGHT8 l{};
   l.Type = D3DLIGHT_DIRECTIONAL;
   l.Diffuse = {0.1f, 0.1f, 0.1f, 1};
@@ -543,6 +550,259 @@ TEST_F(RecordingDeviceTest, CreationChecksItsParameters) {
   EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
   EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
   EXPECT_EQ(d3d->GetAdapterCount(), 1u);
+}
+
+// Each setter with two values of its state: set(0) and set(1) differ.
+struct Setter {
+  const char* name;
+  std::function<void(IDirect3DDevice8*, int)> set;
+};
+
+TEST_F(RecordingDeviceTest, SettingAStateToTheValueItHasChangesNothing) {
+  Create();
+  auto* core = static_cast<gfx::DeviceCore*>(device);
+  MeshVertex v{0, 0, 0, 0, 0, -1, 0, 0};
+  IDirect3DVertexBuffer8* vbs[2] = {Buffer(&v, sizeof v, 0x112), Buffer(&v, sizeof v, 0x112)};
+  IDirect3DIndexBuffer8* ibs[2] = {Indices({0, 0, 0}), Indices({0, 0, 0})};
+  IDirect3DTexture8* textures[2] = {};
+  for (auto*& t : textures) ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  auto matrix = [](int k) {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1;
+    m._42 = float(k);
+    return m;
+  };
+  const Setter setters[] = {
+      {"render state", [](IDirect3DDevice8* d, int k) { d->SetRenderState(D3DRS_AMBIENT, DWORD(k)); }},
+      {"stage state", [](IDirect3DDevice8* d, int k) { d->SetTextureStageState(1, D3DTSS_MINFILTER, DWORD(k + 1)); }},
+      {"world",
+       [&](IDirect3DDevice8* d, int k) {
+         D3DMATRIX m = matrix(k);
+         d->SetTransform(D3DTS_WORLD, &m);
+       }},
+      {"texture matrix",
+       [&](IDirect3DDevice8* d, int k) {
+         D3DMATRIX m = matrix(k);
+         d->SetTransform(D3DTS_TEXTURE1, &m);
+       }},
+      {"viewport",
+       [](IDirect3DDevice8* d, int k) {
+         D3DVIEWPORT8 vp{0, 0, 32u + UINT(k), 32, 0, 1};
+         d->SetViewport(&vp);
+       }},
+      {"material",
+       [](IDirect3DDevice8* d, int k) {
+         D3DMATERIAL8 m{};
+         m.Power = float(k);
+         d->SetMaterial(&m);
+       }},
+      {"light",
+       [](IDirect3DDevice8* d, int k) {
+         D3DLIGHT8 l{};
+         l.Type = D3DLIGHT_DIRECTIONAL;
+         l.Direction = {0, float(k), 1};
+         d->SetLight(2, &l);
+       }},
+      {"light enable", [](IDirect3DDevice8* d, int k) { d->LightEnable(2, k); }},
+      {"texture", [&](IDirect3DDevice8* d, int k) { d->SetTexture(0, textures[k]); }},
+      {"stream", [&](IDirect3DDevice8* d, int k) { d->SetStreamSource(0, vbs[k], 32); }},
+      {"stride", [&](IDirect3DDevice8* d, int k) { d->SetStreamSource(0, vbs[0], 32u + 4u * UINT(k)); }},
+      {"indices", [&](IDirect3DDevice8* d, int k) { d->SetIndices(ibs[k], 0); }},
+      {"shader", [](IDirect3DDevice8* d, int k) { d->SetVertexShader(k ? 0x112u : 0x142u); }},
+  };
+  for (const Setter& s : setters) {
+    SCOPED_TRACE(s.name);
+    s.set(device, 0);
+    const std::uint64_t before = core->ChangeCount();
+    s.set(device, 0);
+    EXPECT_EQ(core->ChangeCount(), before);
+    s.set(device, 1);
+    EXPECT_GT(core->ChangeCount(), before);
+  }
+  device->SetTexture(0, nullptr);
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetIndices(nullptr, 0);
+  for (auto* t : textures) t->Release();
+  for (auto* b : vbs) b->Release();
+  for (auto* b : ibs) b->Release();
+}
+
+TEST_F(RecordingDeviceTest, AStateBlockKeepsASetThatChangedNothingAndAppliesOnlyChanges) {
+  Create();
+  auto* core = static_cast<gfx::DeviceCore*>(device);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x40);
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x40);  // the value it has: still recorded
+  device->LightEnable(4, TRUE);
+  DWORD block = 0;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  std::uint64_t before = core->ChangeCount();
+  ASSERT_EQ(device->ApplyStateBlock(block), D3D_OK);
+  EXPECT_EQ(core->ChangeCount(), before) << "applying the values the device has changes nothing";
+  device->SetRenderState(D3DRS_ALPHAREF, 0x10);
+  device->LightEnable(4, FALSE);
+  before = core->ChangeCount();
+  ASSERT_EQ(device->ApplyStateBlock(block), D3D_OK);
+  EXPECT_GT(core->ChangeCount(), before);
+  DWORD ref = 0;
+  BOOL on = FALSE;
+  device->GetRenderState(D3DRS_ALPHAREF, &ref);
+  device->GetLightEnable(4, &on);
+  EXPECT_EQ(ref, 0x40u);
+  EXPECT_TRUE(on);
+  device->DeleteStateBlock(block);
+}
+
+TEST_F(RecordingDeviceTest, RecordedDrawsShareUnchangedStatesAndKeepTheirOwn) {
+  Create();
+  MeshVertex verts[3] = {{0, 0, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 0}, {0, 1, 0, 0, 0, -1, 0, 1}};
+  IDirect3DVertexBuffer8* vb = Mesh(verts, std::size(verts));
+  D3DMATRIX world{};
+  world._11 = world._22 = world._33 = world._44 = 1;
+  device->BeginScene();
+  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);  // the value it has
+  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+  // A light enabled before it was ever set is Direct3D's default one.
+  device->LightEnable(7, TRUE);
+  world._41 = 5;
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+  D3DLIGHT8 moved{};
+  moved.Type = D3DLIGHT_POINT;
+  moved.Range = 10;
+  device->SetLight(7, &moved);
+  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+  device->EndScene();
+
+  ASSERT_EQ(rec.draws.size(), 4u);
+  const std::vector<RecordingGraphics::Draw> copies = rec.draws;
+  EXPECT_EQ(&copies[0].state, &copies[1].state);
+  EXPECT_NE(&copies[1].state, &copies[2].state);
+  EXPECT_EQ(copies[1].state.world._41, 0.0f);
+  EXPECT_EQ(copies[2].state.world._41, 5.0f);
+  EXPECT_EQ(copies[1].state.lights.find(7), copies[1].state.lights.end());
+  auto defaultLight = copies[2].state.lights.find(7);
+  ASSERT_NE(defaultLight, copies[2].state.lights.end());
+  EXPECT_TRUE(defaultLight->second.enabled);
+  EXPECT_EQ(defaultLight->second.light.Type, D3DLIGHT_DIRECTIONAL);
+  EXPECT_EQ(defaultLight->second.light.Diffuse.r, 1.0f);
+  EXPECT_EQ(defaultLight->second.light.Direction.z, 1.0f);
+  EXPECT_EQ(copies[3].state.lights.find(7)->second.light.Type, D3DLIGHT_POINT);
+  EXPECT_EQ(copies[2].state.lights.find(7)->second.light.Type, D3DLIGHT_DIRECTIONAL) << "a later change stays out";
+  rec.draws.clear();
+  EXPECT_EQ(copies[3].state.world._41, 5.0f) << "a copy keeps its states";
+  std::vector<RecordingGraphics::Draw> assigned = {copies[0]};
+  assigned[0] = copies[3];
+  EXPECT_EQ(&assigned[0].state, &copies[3].state);
+  vb->Release();
+}
+
+TEST_F(RecordingDeviceTest, IndexedDrawsAreRefusedExactlyWhenAnIndexLiesOutside) {
+  // A fixed sequence of numbers, so that every run checks the same draws.
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  Create();
+  constexpr UINT kVertices = 6000, kIndices = 15000;
+  std::vector<MeshVertex> verts(kVertices);
+  IDirect3DVertexBuffer8* vb = Mesh(verts.data(), verts.size());
+  for (D3DFORMAT format : {D3DFMT_INDEX16, D3DFMT_INDEX32}) {
+    SCOPED_TRACE(format);
+    const UINT bytes = format == D3DFMT_INDEX16 ? 2 : 4;
+    std::vector<DWORD> indices(kIndices);
+    for (DWORD& i : indices) i = 1000 + next(1000);
+    indices[7000] = 4500;  // one far index in the middle
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(kIndices * bytes, 0, format, D3DPOOL_MANAGED, &ib), D3D_OK);
+    auto write = [&](UINT first, UINT count) {
+      BYTE* p = nullptr;
+      ASSERT_EQ(ib->Lock(first * bytes, count * bytes, &p, 0), D3D_OK);
+      for (UINT i = 0; i < count; ++i) std::memcpy(p + i * bytes, &indices[first + i], bytes);
+      ASSERT_EQ(ib->Unlock(), D3D_OK);
+    };
+    write(0, kIndices);
+    device->SetIndices(ib, 0);
+    device->BeginScene();
+    // Random draws, then the same after a part of the buffer was written again.
+    auto check = [&] {
+      for (int draw = 0; draw < 400; ++draw) {
+        UINT start = next(kIndices), count = 3 * (1 + next(draw % 4 == 0 ? kIndices / 3 : 100));
+        UINT minIndex = 900 + next(200), numVertices = 600 + next(4000);
+        if (start + count > kIndices) count = (kIndices - start) / 3 * 3;
+        if (count == 0) continue;
+        bool inside = true;
+        for (UINT i = start; i < start + count; ++i)
+          inside = inside && indices[i] >= minIndex && indices[i] < minIndex + numVertices;
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, minIndex, numVertices, start, count / 3),
+                  inside ? D3D_OK : D3DERR_INVALIDCALL)
+            << start << "+" << count << " in " << minIndex << "+" << numVertices;
+      }
+    };
+    check();
+    indices[7000] = 1500;
+    indices[12345] = 5;
+    write(7000, 1);
+    write(12340, 10);
+    check();
+    // Drawn while a lock is still open, the indices are read as they are.
+    BYTE* p = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    const DWORD far = 5999;
+    std::memcpy(p + 30 * bytes, &far, bytes);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3000, 27, 2), D3DERR_INVALIDCALL);
+    ib->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3000, 27, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6000, 27, 2), D3D_OK);
+    device->EndScene();
+    device->SetIndices(nullptr, 0);
+    ib->Release();
+  }
+  vb->Release();
+}
+
+TEST_F(RecordingDeviceTest, ProcessVerticesLightsAndFogsInCameraSpace) {
+  Create();
+  // Object (3, 0, 0) facing -z, world 3 units deeper, view 1 more: in camera space the
+  // vertex lies at (3, 0, 4), 5 from the eye, and the light at world (3, 0, 0) at (3, 0, 1).
+  MeshVertex v{3, 0, 0, 0, 0, -1, 0, 0};
+  IDirect3DVertexBuffer8* vb = Mesh(&v, 1);
+  D3DMATRIX world{}, view{};
+  world._11 = world._22 = world._33 = world._44 = 1;
+  view = world;
+  world._43 = 3;
+  view._43 = 1;
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->SetTransform(D3DTS_VIEW, &view);
+  WhiteMaterial();
+  D3DLIGHT8 l{};
+  l.Type = D3DLIGHT_POINT;
+  l.Diffuse = {1, 1, 1, 1};
+  l.Position = {3, 0, 0};
+  l.Range = 3.5f;  // reaches the vertex only from camera space
+  l.Attenuation0 = 1;
+  l.Attenuation1 = 0.25f;
+  device->SetLight(0, &l);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+  device->SetRenderState(D3DRS_FOGDENSITY, gfx::BitsOf(0.2f));
+  struct Case {
+    DWORD rangeFog;
+    float distance;
+  } cases[] = {{FALSE, 4.0f}, {TRUE, 5.0f}};
+  for (const Case& c : cases) {
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, c.rangeFog);
+    Processed out = Process(1)[0];
+    EXPECT_EQ((out.diffuse >> 16) & 0xFFu, DWORD(std::lround(255.0f / 1.75f)));
+    EXPECT_EQ(out.specular >> 24, DWORD(std::lround(255.0f * std::exp(-0.2f * c.distance)))) << c.rangeFog;
+    // Identity projection: clip w is 1, screen x from clip x 3 on a 64-wide viewport.
+    EXPECT_FLOAT_EQ(out.pos[0], (1.0f + 3.0f) * 32.0f);
+    EXPECT_FLOAT_EQ(out.pos[2], 4.0f);
+  }
+  vb->Release();
 }
 
 }  // namespace
