@@ -490,20 +490,13 @@ class ScriptedGameTest : public ColonyScenarioTest {
 };
 
 TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
-  clock.Set(50000);
-  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+  // The sandbox map, by its command.
+  FoundOnSandboxMap();
+  ASSERT_EQ(InMainMenu, 0);
   app.screenWidth = 800;
   app.screenHeight = 600;
   app.cursorX = 400;
   app.cursorY = 300;
-  // The sandbox map, by its command.
-  InMainMenu = 0;
-  MapSize = 61;
-  GameCommand = Command::NewRandomMap;
-  clock.Set(60000);
-  ASSERT_EQ(app.UpdateFrame(), S_OK);
-  ASSERT_TRUE(MapExists());
-  ASSERT_EQ(InMainMenu, 0);
 
   // A flat cell with flat neighbours, where a generator may stand.
   const std::int32_t generator = TypeOf("b3");
