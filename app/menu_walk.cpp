@@ -1,10 +1,11 @@
 // The menu walk of the frame update: each menu offered the frame's input in list order.
+#include "app/menu_walk.h"
+
 #include <cstring>
 #include <vector>
 
 #include "app/core/game_state.h"
 #include "app/game_app.h"
-#include "app/pending_frame.h"
 
 namespace {
 

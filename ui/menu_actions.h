@@ -28,7 +28,8 @@ std::int32_t BuildingButtonNumber(const char* name);
 // The table index of the building type whose model stem is "b<k>" (any case); -1 none.
 std::int32_t BuildingTypeOfButtonNumber(std::int32_t k);
 
-// Milliseconds of a game day for "gamespeed_0" .. "gamespeed_4".
+// Milliseconds of a game day for "gamespeed_0" .. "gamespeed_4" (their clicks set it, the
+// lit one shows it).
 struct GameSpeedButton {
   const char* name;
   float millisecondsPerDay;

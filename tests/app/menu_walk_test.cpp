@@ -5,7 +5,7 @@
 
 #include "app/core/game_state.h"
 #include "app/game_app.h"
-#include "app/pending_frame.h"
+#include "app/menu_walk.h"
 #include "colony/messages.h"
 #include "ui/menu_input.h"
 
