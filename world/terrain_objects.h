@@ -64,6 +64,8 @@ struct TerrainObject {
   void UpdateWorldMatrix(bool keepHeading);
   // The camera distance and whether the object is in view this frame.
   void UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount);
+  // The same for a pass over many objects that found once whether the map exists.
+  void UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount, bool mapExists);
 
   TerrainObject* next = nullptr;
   std::int32_t typeIndex = -1;
