@@ -99,6 +99,7 @@ class GameApp::DataHost final : public GameDataHost {
   }
   DeviceTarget Target() override { return app_.MapTarget(); }
   void ReseatTreasure() override { TerrainObjects.ReseatTreasure(); }
+  void EmptyEffects() override { Effects.Reset(); }
 
  private:
   GameApp& app_;
@@ -110,7 +111,10 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   useDepthBuffer = 1;
   font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
   smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
-  // The application's particle system (6, 1, -1, origin) is made here.
+  Effects.FreeAll();
+  Effects.MakeAnchor();
+  Effects.explosionTextures = &explosionTextures;
+  Effects.airExplosionTextures = &airExplosionTextures;
 
   EffectsViewDistance = 100.0f;
   MapSize = 61;
@@ -156,8 +160,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   ResetLoanTable();
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
-  SetColonyUpcalls(
-      ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
+  SetColonyUpcalls(ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); },
+                                 [this] { Effects.particleSystems->RestoreTextures(device); }});
   // The buildings stand on this map's terrain, and so does the treasure.
   SetColonyTerrain(&terrain);
   SetWorldTerrain(&terrain);
@@ -230,7 +234,7 @@ HRESULT GameApp::OneTimeSceneInit() {
   TerrainObjects.LoadTypes();
   TerrainObjects.LinkVariantTypes();
   LaunchLine("Terrain Objects File loaded OK");
-  // The application's particle system makes its vertices here (Generate).
+  Effects.particleSystems->Generate();
   LaunchLine("Particle Vertices Generated - OK");
   LoadMessageScripts();
   // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
@@ -322,9 +326,9 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // The effect sprites' and the particles' buffers are made here (BuildSpriteQuads, the
-  // particle system's CreateVertexBuffer).
+  BuildSpriteQuads();
   CreateUiQuadBuffer(device);
+  Effects.particleSystems->CreateVertexBuffer(device);
   LaunchLine("Buffers created - OK");
 
   ReloadMenuTextures();
@@ -341,9 +345,11 @@ HRESULT GameApp::InitDeviceObjects() {
 
   EnterGameFolder("scene_graphics");
   TerrainObjects.SetDevice(device);
+  Effects.device = device;
+  Effects.particleSystems->LoadTextures(device, "spark", 1);
   TerrainObjects.LoadAllTypeModels(window);
-  // The particles get their "spark" textures and the emitters theirs here.
   LaunchLine("Terrain Objects loaded - OK");
+  TerrainObjects.RestoreEmitterTextures();
   LaunchLine("Terrain Objects Particles loaded - OK");
   // A log line puts the current directory back to RootPath: enter the folder again.
   EnterGameFolder("scene_graphics");
@@ -584,7 +590,8 @@ HRESULT GameApp::DeleteDeviceObjects() {
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
   ExitLine("fonts deleted");
-  // The particles' device objects are released here (DeleteDeviceObjects).
+  Effects.particleSystems->DeleteDeviceObjects();
+  Effects.device = nullptr;
   ExitLine("particles deleted");
   TerrainObjects.DeleteDeviceObjects();
   ExitLine("terrain objects deleted");
@@ -669,8 +676,10 @@ HRESULT GameApp::FinalCleanup() {
   FreeUiTextureCache();
   menus.Clear();
   ExitLineRaw("Menus deleted OK\n");
-  // The application's particle system is freed here (its FinalCleanup).
+  Effects.particleSystems->FinalCleanup();
+  Effects.FreeSystems();
   ExitLineRaw("Particles deleted OK\n");
+  Effects.FreeSprites();
   ExitLineRaw("Effects deleted OK\n");
   // The disasters and terrain objects are freed at their lines below.
   FreePersonnelTypes();

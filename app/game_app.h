@@ -27,6 +27,7 @@
 #include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "ui/menu.h"
+#include "world/effects.h"
 
 constexpr int kLevelPictureCount = 10;
 
@@ -156,6 +157,14 @@ class GameApp : public D3DAppFramework {
   void MoveCameraRight();
   void ZoomCameraIn();
   void ZoomCameraOut();
+
+  // ---- Effects (the world's `Effects`: GameApp.particleSystems of old is
+  // Effects.particleSystems, GameApp.effectSprites Effects.effectSprites) ----
+  void SpawnEffect(std::int32_t kind, std::int32_t count, std::int32_t colour, float x, float y, float z, float scale);
+  void UpdateEffects();
+  void DrawEffectSprites();
+  void BuildSpriteQuads();
+  static SpriteVertex MakeSpriteVertex(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, float u, float v);
 
   // ---- Frame drawing (app/render_frame.cpp) ----
   // The vertex-processing rule: the kind of device, the terrain on the hardware path

@@ -16,8 +16,6 @@ std::int32_t SaveGame(const char*, std::int32_t) {
   return 0;
 }
 
-void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
-void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }
 
 void RunHiddenKeySequences(GameApp&) { PendingStep("HiddenKeySequences"); }
 void RunDebugKeys(GameApp&) { PendingStep("DebugKeys"); }

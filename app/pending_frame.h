@@ -1,5 +1,5 @@
 // Calls of the frame update into parts that later work builds: the menus, the saved games
-// and profiles, the application's particles, and the world input
+// and profiles, and the world input
 // (hidden key sequences, debug keys, tools, camera keys and map clicks, top view,
 // coasting, the inside-building view). Each stands where the frame calls it, under the
 // name of the operation it stands for, and reports that name (PendingStep) until its part
@@ -19,9 +19,6 @@ bool WalkMenus(GameApp& app);
 // The saved-game and mission-state file: 1 read or written, 0 not.
 std::int32_t LoadGame(const char* name, std::int32_t missionState);
 std::int32_t SaveGame(const char* name, std::int32_t missionState);
-// The textures of the application's particle system.
-void ReleaseParticleTextures();
-void RestoreParticleTextures(IDirect3DDevice8* device);
 
 // The world input, in the order the frame runs it.
 void RunHiddenKeySequences(GameApp& app);

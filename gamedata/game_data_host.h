@@ -21,6 +21,8 @@ class GameDataHost {
   virtual DeviceTarget Target() = 0;
   // The treasure objects settle on the cells' new levels after the ground changed.
   virtual void ReseatTreasure() {}
+  // The world's effect sprites and particle systems freed, with a new anchor first.
+  virtual void EmptyEffects() {}
 };
 
 // Installs the host (null removes it).

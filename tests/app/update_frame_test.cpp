@@ -321,9 +321,8 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "MissionList::GetCurrentName", "LoadGame",
-                          "TerrainObjectManager::RestoreEmitterTextures", "ParticleSystem::RestoreTextures",
-                          "MissionList::StartMission"}));
+  EXPECT_EQ(steps,
+            (Steps{"Menu::HandleInput", "MissionList::GetCurrentName", "LoadGame", "MissionList::StartMission"}));
   EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
@@ -333,8 +332,8 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"ParticleSystem::ReleaseTextures", "MissionList::SetResult",     "MissionList::HasCurrent",
-                       "DisasterManager::ClearActive",    "MissionList::ResetCounters", "MissionList::Select"};
+  const Steps leave = {"MissionList::SetResult", "MissionList::HasCurrent", "DisasterManager::ClearActive",
+                       "MissionList::ResetCounters", "MissionList::Select"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -379,15 +378,11 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"ParticleSystem::ReleaseTextures",
-                      "MissionList::SetResult",
-                      "MissionList::HasCurrent",
-                      "DisasterManager::ClearActive",
-                      "MissionList::ResetCounters",
-                      "MissionList::Select",
-                      "LoadGame",
-                      "TerrainObjectManager::RestoreEmitterTextures",
-                      "ParticleSystem::RestoreTextures"};
+  const Steps load = {
+      "MissionList::SetResult",     "MissionList::HasCurrent", "DisasterManager::ClearActive",
+      "MissionList::ResetCounters", "MissionList::Select",     "LoadGame",
+
+  };
   expected = kPlayedFrame;
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
