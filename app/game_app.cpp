@@ -267,6 +267,7 @@ void GameApp::CreateOverlayBuffers() {
 
   ReleaseAndClear(box2VB);
   device->CreateVertexBuffer(12 * kMeshVertexSize, 0, kMeshVertexFormat, bufferPool[1], &box2VB);
+  BuildSpriteQuads();
 
   // Three quads, each drawn from both sides.
   WORD footprint[36];
@@ -326,7 +327,6 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  BuildSpriteQuads();
   CreateUiQuadBuffer(device);
   Effects.particleSystems->CreateVertexBuffer(device);
   LaunchLine("Buffers created - OK");

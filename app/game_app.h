@@ -164,6 +164,8 @@ class GameApp : public D3DAppFramework {
   void UpdateEffects();
   void DrawEffectSprites();
   void BuildSpriteQuads();
+  // The placement and footprint boxes' buffers and the sprites' quads (made anew).
+  void CreateOverlayBuffers();
   static SpriteVertex MakeSpriteVertex(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, float u, float v);
 
   // ---- Frame drawing (app/render_frame.cpp) ----
@@ -252,7 +254,6 @@ class GameApp : public D3DAppFramework {
 
  private:
   void CreateCursorQuad();
-  void CreateOverlayBuffers();
   // Every menu that was loaded gets its images again, with the progress on the window.
   void ReloadMenuTextures();
   void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);

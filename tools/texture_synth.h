@@ -6,8 +6,9 @@
 //   files PATTERN [FIRST LAST]  file names; PATTERN holds one "%d" or "%02d" for the number
 //   folder NAME                 game-folder sub-folder ("land_graphics" unless given)
 //   size N                      width and height in pixels (8 to 1024)
-//   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem or
-//                               portrait (a speaker's face; eight frames that talk)
+//   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem,
+//                               portrait (a speaker's face; eight frames that talk) or
+//                               glow (a particle or explosion picture on black)
 //   palette RRGGBB ...          colour stops from dark to light (at least two)
 //   frequency N                 features across the tile (1 to 64)
 //   octaves N                   layers of detail (1 to 8)
@@ -15,7 +16,8 @@
 //   width X                     caustic line width (0.01 to 1)
 //   frames N                    loop length of animated styles (FIRST..LAST when absent)
 //   shapes NAME ...             emblem symbols by file, in order: gear, flask, shield,
-//                               atom, bolt, drop, leaf, star, diver, captain
+//                               atom, bolt, drop, leaf, star, diver, captain; glow:
+//                               spark, bubble, smoke or fireball (grows and dims)
 // Every texture tiles without a seam; animated frames loop; the same recipe always gives
 // the same pictures.
 #pragma once
