@@ -161,7 +161,7 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
   SetColonyUpcalls(ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); },
-                                 [this] { Effects.particleSystems->RestoreTextures(device); }});
+                                 [this] { Effects.Anchor().RestoreTextures(device); }});
   // The buildings stand on this map's terrain, and so does the treasure.
   SetColonyTerrain(&terrain);
   SetWorldTerrain(&terrain);
@@ -234,7 +234,7 @@ HRESULT GameApp::OneTimeSceneInit() {
   TerrainObjects.LoadTypes();
   TerrainObjects.LinkVariantTypes();
   LaunchLine("Terrain Objects File loaded OK");
-  Effects.particleSystems->Generate();
+  Effects.Anchor().Generate();
   LaunchLine("Particle Vertices Generated - OK");
   LoadMessageScripts();
   // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
@@ -328,7 +328,7 @@ HRESULT GameApp::InitDeviceObjects() {
   CreateCursorQuad();
   CreateOverlayBuffers();
   CreateUiQuadBuffer(device);
-  Effects.particleSystems->CreateVertexBuffer(device);
+  Effects.Anchor().CreateVertexBuffer(device);
   LaunchLine("Buffers created - OK");
 
   ReloadMenuTextures();
@@ -346,7 +346,7 @@ HRESULT GameApp::InitDeviceObjects() {
   EnterGameFolder("scene_graphics");
   TerrainObjects.SetDevice(device);
   Effects.device = device;
-  Effects.particleSystems->LoadTextures(device, "spark", 1);
+  Effects.Anchor().LoadTextures(device, "spark", 1);
   TerrainObjects.LoadAllTypeModels(window);
   LaunchLine("Terrain Objects loaded - OK");
   TerrainObjects.RestoreEmitterTextures();
@@ -590,7 +590,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
   ExitLine("fonts deleted");
-  Effects.particleSystems->DeleteDeviceObjects();
+  Effects.Anchor().DeleteDeviceObjects();
   Effects.device = nullptr;
   ExitLine("particles deleted");
   TerrainObjects.DeleteDeviceObjects();
@@ -676,7 +676,7 @@ HRESULT GameApp::FinalCleanup() {
   FreeUiTextureCache();
   menus.Clear();
   ExitLineRaw("Menus deleted OK\n");
-  Effects.particleSystems->FinalCleanup();
+  Effects.Anchor().FinalCleanup();
   Effects.FreeSystems();
   ExitLineRaw("Particles deleted OK\n");
   Effects.FreeSprites();

@@ -61,7 +61,7 @@ void GameApp::ReturnToMainMenu() {
   ReleaseGameMenuTextures(menus, 0);
   ReleaseMainMenuTextures(menus);
   TerrainObjects.UnloadTypeModels();
-  Effects.particleSystems->ReleaseTextures();
+  Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   EnterRootFolder();
   SetCampaignMissionResult(0);
@@ -88,7 +88,7 @@ void GameApp::StartMissionFromStateFile() {
   LaunchLine("sm2");
   TerrainObjects.LoadModelsInUse(device, font);
   TerrainObjects.RestoreEmitterTextures();
-  Effects.particleSystems->RestoreTextures(device);
+  Effects.Anchor().RestoreTextures(device);
   EnterRootFolder();
   TextEntryActive = 0;
   LaunchLine("sm3");
@@ -133,7 +133,7 @@ void GameApp::NewRandomMap() {
   LaunchLine("RS7");
   TerrainObjects.LoadModelsInUse(device, font);
   TerrainObjects.RestoreEmitterTextures();
-  Effects.particleSystems->RestoreTextures(device);
+  Effects.Anchor().RestoreTextures(device);
   LaunchLine("RS8");
   EnterRootFolder();
   RestartClocks();
@@ -146,7 +146,7 @@ void GameApp::LoadSavedGame() {
   ReleaseGameMenuTextures(menus, 0);
   TerrainObjects.UnloadTypeModels();
   ReleaseBuildingTypeGraphics();
-  Effects.particleSystems->ReleaseTextures();
+  Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   DiscardManagedResources();
   GameCommand = 0;
@@ -164,7 +164,7 @@ void GameApp::LoadSavedGame() {
   EnterRootFolder();
   SpawnDockedObjectsOfCompleteBuildings();
   TerrainObjects.RestoreEmitterTextures();
-  Effects.particleSystems->RestoreTextures(device);
+  Effects.Anchor().RestoreTextures(device);
   EnterRootFolder();
   TextEntryActive = 0;
   UpdateCellLevels();
@@ -176,7 +176,7 @@ void GameApp::LeaveMap() {
   ReleaseBuildingTypeGraphics();
   ReleaseMainMenuTextures(menus);
   ReleaseGameMenuTextures(menus, 0);
-  Effects.particleSystems->ReleaseTextures();
+  Effects.Anchor().ReleaseTextures();
   TerrainObjects.RemoveAll();
   DeleteAllSounds();
   EnterRootFolder();

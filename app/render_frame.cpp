@@ -351,8 +351,8 @@ void GameApp::RenderWorld() {
 
   // 22: particles.
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  if ((ParticlesOn || Effects.HasEffectSystems()) && Effects.particleSystems != nullptr) {
-    ParticleSystem& first = *Effects.particleSystems;
+  if (ParticlesOn || Effects.HasEffectSystems()) {
+    ParticleSystem& first = Effects.Anchor();
     first.BeginRender(device, deviceCaps.MaxPointSize);
     if (ParticlesOn) TerrainObjects.RenderEmitters();
     Effects.RenderSystems(device);

@@ -44,8 +44,13 @@ SpriteVertex MakeSpriteVertex(const D3DXVECTOR3& position, const D3DXVECTOR3& no
 void BuildSpriteQuads(IDirect3DVertexBuffer8* buffer);
 
 struct WorldEffects {
-  // Makes the anchor when the list has none.
+  // Makes the anchor when the list has none; and the anchor, made when missing (the
+  // device life cycle and the texture cache are driven through it).
   void MakeAnchor();
+  ParticleSystem& Anchor() {
+    MakeAnchor();
+    return *particleSystems;
+  }
   // Both lists freed, the anchor included; each list alone.
   void FreeAll() {
     FreeSprites();
