@@ -105,6 +105,7 @@ class GameApp::DataHost final : public GameDataHost {
   void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) override {
     app_.DemolishOffLevelNeighbours(row, column, direction);
   }
+  void EmptyEffects() override { Effects.Reset(); }
 
  private:
   GameApp& app_;
@@ -116,7 +117,10 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   useDepthBuffer = 1;
   font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
   smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
-  // The application's particle system (6, 1, -1, origin) is made here.
+  Effects.FreeAll();
+  Effects.MakeAnchor();
+  Effects.explosionTextures = &explosionTextures;
+  Effects.airExplosionTextures = &airExplosionTextures;
 
   EffectsViewDistance = 100.0f;
   MapSize = 61;
@@ -162,8 +166,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   ResetLoanTable();
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
-  SetColonyUpcalls(
-      ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
+  SetColonyUpcalls(ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); },
+                                 [this] { Effects.Anchor().RestoreTextures(device); }});
   // The buildings stand on this map's terrain, and so does the treasure.
   SetColonyTerrain(&terrain);
   SetWorldTerrain(&terrain);
@@ -236,7 +240,7 @@ HRESULT GameApp::OneTimeSceneInit() {
   TerrainObjects.LoadTypes();
   TerrainObjects.LinkVariantTypes();
   LaunchLine("Terrain Objects File loaded OK");
-  // The application's particle system makes its vertices here (Generate).
+  Effects.Anchor().Generate();
   LaunchLine("Particle Vertices Generated - OK");
   LoadMessageScripts();
   // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
@@ -269,6 +273,7 @@ void GameApp::CreateOverlayBuffers() {
 
   ReleaseAndClear(box2VB);
   device->CreateVertexBuffer(12 * kMeshVertexSize, 0, kMeshVertexFormat, bufferPool[1], &box2VB);
+  BuildSpriteQuads();
 
   // Three quads, each drawn from both sides.
   WORD footprint[36];
@@ -328,9 +333,8 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // The effect sprites' and the particles' buffers are made here (BuildSpriteQuads, the
-  // particle system's CreateVertexBuffer).
   CreateUiQuadBuffer(device);
+  Effects.Anchor().CreateVertexBuffer(device);
   LaunchLine("Buffers created - OK");
 
   ReloadMenuTextures();
@@ -347,9 +351,11 @@ HRESULT GameApp::InitDeviceObjects() {
 
   EnterGameFolder("scene_graphics");
   TerrainObjects.SetDevice(device);
+  Effects.device = device;
+  Effects.Anchor().LoadTextures(device, "spark", 1);
   TerrainObjects.LoadAllTypeModels(window);
-  // The particles get their "spark" textures and the emitters theirs here.
   LaunchLine("Terrain Objects loaded - OK");
+  TerrainObjects.RestoreEmitterTextures();
   LaunchLine("Terrain Objects Particles loaded - OK");
   // A log line puts the current directory back to RootPath: enter the folder again.
   EnterGameFolder("scene_graphics");
@@ -590,7 +596,8 @@ HRESULT GameApp::DeleteDeviceObjects() {
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
   ExitLine("fonts deleted");
-  // The particles' device objects are released here (DeleteDeviceObjects).
+  Effects.Anchor().DeleteDeviceObjects();
+  Effects.device = nullptr;
   ExitLine("particles deleted");
   TerrainObjects.DeleteDeviceObjects();
   ExitLine("terrain objects deleted");
@@ -675,8 +682,10 @@ HRESULT GameApp::FinalCleanup() {
   FreeUiTextureCache();
   menus.Clear();
   ExitLineRaw("Menus deleted OK\n");
-  // The application's particle system is freed here (its FinalCleanup).
+  Effects.Anchor().FinalCleanup();
+  Effects.FreeSystems();
   ExitLineRaw("Particles deleted OK\n");
+  Effects.FreeSprites();
   ExitLineRaw("Effects deleted OK\n");
   // The disasters and terrain objects are freed at their lines below.
   FreePersonnelTypes();

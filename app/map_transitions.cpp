@@ -61,7 +61,7 @@ void GameApp::ReturnToMainMenu() {
   ReleaseGameMenuTextures(menus, 0);
   ReleaseMainMenuTextures(menus);
   TerrainObjects.UnloadTypeModels();
-  ReleaseParticleTextures();
+  Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   EnterRootFolder();
   SetCampaignMissionResult(0);
@@ -87,8 +87,8 @@ void GameApp::StartMissionFromStateFile() {
   SpawnDockedObjectsOfCompleteBuildings();
   LaunchLine("sm2");
   TerrainObjects.LoadModelsInUse(device, font);
-  RestoreEmitterTextures();
-  RestoreParticleTextures(device);
+  TerrainObjects.RestoreEmitterTextures();
+  Effects.Anchor().RestoreTextures(device);
   EnterRootFolder();
   TextEntryActive = 0;
   LaunchLine("sm3");
@@ -132,8 +132,8 @@ void GameApp::NewRandomMap() {
   SpawnDockedObjectsOfCompleteBuildings();
   LaunchLine("RS7");
   TerrainObjects.LoadModelsInUse(device, font);
-  RestoreEmitterTextures();
-  RestoreParticleTextures(device);
+  TerrainObjects.RestoreEmitterTextures();
+  Effects.Anchor().RestoreTextures(device);
   LaunchLine("RS8");
   EnterRootFolder();
   RestartClocks();
@@ -146,7 +146,7 @@ void GameApp::LoadSavedGame() {
   ReleaseGameMenuTextures(menus, 0);
   TerrainObjects.UnloadTypeModels();
   ReleaseBuildingTypeGraphics();
-  ReleaseParticleTextures();
+  Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   DiscardManagedResources();
   GameCommand = 0;
@@ -163,8 +163,8 @@ void GameApp::LoadSavedGame() {
   LoadGame(SaveGameName, 0);
   EnterRootFolder();
   SpawnDockedObjectsOfCompleteBuildings();
-  RestoreEmitterTextures();
-  RestoreParticleTextures(device);
+  TerrainObjects.RestoreEmitterTextures();
+  Effects.Anchor().RestoreTextures(device);
   EnterRootFolder();
   TextEntryActive = 0;
   UpdateCellLevels();
@@ -176,7 +176,7 @@ void GameApp::LeaveMap() {
   ReleaseBuildingTypeGraphics();
   ReleaseMainMenuTextures(menus);
   ReleaseGameMenuTextures(menus, 0);
-  ReleaseParticleTextures();
+  Effects.Anchor().ReleaseTextures();
   TerrainObjects.RemoveAll();
   DeleteAllSounds();
   EnterRootFolder();

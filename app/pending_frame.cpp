@@ -10,6 +10,3 @@ std::int32_t SaveGame(const char*, std::int32_t) {
   PendingStep("SaveGame");
   return 0;
 }
-
-void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
-void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }

@@ -1,5 +1,4 @@
-// Calls of the living world into its parts that later work builds: the particle emitters
-// of terrain objects, the behaviour of movers, docked objects and fighters, the shots of
+// Calls of the living world into its parts that later work builds: the behaviour of movers, docked objects and fighters, the shots of
 // buildings and the effects. Each stands where it is called, under the name of the
 // operation it stands for, and reports that name (PendingStep) until its system fills it.
 #pragma once
@@ -9,13 +8,6 @@
 
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
-
-// The particle emitter of an object of a particle type: made, its textures loaded, and
-// destroyed; every emitter's textures restored after a map change.
-void CreateTerrainObjectEmitter(IDirect3DDevice8* device, std::int32_t typeIndex);
-void LoadTerrainObjectEmitterTexture(IDirect3DDevice8* device, std::int32_t typeIndex);
-void DestroyTerrainObjectEmitter(std::int32_t typeIndex);
-void RestoreEmitterTextures();
 
 // The steps of one object in the update pass that the movers' and fighters' behaviour
 // fills: the movement of an object inside a building by its dock mode, and the whole step
@@ -52,10 +44,9 @@ struct ObjectArrival {
 // numbers then) and its world matrix follows. False when none is made.
 bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArrival()>& arrival);
 
-// An effect started at a point (GameApp's one way to start one): sparks (2), an explosion
-// sprite (7), a bubble column (8), smoke (9) or an air explosion (10); `count` and
-// `colour` serve the particle kinds, `scale` the sprites.
-void SpawnEffect(std::int32_t kind, std::int32_t count, std::int32_t colour, float x, float y, float z, float scale);
+// Effects are started by SpawnEffect (world/effects.h): sparks (2), an explosion sprite
+// (7), a bubble column (8), smoke (9) or an air explosion (10).
+#include "world/effects.h"
 
 // The player's shot from inside a building: the weapon's object made at the cell and
 // launched as `launch` says, facing `heading`, its world matrix set keeping that heading;

@@ -220,7 +220,7 @@ void TerrainObjectManager::Render(DWORD tweenShader, const D3DXVECTOR3& /*view*/
       if (o->visible == 0 || type == nullptr) continue;
       if (type->graphicsLoaded == 0) {
         LoadTypeModels(o->typeIndex);
-        LoadTerrainObjectEmitterTexture(device, o->typeIndex);
+        o->LoadEmitterTexture(device, *type);
       }
       if (type->useParticles == 1) continue;
       const bool nearMode =

@@ -64,7 +64,7 @@ void TerrainObjectManager::ApplyInitialState(TerrainObject& object, const Terrai
 }
 
 void TerrainObjectManager::ApplyEmitterRule(TerrainObject& object, const TerrainObjectType& type) const {
-  if (type.useParticles > 0) CreateTerrainObjectEmitter(device_, object.typeIndex);
+  object.CreateEmitter(device_, type);
 }
 
 void TerrainObjectManager::ApplyLightRule(TerrainObject& object, const TerrainObjectType& type) const {
@@ -402,7 +402,7 @@ void TerrainObjectManager::MorphInstance(TerrainObject* object, std::int32_t new
   }
   MapCell* cell = CellAt(CellIndexOf(object->position.z), CellIndexOf(object->position.x));
   if (cell != nullptr) cell->MAP_DOCKING = 0;
-  if (object->emitter != nullptr) DestroyTerrainObjectEmitter(object->typeIndex);
+  object->DestroyEmitter();
   ApplyEmitterRule(*object, *to);
   ApplyLoopSound(*object, *to);
 }

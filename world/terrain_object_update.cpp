@@ -138,7 +138,7 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
     }
     if (type->graphicsLoaded == 0) {
       LoadTypeModels(o->typeIndex);
-      LoadTerrainObjectEmitterTexture(device, o->typeIndex);
+      o->LoadEmitterTexture(device, *type);
     }
     if (list == 0) {
       o->UpdateVisibility(types, typeCount, mapExists);

@@ -235,8 +235,8 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // looks down on the whole map, and the view is set from there.
   TopViewActive = 1;
   app.leftClick = 0;
-  app.camera = CameraMotion{};  // nothing coasts
-  app.keyState[DIK_UP] = 0x80;  // the camera's keys do not run
+  app.camera = CameraMotion{};      // nothing coasts
+  app.keyState[DIK_UP] = 0x80;      // the camera's keys do not run
   Menu& bar = *app.menus.Append();  // under the cursor, and never even hit-tested
   bar.SetName("bar");
   bar.w = bar.h = 1.0f;
@@ -342,8 +342,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
   Steps expected = kWalkOfTwoMenus;
-  const Steps start = {"MissionList::GetCurrentName", "LoadGame", "TerrainObjectManager::RestoreEmitterTextures",
-                       "ParticleSystem::RestoreTextures", "MissionList::StartMission"};
+  const Steps start = {"MissionList::GetCurrentName", "LoadGame", "MissionList::StartMission"};
   expected.insert(expected.end(), start.begin(), start.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
@@ -355,8 +354,8 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"ParticleSystem::ReleaseTextures", "MissionList::SetResult",     "MissionList::HasCurrent",
-                       "DisasterManager::ClearActive",    "MissionList::ResetCounters", "MissionList::Select"};
+  const Steps leave = {"MissionList::SetResult", "MissionList::HasCurrent", "DisasterManager::ClearActive",
+                       "MissionList::ResetCounters", "MissionList::Select"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -402,15 +401,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"ParticleSystem::ReleaseTextures",
-                      "MissionList::SetResult",
-                      "MissionList::HasCurrent",
-                      "DisasterManager::ClearActive",
-                      "MissionList::ResetCounters",
-                      "MissionList::Select",
-                      "LoadGame",
-                      "TerrainObjectManager::RestoreEmitterTextures",
-                      "ParticleSystem::RestoreTextures"};
+  const Steps load = {"MissionList::SetResult",     "MissionList::HasCurrent", "DisasterManager::ClearActive",
+                      "MissionList::ResetCounters", "MissionList::Select",     "LoadGame"};
   expected = kWalkOfTwoMenus;
   expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), load.begin(), load.end());
