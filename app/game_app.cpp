@@ -20,6 +20,7 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/monthly_update.h"
 #include "colony/placement.h"
 #include "colony/player_profile.h"
@@ -172,6 +173,8 @@ GameApp::~GameApp() {
   FreeMapGrid();
   FreeBuildingTypes();
   ClearMessageLists();
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
   GameEvents.Clear();
   FreeCurrentProfile();
   FreeLoanTable();
@@ -218,7 +221,10 @@ HRESULT GameApp::OneTimeSceneInit() {
   // The application's particle system makes its vertices here (Generate).
   LaunchLine("Particle Vertices Generated - OK");
   LoadMessageScripts();
-  // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
+  EnterRootFolder();
+  CampaignMissions.Load("missions.txt");
+  EnterRootFolder();
+  SandboxMissions.Load("sandbox.txt");
   EnterRootFolder();
   LaunchLine("Messages Loaded - OK");
   return S_OK;
@@ -280,6 +286,8 @@ void GameApp::SetScreenSizes() {
   Advisors.SetScreenSize(screenWidth, screenHeight);
   Comments.SetScreenSize(screenWidth, screenHeight);
   Requests.SetScreenSize(screenWidth, screenHeight);
+  CampaignMissions.SetScreenSize(screenWidth, screenHeight);
+  SandboxMissions.SetScreenSize(screenWidth, screenHeight);
 }
 
 void GameApp::RemakeFonts() {
@@ -335,13 +343,13 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // The missions are given the screen size here too.
   SetScreenSizes();
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
   Advisors.RestoreDeviceObjects(device);
-  // The missions' device objects are made here (RestoreDeviceObjects).
+  CampaignMissions.RestoreDeviceObjects(device);
+  SandboxMissions.RestoreDeviceObjects(device);
   LoadDataTablePictures(device);
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
@@ -575,7 +583,8 @@ HRESULT GameApp::DeleteDeviceObjects() {
   Advisors.DeleteDeviceObjects();
   Comments.DeleteDeviceObjects();
   Requests.DeleteDeviceObjects();
-  // The missions' device objects are released here (DeleteDeviceObjects).
+  CampaignMissions.DeleteDeviceObjects();
+  SandboxMissions.DeleteDeviceObjects();
   ExitLine("messages deleted");
   ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
@@ -667,7 +676,8 @@ HRESULT GameApp::FinalCleanup() {
   ExitLineRaw("Disasters deleted OK\n");
   ExitLineRaw("Terrain objects deleted OK\n");
   ClearMessageLists();
-  // Both mission lists' missions are destroyed here.
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
   ExitLineRaw("Messages deleted OK\n");
   GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");

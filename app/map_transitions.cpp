@@ -13,7 +13,7 @@
 #include "app/pending_frame.h"
 #include "colony/colony_state.h"
 #include "colony/leader_skills.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
@@ -63,7 +63,7 @@ void GameApp::ReturnToMainMenu() {
   ReleaseParticleTextures();
   DeleteAllSounds();
   EnterRootFolder();
-  SetCampaignMissionResult(0);
+  CampaignMissions.SetResult(0);
   NewColony();
   // The map, if there is one, stays until it is replaced or the game ends.
   InMainMenu = 1;
@@ -78,7 +78,7 @@ void GameApp::StartMissionFromStateFile() {
   LoadFromMainMenu = 0;
 
   char name[kMissionFileNameSize];
-  std::snprintf(name, sizeof name, "%s.msf", CampaignMissionName());
+  std::snprintf(name, sizeof name, "%s.msf", CampaignMissions.GetCurrentName());
   LoadGame(name, 1);
   LaunchLine("sm1");
   DiscardManagedResources();
@@ -93,7 +93,7 @@ void GameApp::StartMissionFromStateFile() {
   LaunchLine("sm3");
   UpdateCellLevels();
   LaunchLine("sm4");
-  StartCampaignMission();
+  CampaignMissions.StartMission();
   RestartClocks();
   DiscardManagedResources();
   // The state file replaced the colony: the leader's skills apply to it again.
@@ -154,7 +154,7 @@ void GameApp::LoadSavedGame() {
     // A map is being played: it goes first.
     DeleteAllSounds();
     EnterRootFolder();
-    SetCampaignMissionResult(0);
+    CampaignMissions.SetResult(0);
     NewColony();
     FreeMap();
   }
@@ -179,7 +179,7 @@ void GameApp::LeaveMap() {
   RemoveAllTerrainObjects();
   DeleteAllSounds();
   EnterRootFolder();
-  SetCampaignMissionResult(0);
+  CampaignMissions.SetResult(0);
   NewColony();
   FreeMap();
   InMainMenu = 1;

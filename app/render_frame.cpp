@@ -17,7 +17,7 @@
 #include "app/render_frame.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -365,8 +365,8 @@ void GameApp::RenderWorld() {
   ClearTextures();
   if (!TopViewActive)
     for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
-  if (CampaignMissionCurrent()) {
-    RenderMissionMessage(font, GameEvents, device);
+  if (CampaignMissions.HasCurrent()) {
+    CampaignMissions.RenderMessage(font, GameEvents, device);
   } else {
     Advisors.RenderMessage(font, GameEvents, device);
   }

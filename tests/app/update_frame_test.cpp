@@ -66,8 +66,8 @@ class UpdateFrameTest : public MapFixture {
     platform::SetRandomSource(&random);
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
-      // Asked for first in the trigger pass, after the pending action ran.
-      if (std::string(name) == "MissionList::SpecialRequestsEnabled") eventsAtTriggerPass = CountEvents();
+      // The world step's last call, just before the trigger pass.
+      if (std::string(name) == "TerrainObjectManager::UpdateAllLists") eventsAtTriggerPass = CountEvents();
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -173,12 +173,7 @@ class UpdateFrameTest : public MapFixture {
 // the trigger pass and the day-light step are due.
 const Steps kPlayedFrame = {
     "Menu::HandleInput",
-    "MissionList::CheckObjectives",  // the colony clock's one-second timer
     "TerrainObjectManager::UpdateAllLists",
-    // The trigger pass: the requests allowed, the comments matched, no current mission, so
-    // the advisors' triggers consume the events.
-    "MissionList::SpecialRequestsEnabled",
-    "MissionList::HasCurrent",
     "DisasterManager::Update",
     "HiddenKeySequences",
     "DebugKeys",
@@ -186,7 +181,6 @@ const Steps kPlayedFrame = {
     "WorldTools",
     "CameraKeys",
     "MapClick",
-    "Mission::LightPosition",  // the day-light step
     "Coasting",
     "InsideBuildingView",
 };
@@ -244,9 +238,9 @@ TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList
   GameEvents.Post(kActionEndOfScript, "", "", "", 1);
   GameEvents.Post(kActionEndOfScript, "", "", "", 1);
   Frame(101000);
-  const auto at = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
-  EXPECT_LT(at("Mission::SetEndOfScript"), at("MissionList::SpecialRequestsEnabled"));
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Mission::SetEndOfScript"), 1);  // one action a pass
+  // One action a pass: the second end of the script still waits.
+  ASSERT_NE(GameEvents.Actions(), nullptr);
+  EXPECT_EQ(GameEvents.Actions()->next, nullptr);
   const MessageList* lists[] = {&Requests, &Comments, &Advisors};
   for (const MessageList* list : lists) {
     ASSERT_EQ(list->queue.size(), 1u);
@@ -315,10 +309,9 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  EXPECT_EQ(steps,
-            (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "MissionList::GetCurrentName", "LoadGame",
-                   "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
-                   "ParticleSystem::RestoreTextures", "MissionList::StartMission"}));
+  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "LoadGame",
+                          "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
+                          "ParticleSystem::RestoreTextures"}));
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -327,15 +320,11 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"TerrainObjectManager::UnloadTypeModels",
-                       "ParticleSystem::ReleaseTextures",
-                       "TerrainObjectManager::RemoveAll",
-                       "MissionList::SetResult",
-                       "DockedObjectSlots::Clear",
-                       "MissionList::HasCurrent",
-                       "DisasterManager::ClearActive",
-                       "MissionList::ResetCounters",
-                       "MissionList::Select"};
+  const Steps leave = {
+      "TerrainObjectManager::UnloadTypeModels", "ParticleSystem::ReleaseTextures",
+      "TerrainObjectManager::RemoveAll",        "DockedObjectSlots::Clear",
+      "DisasterManager::ClearActive",
+  };
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -379,12 +368,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   const Steps load = {"TerrainObjectManager::UnloadTypeModels",
                       "ParticleSystem::ReleaseTextures",
                       "TerrainObjectManager::RemoveAll",
-                      "MissionList::SetResult",
                       "DockedObjectSlots::Clear",
-                      "MissionList::HasCurrent",
                       "DisasterManager::ClearActive",
-                      "MissionList::ResetCounters",
-                      "MissionList::Select",
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
                       "ParticleSystem::RestoreTextures"};
@@ -402,7 +387,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   GameCommand = Command::LoadSavedGame;
   steps.clear();
   Frame(302000);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "MissionList::SetResult"), 0);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "DisasterManager::ClearActive"), 0);
   EXPECT_EQ(LoadFromMainMenu, 0);
 }
 
@@ -477,13 +462,13 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 1000.0f);
   Frame(1251);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 1251.0f);
   // A clock that jumps back runs every step at once.
   Frame(100);
   EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 3);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 100.0f);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
   ToolMode = 1;
