@@ -14,6 +14,7 @@
 #include "app/core/sound_manager.h"
 #include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
+#include "app/intro_music.h"
 #include "app/pending_frame.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
@@ -29,6 +30,8 @@
 #include "gamedata/light_indices.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
+#include "platform/media/media_window.h"
+#include "ui/main_menu_actions.h"
 #include "ui/menu_layout.h"
 
 namespace {
@@ -160,6 +163,26 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   // The buildings stand on this map's terrain.
   SetColonyTerrain(&terrain);
   MakeDefaultProfile();
+  // The main-menu screens stop the game and talk to the music window, which may not
+  // exist (music disabled, or no media window made): then nothing is sent.
+  SetMainMenuHost(MainMenuHost{[](MusicMessage message, int volume) {
+                                 if (MciWindow == nullptr || !IsWindow(MciWindow)) return;
+                                 switch (message) {
+                                   case MusicMessage::kStop:
+                                     MCIWndStop(MciWindow);
+                                     break;
+                                   case MusicMessage::kPause:
+                                     MCIWndPause(MciWindow);
+                                     break;
+                                   case MusicMessage::kResume:
+                                     MCIWndResume(MciWindow);
+                                     break;
+                                   case MusicMessage::kVolume:
+                                     MCIWndSetVolume(MciWindow, volume);
+                                     break;
+                                 }
+                               },
+                               [] { QuitRequested = 1; }});
   // The dock editor's slots are made here.
 }
 
