@@ -32,6 +32,7 @@
 #include "platform/clock/manual_clock.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
+#include "tests/support/demo_data_folder.h"
 
 namespace {
 
@@ -69,19 +70,7 @@ class ColonyScenarioTest : public MapFixture {
     IntroState = 3;
     EffectsViewDistance = 100.0f;
     // The demo folder's data files, stored in the game folder in memory.
-    const std::filesystem::path data(BRINEMOOR_CONTENT_DATA);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file() || (entry.path().extension() != ".inf" && entry.path().extension() != ".txt"))
-        continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      const std::string relative = std::filesystem::relative(entry.path(), data).generic_string();
-      const size_t slash = relative.rfind('/');
-      if (slash != std::string::npos) fs.AddFolder("/game/" + relative.substr(0, slash));
-      AddStored("/game/" + relative, text.str());
-    }
+    StoreDemoData(fs, BRINEMOOR_CONTENT_DATA, "/game");
   }
   void TearDown() override {
     GameEvents.Clear();
