@@ -33,6 +33,7 @@
 #include "platform/media/media_window.h"
 #include "ui/main_menu_actions.h"
 #include "ui/menu_layout.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ class GameApp::DataHost final : public GameDataHost {
     return status;
   }
   DeviceTarget Target() override { return app_.MapTarget(); }
+  void ReseatTreasure() override { TerrainObjects.ReseatTreasure(); }
 
  private:
   GameApp& app_;
@@ -160,8 +162,19 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   SoundIdGenerator = &ColonyState.idGenerator;
   SetColonyUpcalls(
       ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
-  // The buildings stand on this map's terrain.
+  // The buildings stand on this map's terrain, and so does the treasure.
   SetColonyTerrain(&terrain);
+  SetWorldTerrain(&terrain);
+  // The living world's objects take their ids from the colony's counter and test the
+  // colony's ratings.
+  SetWorldUpcalls(
+      WorldUpcalls{[] { return ++ColonyState.idGenerator; },
+                   [](std::int32_t atLeast) {
+                     if (ColonyState.idGenerator < atLeast) ColonyState.idGenerator = atLeast;
+                   },
+                   [] {
+                     return ColonyRatings{ColonyState.morale, ColonyState.attraction, ColonyState.environment};
+                   }});
   MakeDefaultProfile();
   // The main-menu screens stop the game and talk to the music window, which may not
   // exist (music disabled, or no media window made): then nothing is sent.
@@ -206,6 +219,8 @@ GameApp::~GameApp() {
   menus.Clear();
   SetColonyUpcalls({});
   SetColonyTerrain(nullptr);
+  SetWorldUpcalls({});
+  SetWorldTerrain(nullptr);
 }
 
 void GameApp::LoadBuildingTypes() {
@@ -238,8 +253,8 @@ HRESULT GameApp::OneTimeSceneInit() {
   LaunchLine("buildings.inf loaded - OK");
   LoadMenus();
   LaunchLine("Menus loaded OK");
-  // The terrain-object types are read and their variants linked here (LoadTypes,
-  // LinkVariantTypes).
+  TerrainObjects.LoadTypes();
+  TerrainObjects.LinkVariantTypes();
   LaunchLine("Terrain Objects File loaded OK");
   // The application's particle system makes its vertices here (Generate).
   LaunchLine("Particle Vertices Generated - OK");
@@ -356,8 +371,9 @@ HRESULT GameApp::InitDeviceObjects() {
   LaunchLine("Building loaded - OK");
 
   EnterGameFolder("scene_graphics");
-  // The terrain objects and particles get the device and their graphics here (SetDevice,
-  // the "spark" textures, LoadAllTypeModels, RestoreEmitterTextures).
+  TerrainObjects.SetDevice(device);
+  TerrainObjects.LoadAllTypeModels(window);
+  // The particles get their "spark" textures and the emitters theirs here.
   LaunchLine("Terrain Objects loaded - OK");
   LaunchLine("Terrain Objects Particles loaded - OK");
   // A log line puts the current directory back to RootPath: enter the folder again.
@@ -601,7 +617,7 @@ HRESULT GameApp::DeleteDeviceObjects() {
   ExitLine("fonts deleted");
   // The particles' device objects are released here (DeleteDeviceObjects).
   ExitLine("particles deleted");
-  // The terrain objects' device objects are released here (DeleteDeviceObjects).
+  TerrainObjects.DeleteDeviceObjects();
   ExitLine("terrain objects deleted");
   Advisors.DeleteDeviceObjects();
   Comments.DeleteDeviceObjects();
@@ -697,6 +713,7 @@ HRESULT GameApp::FinalCleanup() {
   FreeCurrentProfile();
   ExitLineRaw("Characters deleted OK\n");
   ExitLineRaw("Disasters deleted OK\n");
+  TerrainObjects.FinalCleanup();
   ExitLineRaw("Terrain objects deleted OK\n");
   ClearMessageLists();
   CampaignMissions.Clear();

@@ -18,6 +18,7 @@
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void GameApp::SpawnDockedObjectsOfCompleteBuildings() {
       // Placements come from files: one that lies off the map has no anchor to look at.
       const MapCell* anchor = CellAt(place.row, place.column);
       if (anchor != nullptr && anchor->MAP_FAZA_IZGRADNJE == kPhaseComplete)
-        SpawnDockedObjects(place.row, place.column, type.id);
+        TerrainObjects.SpawnDockedObjects(place.row, place.column, type.id);
     }
   }
 }
@@ -59,7 +60,7 @@ void GameApp::SpawnDockedObjectsOfCompleteBuildings() {
 void GameApp::ReturnToMainMenu() {
   ReleaseGameMenuTextures(menus, 0);
   ReleaseMainMenuTextures(menus);
-  UnloadTerrainObjectTypeModels();
+  TerrainObjects.UnloadTypeModels();
   ReleaseParticleTextures();
   DeleteAllSounds();
   EnterRootFolder();
@@ -74,7 +75,7 @@ void GameApp::StartMissionFromStateFile() {
   ReleaseGameMenuTextures(menus, 0);
   DeleteAllSounds();
   GameCommand = 0;
-  RemoveAllTerrainObjects();
+  TerrainObjects.RemoveAll();
   LoadFromMainMenu = 0;
 
   char name[kMissionFileNameSize];
@@ -85,7 +86,7 @@ void GameApp::StartMissionFromStateFile() {
   EnterRootFolder();
   SpawnDockedObjectsOfCompleteBuildings();
   LaunchLine("sm2");
-  LoadTerrainObjectModelsInUse(device, font);
+  TerrainObjects.LoadModelsInUse(device, font);
   RestoreEmitterTextures();
   RestoreParticleTextures(device);
   EnterRootFolder();
@@ -106,7 +107,7 @@ void GameApp::NewRandomMap() {
   DeleteAllSounds();
   DiscardManagedResources();
   LaunchLine("RS1");
-  RemoveAllTerrainObjects();
+  TerrainObjects.RemoveAll();
   LaunchLine("RS2");
   DeleteAllSounds();
 
@@ -127,10 +128,10 @@ void GameApp::NewRandomMap() {
   LaunchLine("RS5");
   CreateRandomMap();
   LaunchLine("RS6");
-  PopulateNewMap();
+  TerrainObjects.PopulateNewMap();
   SpawnDockedObjectsOfCompleteBuildings();
   LaunchLine("RS7");
-  LoadTerrainObjectModelsInUse(device, font);
+  TerrainObjects.LoadModelsInUse(device, font);
   RestoreEmitterTextures();
   RestoreParticleTextures(device);
   LaunchLine("RS8");
@@ -143,13 +144,13 @@ void GameApp::NewRandomMap() {
 void GameApp::LoadSavedGame() {
   ReleaseMainMenuTextures(menus);
   ReleaseGameMenuTextures(menus, 0);
-  UnloadTerrainObjectTypeModels();
+  TerrainObjects.UnloadTypeModels();
   ReleaseBuildingTypeGraphics();
   ReleaseParticleTextures();
   DeleteAllSounds();
   DiscardManagedResources();
   GameCommand = 0;
-  RemoveAllTerrainObjects();
+  TerrainObjects.RemoveAll();
   if (LoadFromMainMenu == 0) {
     // A map is being played: it goes first.
     DeleteAllSounds();
@@ -171,12 +172,12 @@ void GameApp::LoadSavedGame() {
 }
 
 void GameApp::LeaveMap() {
-  UnloadTerrainObjectTypeModels();
+  TerrainObjects.UnloadTypeModels();
   ReleaseBuildingTypeGraphics();
   ReleaseMainMenuTextures(menus);
   ReleaseGameMenuTextures(menus, 0);
   ReleaseParticleTextures();
-  RemoveAllTerrainObjects();
+  TerrainObjects.RemoveAll();
   DeleteAllSounds();
   EnterRootFolder();
   CampaignMissions.SetResult(0);

@@ -18,6 +18,8 @@
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/missions.h"
+#include "colony/pending.h"
+#include "world/terrain_objects.h"
 
 std::int32_t AnimationFrame = 0;
 float AnimationFrameTime = 0.0f;
@@ -300,8 +302,8 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   }
-  // 14: the terrain objects, unless TopViewActive: TerrainObjectManager::Render with
-  // vertexShaders[1], the view vector CameraTarget - CameraEye and CameraEye.
+  // 14: the terrain objects, unless TopViewActive.
+  if (!TopViewActive) TerrainObjects.Render(vertexShaders[1], CameraTarget - CameraEye, CameraEye);
 
   // 15: the d parts.
   if (causticDay) {
@@ -329,8 +331,7 @@ void GameApp::RenderWorld() {
   // 18: the transparent terrain objects.
   if (causticDay && terrain.causticFrameCount > 0) device->SetTexture(1, CurrentCausticFrame());
   UseObjectProcessing();
-  // Here, unless TopViewActive, TerrainObjectManager::RenderTransparent with the arguments
-  // of step 14.
+  if (!TopViewActive) TerrainObjects.RenderTransparent(vertexShaders[1], CameraTarget - CameraEye, CameraEye);
 
   // 19: effect sprites.
   device->SetMaterial(&WorldMaterial);

@@ -25,6 +25,7 @@
 #include "colony/player_profile.h"
 #include "platform/clock/clock.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void GameApp::RunTimedWorldSteps() {
   UpdateColonyClock();
   if (Elapsed(WorldStepTime, kWorldStepMs)) {
     WorldStepTime = GameClock;
-    UpdateAllTerrainObjectLists(device);
+    TerrainObjects.UpdateAllLists(device);
     EffectsTick = 1;
     if (GameSoundManager != nullptr) GameSoundManager->Update();
     tickCounter += kTickStep;

@@ -77,7 +77,7 @@ void SwitchOnWhenSupplied(std::int32_t type, MapCell& anchor, std::int32_t row, 
 void Complete(std::int32_t type, MapCell& anchor, std::int32_t row, std::int32_t column) {
   const BuildingType& t = *BuildingTypes[type];
   anchor.MAP_FAZA_IZGRADNJE = kPhaseComplete;
-  SpawnDockedObjects(row, column, t.id);
+  TerrainObjects.SpawnDockedObjects(row, column, t.id);
   char group[32];
   std::snprintf(group, sizeof group, "g%d", static_cast<int>(t.group));
   GameEvents.Post(kTriggerAfterConstruction, t.modelStem, group, "", 0);
@@ -182,7 +182,7 @@ void FireBuildingWeapon(std::int32_t row, std::int32_t column) {
   if (weapon.shotCost > ColonyState.funds) return;
   const float ground = Ground(*cell);
   const float x = static_cast<float>(column) * kCellSize, z = static_cast<float>(row) * kCellSize;
-  if (CountFreeEnemiesNear(x, ground + kEnemyReachHeight, z) == 0) return;
+  if (TerrainObjects.CountFreeEnemiesNear(x, ground + kEnemyReachHeight, z) == 0) return;
   if (InsideBuildingMode && CursorIsOn(row, column)) return;
   if (!ShotClockAllows(cell->lastShotTime, weapon.fireRate, GameClock)) return;
 

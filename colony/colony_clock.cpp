@@ -20,6 +20,7 @@
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ void RollOverMonth() {
 void SetColonyUpcalls(ColonyUpcalls upcalls) { Upcalls() = std::move(upcalls); }
 
 void MorphSceneryVariants(std::int32_t mode) {
-  if (MorphToVariants(mode) > 0 && Upcalls().restoreParticleTextures) Upcalls().restoreParticleTextures();
+  if (TerrainObjects.MorphToVariants(mode) > 0 && Upcalls().restoreParticleTextures)
+    Upcalls().restoreParticleTextures();
 }
 
 ColonyFigures CurrentColonyFigures() {

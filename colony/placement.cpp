@@ -18,6 +18,7 @@
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void SpawnRemovalEffects(const BuildingType& type, const MapCell& anchor, std::i
                                SpawnEffect(7, 0, -1, cx + 3.0f, ground + lift + y, cz + 3.0f, 1.0f);
                            }
                          }
-                         SpawnRuin(cx, ground, cz);
+                         TerrainObjects.SpawnRuin(cx, ground, cz);
                        });
 }
 
@@ -137,13 +138,13 @@ void ReplaceConnectionPiece(MapCell& cell, std::int32_t row, std::int32_t column
                             std::int32_t rotation) {
   const std::int32_t oldType = cell.typeIndex;
   const bool moves = cell.MAP_WORKING != 0 && oldType != type;
-  RemoveDockedObjectsAt(row, column);
+  TerrainObjects.RemoveDockedObjectsAt(row, column);
   // A working piece's share of the colony goes with it from the old type to the new.
   if (moves) DeactivateBuilding(oldType, row, column);
   RemovePlacementRecord(row, column);
   PlaceConnectionPiece(type, row, column, rotation);
   if (moves) ActivateBuilding(type, row, column);
-  SpawnDockedObjects(row, column, BuildingTypes[type]->id);
+  TerrainObjects.SpawnDockedObjects(row, column, BuildingTypes[type]->id);
 }
 
 // Whether a cell of the map (which exists) holds a building; cells off the map hold none.
@@ -189,7 +190,7 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
   BuildingType& t = *BuildingTypes[type];
   ColonyFiguresState& s = ColonyState;
   MapCell& anchor = *CellAt(row, column);
-  if (anchor.typeIndex >= 0) RemoveDockedObjectsAt(row, column);
+  if (anchor.typeIndex >= 0) TerrainObjects.RemoveDockedObjectsAt(row, column);
 
   s.placedIds = s.placedIds >= 0 && s.placedIds < INT32_MAX ? s.placedIds + 1 : 1;
   const std::int32_t id = s.placedIds;
@@ -230,7 +231,7 @@ std::int32_t PlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t col
   PostNumbers(kTriggerBuildAtLocation, column, rowText);
 
   anchor.worldMatrix = PlacedBuildingMatrix(t, anchor, row, column);
-  ClearSceneryNear(row, column, footprint.rows, footprint.columns, 0);
+  TerrainObjects.ClearSceneryNear(row, column, footprint.rows, footprint.columns, 0);
 
   RecomputeRequirements();
   JoinNetwork(type, row, column);

@@ -19,6 +19,8 @@ class GameDataHost {
   virtual HRESULT ChangeDisplayMode() = 0;
   // The device and pools the map's objects are made with now.
   virtual DeviceTarget Target() = 0;
+  // The treasure objects settle on the cells' new levels after the ground changed.
+  virtual void ReseatTreasure() {}
 };
 
 // Installs the host (null removes it).

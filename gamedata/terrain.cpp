@@ -324,8 +324,8 @@ void UpdateCellLevels(TerrainMesh& terrain) {
       cell.MAP_TIP_POLJA = TruncateToRange<std::int32_t>(level);
     }
   }
-  // The treasure objects then settle on the new levels (TerrainObjectManager::
-  // ReseatTreasure of the world, reached through the game-data host).
+  // The treasure objects then settle on the new levels.
+  if (GameDataHost* host = ActiveGameDataHost()) host->ReseatTreasure();
 }
 
 void ComputeTerrainNormals(TerrainMesh& terrain) {

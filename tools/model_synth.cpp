@@ -135,6 +135,8 @@ std::string RecipeProblem(const ModelRecipe& r) {
   if (!PlainName(r.stem)) return "a stem of letters, digits and '_'";
   if (!PlainName(r.folder)) return "a folder name, not a path";
   if (r.nightTextures < 0 || r.nightTextures > 8) return "night out of 0..8";
+  if (r.sceneVariants < 0 || r.sceneVariants > 8) return "scene variants out of 1..8";
+  if (r.sceneVariants > 0 && r.nightTextures > r.sceneVariants) return "more night textures than variants";
   if (r.Part("main") == nullptr && r.Part("tween") == nullptr) return "no main or tween part";
   std::set<std::string> roles;
   for (const ModelPart& part : r.parts) {
@@ -677,7 +679,7 @@ class PictureCanvas {
 std::string Bmp(const ModelImage& image) { return Bmp24(image.width, image.height, image.texels); }
 
 std::string KeyFileName(const ModelRecipe& r, int key) {
-  return r.stem + (r.tool ? "_a" : "a") + std::to_string(key + 1) + ".x";
+  return r.stem + (r.tool || r.sceneVariants > 0 ? "_a" : "a") + std::to_string(key + 1) + ".x";
 }
 
 }  // namespace
@@ -691,14 +693,16 @@ const ModelPart* ModelRecipe::Part(const std::string& role) const {
 std::vector<ModelRecipe> ParseModelRecipes(const std::string& text, std::vector<std::string>& errors) {
   std::vector<ModelRecipe> recipes;
   ModelRecipe current;
-  bool open = false, broken = false, folderGiven = false;
+  bool open = false, broken = false, folderGiven = false, nightGiven = false;
   auto finish = [&]() {
     if (!open) return;
     if (current.tool && !folderGiven) current.folder = "other_graphics";
+    if (current.sceneVariants > 0 && !folderGiven) current.folder = "scene_graphics";
+    if (current.sceneVariants > 0 && !nightGiven) current.nightTextures = 0;
     const std::string problem = RecipeProblem(current);
     if (!problem.empty()) errors.push_back("[" + current.stem + "]: " + problem);
     if (problem.empty() && !broken) recipes.push_back(current);
-    open = broken = folderGiven = false;
+    open = broken = folderGiven = nightGiven = false;
   };
   auto block = [&](const std::string& name) {
     finish();
@@ -722,6 +726,9 @@ std::vector<ModelRecipe> ParseModelRecipes(const std::string& text, std::vector<
       current.picture = true;
     } else if (key == "night") {
       ok = static_cast<bool>(words >> current.nightTextures);
+      nightGiven = true;
+    } else if (key == "scene") {
+      ok = static_cast<bool>(words >> current.sceneVariants) && current.sceneVariants >= 1;
     } else if (key == "seed") {
       ok = static_cast<bool>(words >> current.seed);
     } else if (key == "palette") {
@@ -853,6 +860,8 @@ ModelImage ModelPicture(const ModelRecipe& recipe) {
 
 std::vector<ModelFile> SynthesiseModel(const ModelRecipe& recipe, int pictureIndex, std::vector<std::string>& errors) {
   std::vector<ModelFile> files;
+  const bool scene = recipe.sceneVariants > 0;
+  const std::string joint = scene ? "_" : "";
   auto add = [&](const std::string& name, std::string bytes) {
     files.push_back({recipe.folder, name, std::move(bytes)});
   };
@@ -867,13 +876,23 @@ std::vector<ModelFile> SynthesiseModel(const ModelRecipe& recipe, int pictureInd
       for (int key = 0; key < part.keys; ++key) add(KeyFileName(recipe, key), ModelXFile(mesh(part, key)));
       continue;
     }
-    add(recipe.stem + (part.role == "main" ? "" : part.role) + ".x", ModelXFile(mesh(part, 0)));
+    add(recipe.stem + (part.role == "main" ? "" : joint + part.role) + ".x", ModelXFile(mesh(part, 0)));
     if (!recipe.tool && (part.role == "d" || part.role == "s")) {
       for (int frame = 0; frame < part.frames; ++frame)
-        add(recipe.stem + part.role + std::to_string(frame) + ".bmp", Bmp(ModelFrame(recipe, part, frame)));
+        add(recipe.stem + joint + part.role + joint + std::to_string(frame) + ".bmp",
+            Bmp(ModelFrame(recipe, part, frame)));
     }
   }
-  if (!recipe.tool) {
+  if (scene) {
+    // Each variant its own surface detail, the first ones with their night lights.
+    for (int variant = 0; variant < recipe.sceneVariants; ++variant) {
+      ModelRecipe varied = recipe;
+      varied.seed = recipe.seed + 7u * static_cast<unsigned>(variant);
+      const std::string name = recipe.stem + "_" + std::to_string(variant);
+      add(name + ".bmp", Bmp(ModelAtlas(varied, -1)));
+      if (variant < recipe.nightTextures) add(name + "_n.bmp", Bmp(ModelAtlas(varied, 0)));
+    }
+  } else if (!recipe.tool) {
     add(recipe.stem + ".bmp", Bmp(ModelAtlas(recipe, -1)));
     for (int night = 0; night < recipe.nightTextures; ++night)
       add(recipe.stem + "n" + std::to_string(night) + ".bmp", Bmp(ModelAtlas(recipe, night)));

@@ -8,6 +8,11 @@
 //   folder NAME          game-folder sub-folder ("building_graphics" unless given)
 //   tool                 a terrain tool's model: a main mesh and tween keys "<stem>_a1.x",
 //                        "<stem>_a2.x", no textures (folder "other_graphics" unless given)
+//   scene N              a terrain object's model ("scene_graphics" unless given): its
+//                        files are named with '_' ("<stem>_a1.x", "<stem>_r.x", frames
+//                        "<stem>_d_0.bmp"), with N texture variants "<stem>_0.bmp" ..
+//                        (each its own surface detail) and, with "night", the night
+//                        textures of the first variants "<stem>_0_n.bmp" ..
 //   picture              a description picture "desc_p_<index>.bmp", the index being the
 //                        stem's place among the "[MODEL_NAME]" stems of "buildings.inf"
 //   night N              night textures "<stem>n0.bmp" .. (0 to 8; 1 unless given)
@@ -65,6 +70,7 @@ struct ModelRecipe {
   std::string stem;
   std::string folder = "building_graphics";
   bool tool = false;
+  int sceneVariants = 0;  // above 0: a terrain object's model with that many variants
   bool picture = false;
   int nightTextures = 1;
   std::map<std::string, std::uint32_t> palette;

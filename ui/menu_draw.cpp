@@ -9,6 +9,7 @@
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
 #include "colony/messages.h"
+#include "colony/products.h"
 #include "gamedata/building_types.h"
 #include "ui/menu.h"
 
@@ -163,8 +164,9 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
   const BuildingType* selected = SelectedType();
   if (Named(*this, "desc_build") || Named(*this, "details"))
     state = selected != nullptr ? kButtonNormal : kButtonHidden;
-  // Here the medals of the summary follow MissionMedal, and "enter_bld" and "make" the
-  // building under the cursor.
+  if (Named(*this, "make")) state = MakeButtonState(state);
+  // Here the medals of the summary follow MissionMedal, and "enter_bld" the building under
+  // the cursor.
 
   // 2-5. Buttons not drawn now.
   if (state < 0) return;

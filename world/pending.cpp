@@ -2,32 +2,16 @@
 
 #include "app/core/pending_step.h"
 
-std::int32_t MorphToVariants(std::int32_t) {
-  PendingStep("TerrainObjectManager::MorphToVariants");
-  return 0;
+void CreateTerrainObjectEmitter(IDirect3DDevice8*, std::int32_t) { PendingStep("TerrainObject::CreateEmitter"); }
+void LoadTerrainObjectEmitterTexture(IDirect3DDevice8*, std::int32_t) {
+  PendingStep("TerrainObject::LoadEmitterTexture");
 }
-void UnloadTerrainObjectTypeModels() { PendingStep("TerrainObjectManager::UnloadTypeModels"); }
-void RemoveAllTerrainObjects() { PendingStep("TerrainObjectManager::RemoveAll"); }
-void PopulateNewMap() { PendingStep("TerrainObjectManager::PopulateNewMap"); }
-void SpawnDockedObjects(std::int32_t, std::int32_t, std::int32_t) {
-  PendingStep("TerrainObjectManager::SpawnDockedObjects");
-}
-void LoadTerrainObjectModelsInUse(IDirect3DDevice8*, BitmapFont*) {
-  PendingStep("TerrainObjectManager::LoadModelsInUse");
-}
+void DestroyTerrainObjectEmitter(std::int32_t) { PendingStep("TerrainObject::DestroyEmitter"); }
 void RestoreEmitterTextures() { PendingStep("TerrainObjectManager::RestoreEmitterTextures"); }
-void UpdateAllTerrainObjectLists(IDirect3DDevice8*) { PendingStep("TerrainObjectManager::UpdateAllLists"); }
-void ClearDockedObjectSlots() { PendingStep("DockedObjectSlots::Clear"); }
 
-void RemoveDockedObjectsAt(std::int32_t, std::int32_t) { PendingStep("TerrainObjectManager::RemoveDockedObjectsAt"); }
-void ClearSceneryNear(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-  PendingStep("TerrainObjectManager::ClearSceneryNear");
-}
-void SpawnRuin(float, float, float) { PendingStep("TerrainObjectManager::SpawnRuin"); }
-std::int32_t CountFreeEnemiesNear(float, float, float) {
-  PendingStep("TerrainObjectManager::CountFreeEnemiesNear");
-  return 0;
-}
+void MoveDockedObject(std::int32_t) { PendingStep("TerrainObjectManager::MoveDockedObject"); }
+void StepMoverOrFighter(std::int32_t) { PendingStep("TerrainObjectManager::StepMoverOrFighter"); }
+
 bool SpawnBuildingProjectile(const char*, std::int32_t, std::int32_t, const ProjectileLaunch&) {
   PendingStep("TerrainObjectManager::SpawnByModelName");
   return false;

@@ -1,7 +1,7 @@
-// Calls into the living world that later work builds: the terrain-object manager and the
-// docking slots. Each stands where it is called, under the name of the operation it
-// stands for, and reports that name (PendingStep) until its system fills it; results are
-// those of a map without terrain objects.
+// Calls of the living world into its parts that later work builds: the particle emitters
+// of terrain objects, the behaviour of movers, docked objects and fighters, the shots of
+// buildings and the effects. Each stands where it is called, under the name of the
+// operation it stands for, and reports that name (PendingStep) until its system fills it.
 #pragma once
 
 #include <cstdint>
@@ -10,34 +10,18 @@
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
 
-class BitmapFont;
-
-// TerrainObjectManager: the variant change of the still scenery (mode 1 random, 0 by
-// prerequisites; the number of objects changed), the type models released, every object
-// removed, a new map populated, the docked objects of a complete building made, the models
-// of the types in use loaded, the emitter textures restored, and the per-step update of
-// all four lists.
-std::int32_t MorphToVariants(std::int32_t mode);
-void UnloadTerrainObjectTypeModels();
-void RemoveAllTerrainObjects();
-void PopulateNewMap();
-void SpawnDockedObjects(std::int32_t row, std::int32_t column, std::int32_t typeId);
-void LoadTerrainObjectModelsInUse(IDirect3DDevice8* device, BitmapFont* font);
+// The particle emitter of an object of a particle type: made, its textures loaded, and
+// destroyed; every emitter's textures restored after a map change.
+void CreateTerrainObjectEmitter(IDirect3DDevice8* device, std::int32_t typeIndex);
+void LoadTerrainObjectEmitterTexture(IDirect3DDevice8* device, std::int32_t typeIndex);
+void DestroyTerrainObjectEmitter(std::int32_t typeIndex);
 void RestoreEmitterTextures();
-void UpdateAllTerrainObjectLists(IDirect3DDevice8* device);
-// The 50 docking slots cleared.
-void ClearDockedObjectSlots();
 
-// The objects around buildings: the objects that live inside the building anchored at a
-// cell removed; the small scenery near a rectangle of cells cleared (scenery its creator
-// marked only with `includeMarked`); the ruin left on a removed building's cell (at x, z;
-// y is not used); the free enemies within 60 units of a point that no other shooter has
-// claimed.
-void RemoveDockedObjectsAt(std::int32_t row, std::int32_t column);
-void ClearSceneryNear(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t rowCount, std::int32_t columnCount,
-                      std::int32_t includeMarked);
-void SpawnRuin(float x, float y, float z);
-std::int32_t CountFreeEnemiesNear(float x, float y, float z);
+// The steps of one object in the update pass that the movers' and fighters' behaviour
+// fills: the movement of an object inside a building by its dock mode, and the whole step
+// of a mover or fighter after its common steps.
+void MoveDockedObject(std::int32_t typeIndex);
+void StepMoverOrFighter(std::int32_t typeIndex);
 
 // How a building's shot starts: owned by the buildings (-2), at `position` with the move
 // vector and tilt given (the shot starts upwards), then turned to a random heading; it

@@ -1,11 +1,249 @@
-// The living world's counts that the colony reads.
+// The living world's object store: every live terrain object (scenery, treasure, ruins,
+// objects inside buildings, movers, enemies and their shots, disaster objects) is one
+// TerrainObject of one TerrainObjectType, kept in one of the four lists of the one
+// TerrainObjectManager, with a spatial grid for the movers' mutual avoidance. Here also the
+// creation rules (new maps, docked objects, ruins, disasters, variants), the per-step
+// update and the two draw passes; their bodies are in the world's other files.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
-// The enemies alive on the map: the object store raises it for every enemy it makes and
-// lowers it for every one it removes; 0 while there is none.
+#include "platform/d3dx/d3dx8math.h"
+#include "platform/gfx/d3d8.h"
+#include "world/terrain_object_types.h"
+
+class BitmapFont;
+struct TerrainMesh;
+
+// The enemies alive on the map: every creation of an enemy raises it, every removal
+// lowers it; 0 while there is none.
 extern std::int32_t EnemyCount;
-
-// The depth of the sea floor the scenery is chosen for: 50 until a mission sets its own.
+// The map depth the scenery's appearance ranges are tested against (50 unless a mission
+// sets it).
 extern std::int32_t MapDepth;
+
+// The lists: 0 scenery and whatever is not below, 1 objects inside buildings, 2 moving
+// objects, 3 enemies.
+constexpr int kTerrainObjectLists = 4;
+// The instances of the building most recently completed (or re-created on load).
+constexpr int kDockedObjectSlotCount = 50;
+
+struct TerrainObject;
+extern TerrainObject* DockedObjectSlots[kDockedObjectSlotCount];
+// Every slot emptied (a new colony).
+void ClearDockedObjectSlots();
+
+// What the living world asks of the colony above it, installed by the game object: the
+// next id of the colony's id counter (it counts up first), the counter raised to at least a
+// value, and the three colony ratings. Without them ids count in the world's own counter
+// and the ratings are 0.
+struct ColonyRatings {
+  float morale = 0.0f, attraction = 0.0f, environment = 0.0f;
+};
+struct WorldUpcalls {
+  std::function<std::int32_t()> nextId;
+  std::function<void(std::int32_t atLeast)> raiseIdCounter;
+  std::function<ColonyRatings()> ratings;
+};
+void SetWorldUpcalls(WorldUpcalls upcalls);
+// The map's terrain, whose corner heights the treasure is buried under (installed by the
+// game object; null: the cell's level).
+void SetWorldTerrain(TerrainMesh* terrain);
+
+struct TerrainObject {
+  TerrainObject();
+  ~TerrainObject();
+  TerrainObject(const TerrainObject&) = delete;
+  TerrainObject& operator=(const TerrainObject&) = delete;
+
+  // The world matrix: rotation about y by the heading (a random one first unless
+  // `keepHeading`), then the tilt about the x axis turned by that heading, then the move to
+  // the position.
+  void UpdateWorldMatrix(bool keepHeading);
+  // The camera distance and whether the object is in view this frame.
+  void UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount);
+
+  TerrainObject* next = nullptr;
+  std::int32_t typeIndex = -1;
+  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 moveVector{0.0f, 0.0f, 0.0f};
+  std::int32_t id = 0;
+  std::int32_t owner = 0;
+  float cameraDistance = 1.0f;
+  D3DXMATRIX matrix;
+  void* emitter = nullptr;  // the particle emitter, made by the particle systems
+  std::int32_t textureFrame = 0;
+  float lastTweenTime = 0.0f;
+  float tweenPhase = 0.0f;
+  float lastFrameTime = 0.0f;
+  float lastDFrameTime = 0.0f;
+  float lastSFrameTime = 0.0f;
+  std::int32_t dFrame = 0;
+  std::int32_t sFrame = 0;
+  float lastUpdateTime = 0.0f;
+  float altitude = 0.0f;
+  std::int32_t visible = 1;
+  float tilt = 0.0f;
+  float heading = 0.0f;
+  std::int32_t turnSign = 0;
+  std::int32_t randomValue = 0;
+  std::int32_t state = 0;
+  float animPhase = 0.0f;
+  char name[64] = {};
+  D3DXVECTOR3 targetPoint{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 pointA{0.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 pointB{0.0f, 0.0f, 0.0f};
+  std::int32_t gridRow = 0, gridColumn = 0;
+  std::int32_t callerValue = 0;
+  std::int32_t dockBuildingTypeId = -1;
+  float speed = 1.0f;
+  std::int32_t dockEntry = 0;
+  float damage = 0.0f;
+  float hitPoints = 10.0f;
+  TerrainObject* target = nullptr;
+  std::int32_t targetId = -1;
+  std::int32_t takenMark = 0;
+  std::int32_t targetLocked = 0;
+  float markTime = 0.0f;
+  std::int32_t source = 0;
+  std::int32_t lightIndex = -1;
+  std::int32_t childrenLeft = 0;
+  std::int32_t ammunition = 0;
+  float lastShotTime = 0.0f;
+  float lastChildTime = 0.0f;
+  std::int32_t removalMark = 0;
+};
+
+class TerrainObjectManager {
+ public:
+  static constexpr std::int32_t kGridSize = 100;
+  // The most instances each list destroys when everything is removed: the rest of a longer
+  // list is destroyed as well, so nothing outlives its list.
+  static constexpr std::int32_t kRemoveAllCap = 30000;
+  static constexpr std::int32_t kFinalCleanupCap = 10000;
+
+  TerrainObjectManager() = default;
+  ~TerrainObjectManager();
+  TerrainObjectManager(const TerrainObjectManager&) = delete;
+  TerrainObjectManager& operator=(const TerrainObjectManager&) = delete;
+
+  // --- types (world/terrain_object_types.cpp, world/terrain_object_manager.cpp)
+  // "terrain_objects.inf" of the game folder read into the table (a missing file: none),
+  // children resolved and the building types that fire its shots armed.
+  void LoadTypes();
+  // The same over a text (LoadTypes' reading); the table must be empty.
+  void TakeTypes(std::string_view text);
+  // Every type's graphics released, the loaded flags kept; the device forgotten.
+  void DeleteDeviceObjects();
+  // The same with the flags cleared, so that each type loads again on first use.
+  void UnloadTypeModels();
+  // Everything freed at exit, with its "exit.log" lines.
+  void FinalCleanup();
+  void SetDevice(IDirect3DDevice8* device) { device_ = device; }
+  IDirect3DDevice8* Device() const { return device_; }
+
+  // --- store
+  // A new instance at the tail of its type's list, placed in the grid (built first when
+  // missing); null when the grid cannot be built or the index names no type.
+  TerrainObject* AddInstance(std::int32_t typeIndex, float altitude, float x, float y, float z, float vx, float vy,
+                             float vz, std::int32_t gridRow, std::int32_t gridColumn, float heading,
+                             std::int32_t state);
+  void PlaceInGrid(TerrainObject* object);
+  void Remove(TerrainObject* object);
+  void RemoveById(std::int32_t id);
+  void RemoveAll();
+  void RemoveFromGrid(TerrainObject* object);
+  void ClearTargetReferences(TerrainObject* object);
+  void RemoveDockedObjectsAt(std::int32_t row, std::int32_t column);
+  void ClearSceneryNear(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t rowCount,
+                        std::int32_t columnCount, std::int32_t includeMarked);
+  void RemoveMarked();
+  TerrainObject* FindById(std::int32_t id) const;
+  D3DXVECTOR3 GetPositionById(std::int32_t id) const;
+  std::int32_t CountByModelName(const char* name) const;
+  std::int32_t HasEnabledModel(const char* name) const;
+  std::int32_t FindTypeByModelName(const char* name) const;
+  std::int32_t CountFreeEnemiesNear(float x, float y, float z) const;
+  std::int32_t ClassifyType(std::int32_t typeIndex) const;
+  float GetCost(const TerrainObject* object) const;
+  void ResetIdCounter() const;
+  // The list a type's instances live in.
+  std::int32_t ListOfType(std::int32_t typeIndex) const;
+  // The grid slot of a point, each index clamped to the grid.
+  void GridSlotOf(float x, float z, std::int32_t& row, std::int32_t& column) const;
+  // The grid built anew (any grid freed first) for the current map size; false when it
+  // cannot be allocated.
+  bool RebuildGrid();
+  // The instance in a grid slot (null for an empty slot, no grid, or a slot off the grid).
+  TerrainObject* GridSlot(std::int32_t row, std::int32_t column) const;
+  float CellSize() const { return cellSize_; }
+  TerrainObject* Head(int list) const { return list >= 0 && list < kTerrainObjectLists ? lists_[list] : nullptr; }
+  TerrainObjectType* Type(std::int32_t index) const { return index >= 0 && index < typeCount ? types[index] : nullptr; }
+
+  // --- spawning (world/terrain_object_spawning.cpp)
+  void PopulateNewMap();
+  TerrainObject* SpawnByModelName(std::int32_t row, std::int32_t column, const char* modelName, std::int32_t playSound,
+                                  std::int32_t callerValue);
+  void SpawnDockedObjects(std::int32_t row, std::int32_t column, std::int32_t buildingTypeId);
+  void NudgeDockPoint(TerrainObject* object, float dx, float dy, float dz, std::int32_t whichPoint);
+  void SpawnRuin(float x, float y, float z);
+  std::int32_t SpawnDisasterObject(float x, float y, float z, std::int32_t number);
+  void LinkVariantTypes();
+  std::int32_t MorphToVariants(std::int32_t randomMode);
+  void MorphInstance(TerrainObject* object, std::int32_t newTypeIndex);
+  void ReseatTreasure();
+  void LoadModelsInUse(IDirect3DDevice8* device, BitmapFont* font);
+
+  // --- update and drawing (world/terrain_object_update.cpp, world/terrain_object_draw.cpp)
+  void UpdateAllLists(IDirect3DDevice8* device);
+  void UpdateList(std::int32_t list, IDirect3DDevice8* device);
+  void LoadTypeModels(std::int32_t typeIndex);
+  void LoadAllTypeModels(HWND window);
+  void Render(DWORD tweenShader, const D3DXVECTOR3& view, const D3DXVECTOR3& eye);
+  void RenderTransparent(DWORD tweenShader, const D3DXVECTOR3& view, const D3DXVECTOR3& eye);
+
+  TerrainObjectType** types = nullptr;
+  std::int32_t typeCount = 0;
+
+ private:
+  friend struct TerrainObjectAccess;
+  // Unlinks and destroys every instance, at most `cap` a list counted in the walk but all
+  // of them destroyed; the dock slots are cleared.
+  void DestroyAllInstances();
+  // A new object at the tail of its type's list, not counted; null when the type does not
+  // exist. Append counts an enemy as well.
+  TerrainObject* NewAtTail(std::int32_t typeIndex);
+  void LinkAtTail(int list, TerrainObject* object);
+  // Takes the object out of a list; false when it is not in it.
+  bool Unlink(int list, TerrainObject* object);
+  TerrainObject* Append(std::int32_t typeIndex);
+  void FreeGrid();
+  bool EnsureGrid();
+  void ForgetDockSlot(const TerrainObject* object);
+  // Whether the colony's three ratings lie in the type's ranges (minimum inclusive).
+  bool RatingsAllow(const TerrainObjectType& type) const;
+  // The finishing rules of a creation.
+  void ApplyInitialState(TerrainObject& object, const TerrainObjectType& type) const;
+  void ApplyEmitterRule(TerrainObject& object, const TerrainObjectType& type) const;
+  void ApplyLightRule(TerrainObject& object, const TerrainObjectType& type) const;
+  void ApplyStockRule(TerrainObject& object, const TerrainObjectType& type) const;
+  void ApplyLoopSound(const TerrainObject& object, const TerrainObjectType& type) const;
+  // Points, position, heading and move vector of a docked object from its home cell.
+  void PlaceDockedObject(TerrainObject& object, const DockEntry& entry, std::int32_t row, std::int32_t column) const;
+  void StepTextureFrame(TerrainObject& object, const TerrainObjectType& type) const;
+  void DrawTypeParts(TerrainObject& object, TerrainObjectType& type, DWORD tweenShader);
+
+  TerrainObject* lists_[kTerrainObjectLists] = {};
+  TerrainObject* tails_[kTerrainObjectLists] = {};
+  IDirect3DDevice8* device_ = nullptr;
+  TerrainObject*** grid_ = nullptr;
+  float cellSize_ = 3.0f;
+};
+
+// The one manager of the game.
+extern TerrainObjectManager TerrainObjects;
+
+// The instance's next id (the colony's counter through the upcalls).
+std::int32_t NextTerrainObjectId();

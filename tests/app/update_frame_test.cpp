@@ -30,6 +30,7 @@
 #include "platform/window/window.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class UpdateFrameTest : public MapFixture {
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
       // The world step's last call, just before the trigger pass.
-      if (std::string(name) == "TerrainObjectManager::UpdateAllLists") eventsAtTriggerPass = CountEvents();
+      if (std::string(name) == "TerrainObjectManager::StepMoverOrFighter") eventsAtTriggerPass = CountEvents();
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -89,8 +90,11 @@ class UpdateFrameTest : public MapFixture {
     TerrainHw = ObjectsHw = 0;
     EffectsViewDistance = 100.0f;
     MapSize = 11;
+    // One mover, whose step stands for the world step.
+    TerrainObjects.TakeTypes("[OBJECT_BEGIN] [OBJECT_TYPE] 1 [MODEL_NAME] drifter [END]");
   }
   void TearDown() override {
+    TerrainObjects.FinalCleanup();
     SetPendingStepListener({});
     GameEvents.Clear();
     FreeBuildingTypes();
@@ -117,6 +121,8 @@ class UpdateFrameTest : public MapFixture {
   void PlayMap(DWORD ms) {
     app.CreateRandomMap();
     ASSERT_TRUE(MapExists());
+    TerrainObjects.types[0]->graphicsLoaded = 1;
+    ASSERT_NE(TerrainObjects.AddInstance(0, 0, 15, 10, 15, 0, 0, 0.02f, 0, 0, 0, 0), nullptr);
     InMainMenu = 0;
     ColonyState.gameSpeed = ColonyClock.speedSeen = 1500.0f;
     ColonyState.day = ColonyClock.lastMonthDay = 1000.0f;
@@ -173,7 +179,7 @@ class UpdateFrameTest : public MapFixture {
 // the trigger pass and the day-light step are due.
 const Steps kPlayedFrame = {
     "Menu::HandleInput",
-    "TerrainObjectManager::UpdateAllLists",
+    "TerrainObjectManager::StepMoverOrFighter",  // the world step
     "DisasterManager::Update",
     "HiddenKeySequences",
     "DebugKeys",
@@ -309,9 +315,9 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "TerrainObjectManager::RemoveAll", "LoadGame",
-                          "TerrainObjectManager::LoadModelsInUse", "TerrainObjectManager::RestoreEmitterTextures",
+  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "LoadGame", "TerrainObjectManager::RestoreEmitterTextures",
                           "ParticleSystem::RestoreTextures"}));
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
@@ -320,11 +326,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {
-      "TerrainObjectManager::UnloadTypeModels", "ParticleSystem::ReleaseTextures",
-      "TerrainObjectManager::RemoveAll",        "DockedObjectSlots::Clear",
-      "DisasterManager::ClearActive",
-  };
+  const Steps leave = {"ParticleSystem::ReleaseTextures", "DisasterManager::ClearActive"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -339,6 +341,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(InMainMenu, 1);
   EXPECT_EQ(GameCommand, 0);
@@ -354,6 +358,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
 
   // Loading in a map: the running map goes first, the update ends after the load.
@@ -365,10 +371,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"TerrainObjectManager::UnloadTypeModels",
-                      "ParticleSystem::ReleaseTextures",
-                      "TerrainObjectManager::RemoveAll",
-                      "DockedObjectSlots::Clear",
+  const Steps load = {"ParticleSystem::ReleaseTextures",
                       "DisasterManager::ClearActive",
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
@@ -377,6 +380,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
+  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
   EXPECT_EQ(app.mouseDx, 3);
   EXPECT_EQ(GameCommand, 0);
@@ -457,9 +462,9 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   WorldStepTime = TriggerPassTime = 1000.0f;
   auto count = [this](const char* step) { return std::count(steps.begin(), steps.end(), step); };
   Frame(1030);  // 30 ms is not more than 30
-  EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 0);
+  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 0);
   Frame(1031);
-  EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 1);
+  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
   EXPECT_FLOAT_EQ(TriggerPassTime, 1000.0f);
@@ -467,7 +472,7 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_FLOAT_EQ(TriggerPassTime, 1251.0f);
   // A clock that jumps back runs every step at once.
   Frame(100);
-  EXPECT_EQ(count("TerrainObjectManager::UpdateAllLists"), 3);
+  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 3);
   EXPECT_FLOAT_EQ(TriggerPassTime, 100.0f);
 
   // A middle click drops the tool; the camera motions decay by one speed step.

@@ -24,6 +24,7 @@
 #include "platform/clock/manual_clock.h"
 #include "platform/random/random.h"
 #include "platform/random/scripted_random.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class ColonyClockTest : public ::testing::Test {
     FreeBuildingTypes();
     FreeDataTables(goods);
     FreeLoanTable();
+    TerrainObjects.FinalCleanup();
     SetColonyUpcalls({});
     SetPendingStepListener({});
     platform::SetRandomSource(nullptr);
@@ -205,6 +207,19 @@ TEST_F(ColonyClockTest, TheCalendarHasThirtyDayMonthsAndTwelveMonthYears) {
 }
 
 TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
+  // Scenery that changes at random while out of sight (kelp into either of its forms), and
+  // weed that needs a morale the colony does not have and gives way to its form that does
+  // not.
+  TerrainObjects.TakeTypes(
+      "[OBJECT_BEGIN] [MODEL_NAME] kelp [OBJECT_BEGIN] [MODEL_NAME] kelp_1 [RANDOM_MAE] 1 "
+      "[OBJECT_BEGIN] [MODEL_NAME] kelp_2 [RANDOM_MAE] 1 "
+      "[OBJECT_BEGIN] [MODEL_NAME] weed [PREREQUISIT_MORALE] 5 10 [OBJECT_BEGIN] [MODEL_NAME] weed_1 [END]");
+  TerrainObjects.LinkVariantTypes();
+  TerrainObject* kelp = TerrainObjects.AddInstance(0, 0, 3, 0, 3, 0, 0, 0, 0, 0, 0, 0);
+  TerrainObject* weed = TerrainObjects.AddInstance(3, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0);
+  ASSERT_NE(kelp, nullptr);
+  ASSERT_NE(weed, nullptr);
+  kelp->visible = 0;
   ColonyState.water = 12;
   ColonyState.oxygen = -3;
   ColonyState.electricity = 40;
@@ -218,7 +233,10 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
   EXPECT_TRUE(TakeEvents().empty());
   Frame(11000);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{kTriggerTimeFromStart, "1", ""}, {kTriggerRandom, "", ""}}));
-  EXPECT_EQ(steps, (std::vector<std::string>{"TerrainObjectManager::MorphToVariants"}));
+  // The random change of the scenery, whose particles' textures are then restored.
+  EXPECT_EQ(steps, (std::vector<std::string>{"restore particle textures"}));
+  EXPECT_GE(kelp->typeIndex, 1);
+  EXPECT_EQ(weed->typeIndex, 3);
   EXPECT_EQ(CampaignMissions.GetResult(), kMissionRunning);  // 5 funds short
   steps.clear();
   // Without the random event the objectives are still judged.
@@ -227,7 +245,7 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
   Frame(12001);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{kTriggerTimeFromStart, "2", ""}}));
   EXPECT_EQ(CampaignMissions.GetResult(), kMissionWon);
-  EXPECT_EQ(Count("TerrainObjectManager::MorphToVariants"), 0);
+  EXPECT_EQ(Count("restore particle textures"), 0);
   CampaignMissions.Clear();
 
   // Two minutes: the variants by prerequisite, then water, oxygen and electricity.
@@ -239,7 +257,8 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
   EXPECT_EQ(std::vector<Event>(events.begin() + 1, events.end()),
             (std::vector<Event>{
                 {kTriggerResourceH2O, "12", ""}, {kTriggerResourceO2, "-3", ""}, {kTriggerResourcePow, "40", ""}}));
-  EXPECT_EQ(Count("TerrainObjectManager::MorphToVariants"), 1);
+  EXPECT_EQ(Count("restore particle textures"), 1);
+  EXPECT_EQ(weed->typeIndex, 4);
   EXPECT_EQ(Count("release hidden menu textures"), 0);
 
   // 200 s: the hidden menus' textures go; a clock that jumps back fires every timer at once.
@@ -351,6 +370,9 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   SandboxMissions.Select("s1");
   CampaignMissions.At(0)->ReadScript("[MESSAGE] hi [TRIGGER_RANDOM] 0");
   CampaignMissions.At(0)->QueueMessage(0, 0);
+  // The dock editor's slots hold the objects of a building.
+  TerrainObject docked;
+  DockedObjectSlots[2] = &docked;
 
   NewColony();
 
@@ -407,7 +429,8 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_EQ(GameEvents.Actions(), nullptr);
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
-  EXPECT_EQ(steps, (std::vector<std::string>{"DockedObjectSlots::Clear", "DisasterManager::ClearActive"}));
+  EXPECT_EQ(DockedObjectSlots[2], nullptr);
+  EXPECT_EQ(steps, (std::vector<std::string>{"DisasterManager::ClearActive"}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
   WeaponTypes[1].productionAbsolute = 1.0f;

@@ -66,6 +66,15 @@ constexpr const char* kRoster =
     "[OBJECT_START] [ID] 30 [MODEL_NAME] hall [COST] 20000 [BUILD_TIME] 20 [SERVICE_LIFE] 25 "
     "[COST_DEMOLISH_BEFORE] 7000 [COST_DEMOLISH_AFTER] 2000 [RESOURCE_REQ_PEOPLE] 5 [END]";
 
+// The living world the placement calls reach: small scenery, the ruin, a worker that lives
+// in generators, halls and both corridor pieces, and an enemy.
+constexpr const char* kWorldTypes =
+    "[OBJECT_BEGIN] [MODEL_NAME] kelp "
+    "[OBJECT_BEGIN] [MODEL_NAME] demolished "
+    "[OBJECT_BEGIN] [MODEL_NAME] worker [INSIDE_BUILDING] 1 "
+    "[DOCK_WITH] 3 1 1 0 1 2 0 2 30 0 1 0 1 1 0 1 7 0 1 0 1 1 0 1 24 0 1 0 1 1 0 1 -1 "
+    "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 [END]";
+
 class ColonyMapFixture : public MapFixture {
  protected:
   void SetUp() override {
@@ -92,11 +101,13 @@ class ColonyMapFixture : public MapFixture {
     ReadPersonnelTypes("[PERSONEL_TYPE] [BEGIN] Engineers [END]");
     ASSERT_EQ(ReadBuildingTypes(kRoster, DisasterNames{}, nullptr), BuildingReadResult::kComplete);
     ASSERT_EQ(BuildingTypeCount, kRosterCount);
+    TerrainObjects.TakeTypes(kWorldTypes);
     Type(kHall).sizeX = 9.0f;  // three columns
     Type(kHall).sizeZ = 6.0f;  // two rows
     steps.clear();
   }
   void TearDown() override {
+    TerrainObjects.FinalCleanup();
     GameEvents.Clear();
     FreeMap(terrain, device);
     FreeBuildingTypes();
@@ -128,6 +139,16 @@ class ColonyMapFixture : public MapFixture {
     return events;
   }
   int Count(const char* step) const { return static_cast<int>(std::count(steps.begin(), steps.end(), step)); }
+  // The objects of a model on the map, and the objects living in the building of a cell.
+  static int Objects(const char* model) { return TerrainObjects.CountByModelName(model); }
+  static int DockedAt(int row, int column) {
+    int n = 0;
+    for (const TerrainObject* o = TerrainObjects.Head(1); o != nullptr; o = o->next)
+      if (static_cast<int>((o->targetPoint.z + 0.1f) / 3.0f) == row &&
+          static_cast<int>((o->targetPoint.x + 0.1f) / 3.0f) == column)
+        ++n;
+    return n;
+  }
 
   // A placed building's life-cycle steps until its construction is over: placed its build
   // time ago, three steps take it through the stages and complete it.

@@ -360,7 +360,6 @@ TEST_F(EconomyTest, AMonthRunsItsStepsInOrderWithAFixedRandomSequence) {
   // The loan is repaid and its slot closed.
   EXPECT_EQ(loan.active, 0);
   EXPECT_FLOAT_EQ(loan.remaining + loan.amount + loan.instalment + loan.dueDay, 0.0f);
-  EXPECT_EQ(Count("TerrainObjectManager::MorphToVariants"), 1);
 
   // Without automatic selling the stock stays.
   Economy.autoSell = 0;

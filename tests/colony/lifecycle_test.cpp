@@ -56,7 +56,9 @@ TEST_F(LifecycleTest, ASuppliedBuildingStartsWorkingWhenComplete) {
   EXPECT_EQ(anchor.MAP_SPOJENO_S, 60);
   EXPECT_FLOAT_EQ(ColonyState.baseStats[kEnvironment], -1.0f);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{kTriggerAfterConstruction, "gen", "g2"}}));
-  EXPECT_EQ(Count("TerrainObjectManager::SpawnDockedObjects"), 1);
+  // The worker that lives in generators moved in, into the first of the dock slots.
+  EXPECT_EQ(DockedAt(5, 5), 1);
+  EXPECT_EQ(DockedObjectSlots[0], TerrainObjects.Head(1));
 }
 
 TEST_F(LifecycleTest, AnUnsuppliedBuildingWaitsInItsNetwork) {
@@ -235,6 +237,8 @@ TEST_F(LifecycleTest, AnArmedBuildingLooksForEnemiesOnlyWhenItCouldShoot) {
       {"short of the shot's cost", 1, 4.0f, 1, false, false},          {"no weapon", 1, 5.0f, 0, false, false},
       {"a weapon past the table", 1, 5.0f, 2, false, false},
   };
+  // An enemy within reach: a building that looks finds it and makes its shot.
+  ASSERT_NE(TerrainObjects.SpawnByModelName(7, 7, "raider", 0, 0), nullptr);
   for (const GateCase& c : cases) {
     SCOPED_TRACE(c.name);
     ColonyState.funds = 1000000.0f;
@@ -245,8 +249,8 @@ TEST_F(LifecycleTest, AnArmedBuildingLooksForEnemiesOnlyWhenItCouldShoot) {
     ColonyState.funds = c.funds;
     steps.clear();
     UpdateBuildingLifecycle(kGen, 5, 5);
-    EXPECT_EQ(Count("TerrainObjectManager::CountFreeEnemiesNear"), c.looks ? 1 : 0);
-    // No enemy is found near it while the living world has none: nothing is charged.
+    EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), c.looks ? 1 : 0);
+    // The shot is not made yet: nothing is charged.
     EXPECT_EQ(ColonyState.funds, c.funds);
     DestroyBuilding(5, 5);
   }
@@ -261,7 +265,7 @@ TEST_F(LifecycleTest, AnArmedBuildingLooksForEnemiesOnlyWhenItCouldShoot) {
   Cell(5, 5).MAP_FAZA_IZGRADNJE = kPhaseComplete;
   Cell(5, 5).MAP_WORKING_ENABLED = 0;
   UpdateBuildingLifecycle(kGen, 5, 5);
-  EXPECT_EQ(Count("TerrainObjectManager::CountFreeEnemiesNear"), 0);
+  EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), 0);
 }
 
 using Visit = std::tuple<std::int32_t, int, int>;

@@ -69,6 +69,9 @@ TEST_F(PlacementTest, ThePlacementTestGivesTheFirstFailingCellsCodeThenFundsThen
 
 TEST_F(PlacementTest, APlacedBuildingFillsItsCellsRecordFundsAndEvent) {
   ColonyState.day = 1234.0f;
+  ASSERT_NE(TerrainObjects.SpawnByModelName(5, 7, "kelp", 0, 1), nullptr);
+  ASSERT_NE(TerrainObjects.SpawnByModelName(5, 7, "kelp", 0, 0), nullptr);
+  ASSERT_NE(TerrainObjects.SpawnByModelName(15, 15, "kelp", 0, 0), nullptr);
   ASSERT_EQ(PlaceBuilding(kHall, 4, 6, 1), 1);  // turned: three rows, two columns
   EXPECT_EQ(ColonyState.funds, 1000000.0f - 20000.0f);
   EXPECT_EQ(ColonyState.placedIds, 1);
@@ -105,14 +108,20 @@ TEST_F(PlacementTest, APlacedBuildingFillsItsCellsRecordFundsAndEvent) {
   EXPECT_FLOAT_EQ(m._41, 6 * 3.0f + 3.0f);
   EXPECT_FLOAT_EQ(m._42, 4.8f + 0.04f);
   EXPECT_FLOAT_EQ(m._43, 4 * 3.0f + 4.5f);
-  EXPECT_EQ(Count("TerrainObjectManager::ClearSceneryNear"), 1);
-  EXPECT_EQ(Count("TerrainObjectManager::RemoveDockedObjectsAt"), 0);
+  // The small scenery near the footprint went, except what its maker marked to stay.
+  EXPECT_EQ(Objects("kelp"), 2);
+  EXPECT_EQ(TerrainObjects.Head(0)->callerValue, 1);
 }
 
 TEST_F(PlacementTest, BuildingOverABuildingRemovesAllOfItEvenOutsideTheNewFootprint) {
   Type(kHall).flags.buildOver = 1;
   ASSERT_EQ(PlaceBuilding(kHall, 5, 5, 0), 1);
   ASSERT_EQ(PlaceBuilding(kHall, 12, 12, 0), 1);
+  // Objects living at the cell built over, and at an empty cell built on later.
+  TerrainObjects.SpawnDockedObjects(6, 7, 30);
+  TerrainObjects.SpawnDockedObjects(2, 2, 30);
+  ASSERT_EQ(DockedAt(6, 7), 1);
+  ASSERT_EQ(DockedAt(2, 2), 1);
   steps.clear();
   ASSERT_EQ(PlaceBuilding(kGen, 6, 7, 0), 1);  // over the first hall's last cell
   for (int r = 5; r <= 6; ++r) {
@@ -125,9 +134,9 @@ TEST_F(PlacementTest, BuildingOverABuildingRemovesAllOfItEvenOutsideTheNewFootpr
   ASSERT_EQ(Type(kHall).placedCount, 1);  // the other hall stays
   EXPECT_EQ(Type(kHall).placedPositions[0].row, 12);
   // The new anchor held a building: the objects docked there went first.
-  EXPECT_EQ(Count("TerrainObjectManager::RemoveDockedObjectsAt"), 1);
+  EXPECT_EQ(DockedAt(6, 7), 0);
   ASSERT_EQ(PlaceBuilding(kGen, 2, 2, 0), 1);
-  EXPECT_EQ(Count("TerrainObjectManager::RemoveDockedObjectsAt"), 1);
+  EXPECT_EQ(DockedAt(2, 2), 1);
 }
 
 struct RemovalCase {
@@ -158,6 +167,9 @@ TEST_F(PlacementTest, DemolitionPaysByAgeAndCostsRatingsWhereDestructionDoesNot)
     Cell(7, 7).MAP_VIDLJIV = c.visible;
     TakeEvents();
     steps.clear();
+    // The objects of the building completed last, elsewhere on the map.
+    TerrainObjects.SpawnDockedObjects(15, 15, 3);
+    ASSERT_NE(DockedObjectSlots[0], nullptr);
     const float funds = ColonyState.funds;
     if (c.demolish) {
       DemolishBuilding(7, 7);
@@ -174,8 +186,8 @@ TEST_F(PlacementTest, DemolitionPaysByAgeAndCostsRatingsWhereDestructionDoesNot)
     EXPECT_EQ(TakeEvents(), c.removed ? removed : std::vector<Event>{});
     // Sparks, smoke and one explosion sprite, and the ruin on its one cell.
     EXPECT_EQ(Count("GameApp::SpawnEffect"), c.removed ? 3 : 0);
-    EXPECT_EQ(Count("TerrainObjectManager::SpawnRuin"), c.removed ? 1 : 0);
-    EXPECT_EQ(Count("DockedObjectSlots::Clear"), c.removed ? 1 : 0);
+    EXPECT_EQ(Objects("demolished"), c.removed ? 1 : 0);
+    EXPECT_EQ(DockedObjectSlots[0] == nullptr, c.removed);
   }
 }
 
@@ -196,7 +208,7 @@ TEST_F(PlacementTest, ATallBuildingLeavesAColumnOfDebrisAndARuinOnEveryCell) {
     random = platform::ScriptedRandom({c.random});
     DestroyBuilding(4, 5);  // a cell of its second row
     EXPECT_EQ(Type(kHall).placedCount, 0);
-    EXPECT_EQ(Count("TerrainObjectManager::SpawnRuin"), 6);
+    EXPECT_EQ(Objects("demolished"), 6);
     EXPECT_EQ(Count("GameApp::SpawnEffect"), c.effects);
   }
 }
@@ -282,7 +294,7 @@ TEST_F(PlacementTest, ConnectionPiecesFollowTheirNeighbours) {
     EXPECT_EQ(Type(c.expectedType).placedCount, 1);
     EXPECT_EQ(Type(c.type == kCorridor ? kJunction : kCorridor).placedCount, c.expectedType == c.type ? 0 : 1);
     const bool replaced = c.expectedType != c.type || c.expectedRotation != c.rotation;
-    EXPECT_EQ(Count("TerrainObjectManager::SpawnDockedObjects"), replaced ? 1 : 0);
+    EXPECT_EQ(DockedAt(10, 10), replaced ? 1 : 0);
     EXPECT_FLOAT_EQ(Cell(10, 10).worldMatrix._41, 31.5f);
     EXPECT_FLOAT_EQ(Cell(10, 10).worldMatrix._43, 31.5f);
   }

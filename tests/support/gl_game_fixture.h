@@ -14,6 +14,7 @@
 #include "app/core/root_path.h"
 #include "app/game_app.h"
 #include "gamedata/map_grid.h"
+#include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 #include "tests/support/gfx_setup.h"
@@ -76,6 +77,26 @@ class GlGameTest : public MemoryGameFolder {
   std::vector<DWORD> RenderPicture() {
     EXPECT_EQ(app.RenderFrame(), S_OK);
     return ReadBackBuffer(app.device, kWidth, kHeight);
+  }
+  // The screen point of a world point through the frame's transforms; false off the screen
+  // or within 8 pixels of its edge.
+  bool OnScreen(const D3DXVECTOR3& world, int& x, int& y) const {
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &app.viewMatrix, &app.projectionMatrix);
+    D3DXVECTOR4 clip;
+    D3DXVec3Transform(&clip, &world, &viewProjection);
+    if (clip.w <= 0.0f) return false;
+    x = int((clip.x / clip.w + 1.0f) * 0.5f * kWidth);
+    y = int((1.0f - clip.y / clip.w) * 0.5f * kHeight);
+    return x >= 8 && y >= 8 && x < int(kWidth) - 8 && y < int(kHeight) - 8;
+  }
+  // Pixels of the square around (x, y) that clearly differ between two pictures.
+  static int Changed(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int x, int y, int half) {
+    int n = 0;
+    for (int v = y - half; v <= y + half; ++v)
+      for (int u = x - half; u <= x + half; ++u)
+        n += ColourDistance(a[size_t(v) * kWidth + u], b[size_t(v) * kWidth + u]) > 24;
+    return n;
   }
 
   GameApp app;

@@ -59,10 +59,10 @@ struct Box {
 };
 
 TEST(ModelRecipes, ABlockIsReadWithItsPartsShapesAndKeys) {
-  const ModelRecipe r = One(
-      "# a comment\n[kelp]  # the stem\npicture\nnight 2\nseed 4\npalette hull=102030 light=FFEEDD\n"
-      "part main\n  box 0 0 0 1 2 1 hull/cap 45\npart tween keys 3\n  frond 0 0 0 0.3 2 4 0.1|-0.1|0 0 accent\n"
-      "part s frames 4 beacon ff8000\n  glow 0 2 0 0.5 frame\n");
+  const ModelRecipe r =
+      One("# a comment\n[kelp]  # the stem\npicture\nnight 2\nseed 4\npalette hull=102030 light=FFEEDD\n"
+          "part main\n  box 0 0 0 1 2 1 hull/cap 45\npart tween keys 3\n  frond 0 0 0 0.3 2 4 0.1|-0.1|0 0 accent\n"
+          "part s frames 4 beacon ff8000\n  glow 0 2 0 0.5 frame\n");
   EXPECT_EQ(r.stem, "kelp");
   EXPECT_EQ(r.folder, "building_graphics");
   EXPECT_TRUE(r.picture);
@@ -87,26 +87,26 @@ TEST(ModelRecipes, ABlockIsReadWithItsPartsShapesAndKeys) {
 
 TEST(ModelRecipes, MalformedBlocksAreReportedAndSkipped) {
   const char* const bad[] = {
-      "[a]\npart main\n box 0 0 0 1 1 hull\n",                       // a number short
-      "[a]\npart main\n box 0 0 0 1 1 1 marble\n",                   // unknown tile
-      "[a]\npart main\n box 0 0 0 1 1 1 frame\n",                    // frames only in d and s
-      "[a]\npart main\n box 0 0 0 1|2 1 1 hull\n",                   // keys outside a tween
-      "[a]\npart tween\n cylinder 0 0 0 1 1 1 8|9 hull\n",           // counts are not keyed
-      "[a]\npart tween\n box 0 0 0 1|2|3 1 1 hull\n",                // three shapes, two keys
-      "[a]\npart main\n cylinder 0 0 0 1 1 1 2 hull\n",              // too few segments
-      "[a]\npart main\n box 0 0 0 1 1 1 hull\npart main\n box 0 0 0 1 1 1 hull\n",  // a part twice
-      "[a]\npart d frames 0 screen\n panel 0 0 0 1 1 0 frame\n",     // no frames
-      "[a]\npart s frames 2 radar\n glow 0 0 0 1 frame\n",           // a d style on s
-      "[a]\npart t\n",                                               // a part without shapes
-      "[a]\npart r\n box 0 0 0 1 1 1 hull\n",                        // no main or tween part
+      "[a]\npart main\n box 0 0 0 1 1 hull\n",                                         // a number short
+      "[a]\npart main\n box 0 0 0 1 1 1 marble\n",                                     // unknown tile
+      "[a]\npart main\n box 0 0 0 1 1 1 frame\n",                                      // frames only in d and s
+      "[a]\npart main\n box 0 0 0 1|2 1 1 hull\n",                                     // keys outside a tween
+      "[a]\npart tween\n cylinder 0 0 0 1 1 1 8|9 hull\n",                             // counts are not keyed
+      "[a]\npart tween\n box 0 0 0 1|2|3 1 1 hull\n",                                  // three shapes, two keys
+      "[a]\npart main\n cylinder 0 0 0 1 1 1 2 hull\n",                                // too few segments
+      "[a]\npart main\n box 0 0 0 1 1 1 hull\npart main\n box 0 0 0 1 1 1 hull\n",     // a part twice
+      "[a]\npart d frames 0 screen\n panel 0 0 0 1 1 0 frame\n",                       // no frames
+      "[a]\npart s frames 2 radar\n glow 0 0 0 1 frame\n",                             // a d style on s
+      "[a]\npart t\n",                                                                 // a part without shapes
+      "[a]\npart r\n box 0 0 0 1 1 1 hull\n",                                          // no main or tween part
       "[a]\ntool\npart main\n box 0 0 0 1 1 1 hull\npart r\n box 0 0 0 1 1 1 hull\n",  // tools: main, tween
-      "[../a]\npart main\n box 0 0 0 1 1 1 hull\n",                  // a stem that is a path
-      "[a]\nfolder ../x\npart main\n box 0 0 0 1 1 1 hull\n",        // a folder that is a path
-      "[a]\nnight 9\npart main\n box 0 0 0 1 1 1 hull\n",            // too many night textures
-      "[a]\npart main\n box 0 0 0 nan 1 1 hull\n",                   // not a number
-      "[a]\npart main\n box 0 0 0 1e9 1 1 hull\n",                   // out of range
-      "[a]\nbox 0 0 0 1 1 1 hull\n",                                 // a shape before a part
-      "part main\n[a]\npart main\n box 0 0 0 1 1 1 hull\nsize 3\n",   // a key outside, an unknown key
+      "[../a]\npart main\n box 0 0 0 1 1 1 hull\n",                                    // a stem that is a path
+      "[a]\nfolder ../x\npart main\n box 0 0 0 1 1 1 hull\n",                          // a folder that is a path
+      "[a]\nnight 9\npart main\n box 0 0 0 1 1 1 hull\n",                              // too many night textures
+      "[a]\npart main\n box 0 0 0 nan 1 1 hull\n",                                     // not a number
+      "[a]\npart main\n box 0 0 0 1e9 1 1 hull\n",                                     // out of range
+      "[a]\nbox 0 0 0 1 1 1 hull\n",                                                   // a shape before a part
+      "part main\n[a]\npart main\n box 0 0 0 1 1 1 hull\nsize 3\n",                    // a key outside, an unknown key
   };
   for (const char* text : bad) {
     std::vector<std::string> errors;
@@ -130,9 +130,12 @@ TEST(ModelMeshes, EveryClosedShapeFacesOutward) {
     double cx, cy, cz;
   };
   const Case cases[] = {
-      {"box 1 0 2 2 1 3 hull 30", 1, 0.5, 2},          {"cylinder 0 0 0 1 0.6 2 12 hull", 0, 1, 0},
-      {"sphere 0 1 0 1 12 6 hull", 0, 1, 0},           {"pipe 0 1 0 0.5 3 10 hull 60 2", 0, 1, 0},
-      {"cylinder 0 0 0 1 1 1 9 hull/cap 3", 0, 0.5, 0}, {"fins 0 0 0 1 0.5 1.5 1 0.2 hull", 1, 0.5, 0},
+      {"box 1 0 2 2 1 3 hull 30", 1, 0.5, 2},
+      {"cylinder 0 0 0 1 0.6 2 12 hull", 0, 1, 0},
+      {"sphere 0 1 0 1 12 6 hull", 0, 1, 0},
+      {"pipe 0 1 0 0.5 3 10 hull 60 2", 0, 1, 0},
+      {"cylinder 0 0 0 1 1 1 9 hull/cap 3", 0, 0.5, 0},
+      {"fins 0 0 0 1 0.5 1.5 1 0.2 hull", 1, 0.5, 0},
   };
   for (const Case& c : cases) {
     const ModelRecipe r = One(std::string("[s]\npart main\n ") + c.shape + "\n");
@@ -161,7 +164,8 @@ TEST(DemoModels, EveryBuildingTypeHasItsModelWithFootprintsOfOneTwoAndThreeCells
   const std::vector<ModelRecipe> recipes = DemoRecipes();
   std::map<std::string, const ModelRecipe*> byStem;
   for (const ModelRecipe& r : recipes) byStem[r.stem] = &r;
-  const std::vector<std::string> stems = BuildingModelStems(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/buildings.inf"));
+  const std::vector<std::string> stems =
+      BuildingModelStems(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/buildings.inf"));
   ASSERT_EQ(stems.size(), 28u);
   std::set<int> widths;
   std::set<std::string> roles;
@@ -214,7 +218,8 @@ TEST(DemoModels, EveryBuildingTypeHasItsModelWithFootprintsOfOneTwoAndThreeCells
 }
 
 TEST(DemoModels, TheFilesAreWhatTheGameReads) {
-  const std::vector<std::string> stems = BuildingModelStems(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/buildings.inf"));
+  const std::vector<std::string> stems =
+      BuildingModelStems(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/buildings.inf"));
   for (const ModelRecipe& r : DemoRecipes()) {
     SCOPED_TRACE(r.stem);
     std::vector<std::string> errors;
@@ -223,13 +228,14 @@ TEST(DemoModels, TheFilesAreWhatTheGameReads) {
     EXPECT_TRUE(errors.empty());
     std::map<std::string, XFileModel> keys;
     for (const ModelFile& f : files) {
-      EXPECT_EQ(f.folder, r.tool ? "other_graphics" : "building_graphics") << f.name;
+      const bool scene = r.sceneVariants > 0;
+      EXPECT_EQ(f.folder, r.tool ? "other_graphics" : (scene ? "scene_graphics" : "building_graphics")) << f.name;
       if (f.name.size() > 2 && f.name.substr(f.name.size() - 2) == ".x") {
         XFileModel model;
         ASSERT_EQ(ParseXFile(f.bytes.data(), f.bytes.size(), model), XFileStatus::Ok) << f.name;
         EXPECT_TRUE(model.hasTextureCoords) << f.name;
         EXPECT_TRUE(model.materials.empty()) << f.name;  // the type's own textures are used
-        if (f.name.find(r.tool ? "_a" : "a", r.stem.size()) == r.stem.size()) keys[f.name] = model;
+        if (f.name.find(r.tool || scene ? "_a" : "a", r.stem.size()) == r.stem.size()) keys[f.name] = model;
       } else {
         DecodedImage image;
         ASSERT_EQ(DecodeImage(f.bytes.data(), f.bytes.size(), image), ImageStatus::Ok) << f.name;
@@ -256,10 +262,55 @@ TEST(DemoModels, TheFilesAreWhatTheGameReads) {
   }
 }
 
+// Every terrain-object type of the demo that is drawn from a model has one, named as the
+// objects' loader reads it: "<stem>.x" or tween keys "<stem>_a1.x" and "<stem>_a2.x", the
+// variants "<stem>_<i>.bmp" its "[NO_TEXTURES]" asks for, frames "<stem>_d_<i>.bmp" and
+// "<stem>_s_<i>.bmp" (its texture stem is its model stem).
+TEST(DemoModels, EveryTerrainObjectTypeHasItsSceneModel) {
+  std::map<std::string, const ModelRecipe*> byStem;
+  const std::vector<ModelRecipe> recipes = DemoRecipes();
+  for (const ModelRecipe& r : recipes) byStem[r.stem] = &r;
+  std::istringstream words(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/terrain_objects.inf"));
+  struct Type {
+    std::string stem, texture;
+    int variants = 1, particles = 0;
+  };
+  std::vector<Type> types;
+  std::string word;
+  while (words >> word && word != "[END]") {
+    if (word == "[OBJECT_BEGIN]") types.emplace_back();
+    if (types.empty()) continue;
+    if (word == "[MODEL_NAME]") words >> types.back().stem;
+    if (word == "[OBJECT_TEXTURE]") words >> types.back().texture;
+    if (word == "[NO_TEXTURES]") words >> types.back().variants;
+    if (word == "[USE_PARTICLES]") words >> types.back().particles;
+  }
+  ASSERT_GE(types.size(), 30u);
+  for (const Type& t : types) {
+    SCOPED_TRACE(t.stem);
+    if (t.particles == 1) continue;  // drawn as particles only
+    ASSERT_TRUE(byStem.count(t.stem));
+    const ModelRecipe& r = *byStem[t.stem];
+    EXPECT_EQ(t.texture, t.stem);
+    EXPECT_EQ(r.sceneVariants, t.variants);
+    std::vector<std::string> errors;
+    std::set<std::string> names;
+    for (const ModelFile& f : SynthesiseModel(r, -1, errors)) names.insert(f.name);
+    EXPECT_TRUE(names.count(t.stem + ".x") || (names.count(t.stem + "_a1.x") && names.count(t.stem + "_a2.x")));
+    for (int i = 0; i < t.variants; ++i) EXPECT_TRUE(names.count(t.stem + "_" + std::to_string(i) + ".bmp")) << i;
+    for (const char* part : {"d", "s"}) {
+      if (names.count(t.stem + "_" + part + ".x")) {
+        EXPECT_TRUE(names.count(t.stem + "_" + part + "_0.bmp")) << part;
+      }
+    }
+    EXPECT_EQ(names.count(t.stem + "a1.x") + names.count(t.stem + "n0.bmp"), 0u);  // no building names
+  }
+}
+
 TEST(DemoModels, NightTexturesLightOnlyWindowsAndFramesLoop) {
-  const ModelRecipe r = One(
-      "[hab]\nnight 2\npalette light=ffd080\npart main\n box 0 0 0 1 1 1 grid\n"
-      "part d frames 4 radar 40ff80\n panel 0 0 0 1 1 0 frame\npart s frames 3 glow\n glow 0 1 0 1 frame\n");
+  const ModelRecipe r =
+      One("[hab]\nnight 2\npalette light=ffd080\npart main\n box 0 0 0 1 1 1 grid\n"
+          "part d frames 4 radar 40ff80\n panel 0 0 0 1 1 0 frame\npart s frames 3 glow\n glow 0 1 0 1 frame\n");
   const ModelImage day = ModelAtlas(r, -1), n0 = ModelAtlas(r, 0), n1 = ModelAtlas(r, 1);
   ASSERT_EQ(day.texels.size(), 128u * 128u);
   // By day no texel is the colour key; at night the hull plates (tile 0) give no light and

@@ -1,0 +1,131 @@
+// The terrain objects on a 121 x 121 map of a recording device, at 1000, 5000 and 20000
+// objects (four in five still scenery with a main and an additive part, the rest movers):
+// one frame's object work, the update pass over the four lists and both draw passes; it
+// grows with the objects. And the neighbourhood of one mover looked up in the spatial grid
+// (its slot found and the 7 x 7 slots around it read) with the same numbers of objects far
+// away: the same cost whatever their number.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "app/core/camera_view.h"
+#include "app/core/d3d_helpers.h"
+#include "app/core/game_clock.h"
+#include "app/core/logs.h"
+#include "app/core/options.h"
+#include "app/core/root_path.h"
+#include "gamedata/data_tables.h"
+#include "gamedata/map_grid.h"
+#include "gamedata/map_life_cycle.h"
+#include "platform/files/memory_files.h"
+#include "platform/gfx/recording_graphics.h"
+#include "tests/support/box_model.h"
+#include "tests/support/gfx_setup.h"
+#include "world/terrain_objects.h"
+
+namespace {
+
+constexpr std::int32_t kMapSize = 121;
+
+class World {
+ public:
+  explicit World(int count) {
+    files_.AddFolder("/game/land_graphics");
+    files_.AddFolder("/game/scene_graphics");
+    files_.AddFile("/game/scene_graphics/rock.x", BoxModel(-0.5f, 0, -0.5f, 0.5f, 1, 0.5f));
+    files_.AddFile("/game/scene_graphics/rock_t.x", BoxModel(-0.3f, 1, -0.3f, 0.3f, 2, 0.3f));
+    files_.AddFile("/game/scene_graphics/fish.x", BoxModel(-0.2f, 0, -0.4f, 0.2f, 0.3f, 0.4f));
+    SetFileSystem(&files_);
+    std::strcpy(RootPath, "/game");
+    LogEnabled = 0;
+    SetGraphicsBackend(&graphics_);
+    D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
+    graphics_.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &device_);
+    MapSize = kMapSize;
+    GameClock = 1000.0f;
+    CreateRandomMap(terrain_, DeviceTarget{device_, pools_}, goods_);
+    EffectsViewDistance = 1.0e6f;
+    TerrainObjects.SetDevice(device_);
+    TerrainObjects.TakeTypes("[OBJECT_BEGIN] [MODEL_NAME] rock [OBJECT_BEGIN] [MODEL_NAME] fish [OBJECT_TYPE] 1 [END]");
+    CameraEye = D3DXVECTOR3(181.5f, 30.0f, 0.0f);
+    CameraTarget = D3DXVECTOR3(181.5f, 25.0f, 20.0f);
+    for (int n = 0; n < count; ++n) {
+      const int row = 1 + (n * 7) % (kMapSize - 2), column = 1 + (n * 13 / 7) % (kMapSize - 2);
+      TerrainObjects.SpawnByModelName(row, column, n % 5 == 4 ? "fish" : "rock", 0, 0);
+    }
+    TerrainObjects.UpdateAllLists(device_);  // the graphics loaded, visibility found
+    device_->BeginScene();
+  }
+  ~World() {
+    device_->EndScene();
+    TerrainObjects.FinalCleanup();
+    FreeMap(terrain_, device_);
+    ReleaseAndClear(terrain_.gridLineIB);
+    ReleaseAndClear(device_);
+    MapSize = kDefaultMapSize;
+    EffectsViewDistance = 100.0f;
+    LogEnabled = 1;
+    SetGraphicsBackend(nullptr);
+    SetFileSystem(nullptr);
+    RootPath[0] = '\0';
+  }
+  IDirect3DDevice8* Device() const { return device_; }
+  RecordingGraphics& Graphics() { return graphics_; }
+
+ private:
+  MemoryFileSystem files_;
+  RecordingGraphics graphics_;
+  IDirect3DDevice8* device_ = nullptr;
+  const D3DPOOL pools_[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SYSTEMMEM};
+  TerrainMesh terrain_;
+  ResourceTables goods_;
+};
+
+void BM_ObjectFrame(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)));
+  const D3DXVECTOR3 view = CameraTarget - CameraEye;
+  int drawn = 0;
+  for (auto _ : state) {
+    GameClock += 31.0f;
+    TerrainObjects.UpdateAllLists(world.Device());
+    world.Graphics().draws.clear();
+    TerrainObjects.Render(0, view, CameraEye);
+    TerrainObjects.RenderTransparent(0, view, CameraEye);
+    drawn = static_cast<int>(world.Graphics().draws.size());
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+  state.counters["draws"] = drawn;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The update pass alone.
+void BM_ObjectUpdate(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    GameClock += 31.0f;
+    TerrainObjects.UpdateAllLists(world.Device());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_GridNeighbourhood(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)));
+  TerrainObject* mover = TerrainObjects.SpawnByModelName(60, 60, "fish", 0, 0);
+  int found = 0;
+  for (auto _ : state) {
+    mover->position.x += 0.01f;
+    TerrainObjects.PlaceInGrid(mover);
+    for (int r = mover->gridRow - 3; r <= mover->gridRow + 3; ++r)
+      for (int c = mover->gridColumn - 3; c <= mover->gridColumn + 3; ++c)
+        found += TerrainObjects.GridSlot(r, c) != nullptr;
+    if (mover->position.x > 185.0f) mover->position.x = 180.0f;
+  }
+  benchmark::DoNotOptimize(found);
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(BM_ObjectFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectUpdate)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridNeighbourhood)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kNanosecond);
+
+}  // namespace
