@@ -18,7 +18,6 @@
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/missions.h"
-#include "colony/pending.h"
 #include "world/terrain_objects.h"
 
 std::int32_t AnimationFrame = 0;
