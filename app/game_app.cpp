@@ -176,6 +176,7 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
                      return ColonyRatings{ColonyState.morale, ColonyState.attraction, ColonyState.environment};
                    }});
   MakeDefaultProfile();
+  SetLevelPictures(levelPictures, kLevelPictureCount);
   // The main-menu screens stop the game and talk to the music window, which may not
   // exist (music disabled, or no media window made): then nothing is sent.
   SetMainMenuHost(MainMenuHost{[](MusicMessage message, int volume) {
@@ -200,6 +201,7 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
 }
 
 GameApp::~GameApp() {
+  SetLevelPictures(nullptr, 0);
   if (ActiveGameDataHost() == dataHost_.get()) SetGameDataHost(nullptr);
   // A run that ended before FinalCleanup (a failed start) frees what is left here.
   delete font;
