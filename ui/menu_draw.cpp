@@ -15,6 +15,8 @@
 #include "colony/player_profile.h"
 #include "colony/products.h"
 #include "gamedata/building_types.h"
+#include "gamedata/map_grid.h"
+#include "platform/base/checked_convert.h"
 #include "ui/menu.h"
 
 namespace {
@@ -198,13 +200,20 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
   if (Named(*this, "desc_build") || Named(*this, "details"))
     state = selected != nullptr ? kButtonNormal : kButtonHidden;
   if (Named(*this, "make")) state = MakeButtonState(state);
+  // The view from inside is offered over a working building with a weapon; off the map or
+  // over empty ground the button stays as it was.
+  if (Named(*this, "enter_bld")) {
+    const MapCell* cell =
+        CellAt(TruncateToRange<std::int32_t>(CursorCell.row), TruncateToRange<std::int32_t>(CursorCell.column));
+    if (cell != nullptr && cell->typeIndex >= 0 && cell->typeIndex < BuildingTypeCount)
+      state = cell->MAP_WORKING != 0 && BuildingTypes[cell->typeIndex]->weapon > 0 ? kButtonNormal : kButtonHidden;
+  }
   // The medal of the mission's summary: only the one won is shown (and hit).
   for (const MedalButton& medal : kMedalButtons) {
     if (!Named(*this, medal.name)) continue;
     state = Economy.summary.medal == medal.medal ? kButtonNormal : kButtonHidden;
     linkDepth = 0;
   }
-  // Here "enter_bld" follows the building under the cursor.
 
   // 2-5. Buttons not drawn now.
   if (state < 0) return;

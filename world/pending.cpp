@@ -23,3 +23,8 @@ bool SpawnArrivingObject(const char*, const std::function<ObjectArrival()>&) {
 void SpawnEffect(std::int32_t, std::int32_t, std::int32_t, float, float, float, float) {
   PendingStep("GameApp::SpawnEffect");
 }
+
+bool SpawnPlayerShot(const char*, std::int32_t, std::int32_t, const ProjectileLaunch&, float) {
+  PendingStep("TerrainObjectManager::SpawnByModelName");
+  return false;
+}

@@ -56,3 +56,9 @@ bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArriva
 // sprite (7), a bubble column (8), smoke (9) or an air explosion (10); `count` and
 // `colour` serve the particle kinds, `scale` the sprites.
 void SpawnEffect(std::int32_t kind, std::int32_t count, std::int32_t colour, float x, float y, float z, float scale);
+
+// The player's shot from inside a building: the weapon's object made at the cell and
+// launched as `launch` says, facing `heading`, its world matrix set keeping that heading;
+// false when no such object can be made.
+bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t column, const ProjectileLaunch& launch,
+                     float heading);
