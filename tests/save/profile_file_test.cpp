@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "colony/missions.h"
@@ -172,6 +174,21 @@ TEST_F(ProfileFileTest, AFileThatCannotBeReadChangesNothing) {
   EXPECT_EQ(CurrentProfile->skillPoints, 12);
   EXPECT_EQ(CurrentProfile->characterIndex, 0);
   EXPECT_EQ(fs.FilesIn("/game/save_game"), (std::vector<std::string>{"Bo.apf", "big.apf"}));
+}
+
+// The demo's sample profile reads whole: a leader of the table, levels in range, and the
+// first mission completed.
+TEST_F(ProfileFileTest, TheSampleProfileOfTheDemoReads) {
+  std::ifstream in(std::string(BRINEMOOR_CONTENT_DATA) + "/save_game/Sample_Diver.apf", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  ReadProfileText(text.str());
+  EXPECT_STREQ(CurrentProfile->name, "Sample_Diver");
+  EXPECT_EQ(CurrentProfile->characterIndex, 1);
+  EXPECT_EQ(CurrentProfile->skillPoints, 20);
+  EXPECT_EQ(CurrentProfile->levels[1], 3);  // smarts
+  EXPECT_TRUE(Completed(0));
+  EXPECT_FALSE(Completed(1));
 }
 
 }  // namespace
