@@ -94,13 +94,13 @@ bool MissionStateFileExists(const char* missionName) {
 }
 
 std::int32_t StartMissionAction(Menu& menu) {
-  MissionList& list = CampaignMissions;
-  if (!list.HasCurrent() || !list.IsCurrentUnlocked()) return kMainMenuGoOn;
-  GameCommand = MissionStateFileExists(list.GetCurrentName()) ? Command::StartMissionMap : Command::NewRandomMap;
-  StartGame(menu, [&list] {
-    list.StartMission();
-    list.ReloadScript();
-    list.SetResult(0);
+  if (!CampaignMissions.HasCurrent() || !CampaignMissions.IsCurrentUnlocked()) return kMainMenuGoOn;
+  GameCommand =
+      MissionStateFileExists(CampaignMissions.GetCurrentName()) ? Command::StartMissionMap : Command::NewRandomMap;
+  StartGame(menu, [] {
+    CampaignMissions.StartMission();
+    CampaignMissions.ReloadScript();
+    CampaignMissions.SetResult(0);
   });
   return 2;
 }
