@@ -431,6 +431,28 @@ std::int32_t RunSharedScreenAction(Menu& menu, Button& button, MenuList& menus) 
   return kMainMenuGoOn;
 }
 
+bool IsSharedScreenAction(const Menu& menu, const Button& button) {
+  static const char* const kNames[] = {"character_next",
+                                       "character_previous",
+                                       "camera_lock",
+                                       "options_music_enable",
+                                       "options_effects_enable",
+                                       "options_particle",
+                                       "options_caustic",
+                                       "loadsave",
+                                       "loadsave1",
+                                       "load",
+                                       "save"};
+  for (const char* name : kNames)
+    if (Is(button, name)) return true;
+  for (const SkillButton& s : kSkillButtons)
+    if (Is(button, s.name)) return true;
+  for (const OptionCommand& o : kOptionCommands)
+    if (Is(button, o.name)) return true;
+  return Begins(button.name, "ID_mis") || Begins(button.name, "ID_san") ||
+         (Begins(button.name, "ls_item_") && Is(menu, "load_save"));
+}
+
 bool RunHeldScreenAction(Menu& menu, Button& button) {
   if (Is(button, "ls_scroll_up")) {
     if (menu.listScroll > 0) --menu.listScroll;

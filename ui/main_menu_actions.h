@@ -34,6 +34,8 @@ std::int32_t RunMainMenuAction(Menu& menu, Button& button, MenuList& menus);
 // buttons, the mission and sandbox choice, the option switches, and the load and save
 // window. 1 ends the call.
 std::int32_t RunSharedScreenAction(Menu& menu, Button& button, MenuList& menus);
+// Whether the button is one of those shared actions (whether or not it then acts).
+bool IsSharedScreenAction(const Menu& menu, const Button& button);
 // Their held buttons, one step a repeat: the view distance, the music and effects
 // volumes, the list's scrolling. True when the name is one of them.
 bool RunHeldScreenAction(Menu& menu, Button& button);

@@ -369,6 +369,25 @@ TEST_F(MainMenuActionsTest, TheProfileScreenMakesChoosesAndKeepsProfiles) {
   EXPECT_EQ(TextEntryActive, 0);
 }
 
+// The shared actions know their own names, so that a table of other actions can hand them
+// exactly those.
+TEST_F(MainMenuActionsTest, TheSharedActionsKnowTheirNames) {
+  for (const char* name : {"character_next", "character_smarts_add", "ID_mis7", "ID_san1", "camera_lock",
+                           "options_dither", "loadsave1", "load", "save"}) {
+    Button b;
+    b.SetName(name);
+    EXPECT_TRUE(IsSharedScreenAction(Screen(), b)) << name;
+  }
+  for (const char* name : {"character_pic", "start_mission", "ls_item_0", "options", "desc_x"}) {
+    Button b;
+    b.SetName(name);
+    EXPECT_FALSE(IsSharedScreenAction(Screen(), b)) << name;  // a row only in "load_save"
+  }
+  Button row;
+  row.SetName("ls_item_3");
+  EXPECT_TRUE(IsSharedScreenAction(LoadSave(), row));
+}
+
 TEST_F(MainMenuActionsTest, LeavingClosingAndTheInertButtons) {
   for (const char* name : {"options_audio", "OPTIONS_VIDEO", "colony_help", "loadsave"})
     EXPECT_EQ(Click(name), 1) << name;
