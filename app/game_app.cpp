@@ -14,12 +14,14 @@
 #include "app/core/sound_manager.h"
 #include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
+#include "app/intro_music.h"
 #include "app/pending_frame.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/monthly_update.h"
 #include "colony/placement.h"
 #include "colony/player_profile.h"
@@ -29,6 +31,8 @@
 #include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
+#include "platform/media/media_window.h"
+#include "ui/main_menu_actions.h"
 #include "ui/menu_layout.h"
 #include "world/terrain_objects.h"
 
@@ -182,10 +186,32 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
                      return ColonyRatings{ColonyState.morale, ColonyState.attraction, ColonyState.environment};
                    }});
   MakeDefaultProfile();
+  SetLevelPictures(levelPictures, kLevelPictureCount);
+  // The main-menu screens stop the game and talk to the music window, which may not
+  // exist (music disabled, or no media window made): then nothing is sent.
+  SetMainMenuHost(MainMenuHost{[](MusicMessage message, int volume) {
+                                 if (MciWindow == nullptr || !IsWindow(MciWindow)) return;
+                                 switch (message) {
+                                   case MusicMessage::kStop:
+                                     MCIWndStop(MciWindow);
+                                     break;
+                                   case MusicMessage::kPause:
+                                     MCIWndPause(MciWindow);
+                                     break;
+                                   case MusicMessage::kResume:
+                                     MCIWndResume(MciWindow);
+                                     break;
+                                   case MusicMessage::kVolume:
+                                     MCIWndSetVolume(MciWindow, volume);
+                                     break;
+                                 }
+                               },
+                               [] { QuitRequested = 1; }});
   // The dock editor's slots are made here.
 }
 
 GameApp::~GameApp() {
+  SetLevelPictures(nullptr, 0);
   if (ActiveGameDataHost() == dataHost_.get()) SetGameDataHost(nullptr);
   // A run that ended before FinalCleanup (a failed start) frees what is left here.
   delete font;
@@ -195,6 +221,8 @@ GameApp::~GameApp() {
   FreeMapGrid();
   FreeBuildingTypes();
   ClearMessageLists();
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
   GameEvents.Clear();
   FreeCurrentProfile();
   FreeLoanTable();
@@ -243,7 +271,10 @@ HRESULT GameApp::OneTimeSceneInit() {
   Effects.Anchor().Generate();
   LaunchLine("Particle Vertices Generated - OK");
   LoadMessageScripts();
-  // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
+  EnterRootFolder();
+  CampaignMissions.Load("missions.txt");
+  EnterRootFolder();
+  SandboxMissions.Load("sandbox.txt");
   EnterRootFolder();
   LaunchLine("Messages Loaded - OK");
   return S_OK;
@@ -306,6 +337,8 @@ void GameApp::SetScreenSizes() {
   Advisors.SetScreenSize(screenWidth, screenHeight);
   Comments.SetScreenSize(screenWidth, screenHeight);
   Requests.SetScreenSize(screenWidth, screenHeight);
+  CampaignMissions.SetScreenSize(screenWidth, screenHeight);
+  SandboxMissions.SetScreenSize(screenWidth, screenHeight);
 }
 
 void GameApp::RemakeFonts() {
@@ -363,13 +396,13 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // The missions are given the screen size here too.
   SetScreenSizes();
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
   Advisors.RestoreDeviceObjects(device);
-  // The missions' device objects are made here (RestoreDeviceObjects).
+  CampaignMissions.RestoreDeviceObjects(device);
+  SandboxMissions.RestoreDeviceObjects(device);
   LoadDataTablePictures(device);
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
@@ -604,7 +637,8 @@ HRESULT GameApp::DeleteDeviceObjects() {
   Advisors.DeleteDeviceObjects();
   Comments.DeleteDeviceObjects();
   Requests.DeleteDeviceObjects();
-  // The missions' device objects are released here (DeleteDeviceObjects).
+  CampaignMissions.DeleteDeviceObjects();
+  SandboxMissions.DeleteDeviceObjects();
   ExitLine("messages deleted");
   ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
@@ -699,7 +733,8 @@ HRESULT GameApp::FinalCleanup() {
   TerrainObjects.FinalCleanup();
   ExitLineRaw("Terrain objects deleted OK\n");
   ClearMessageLists();
-  // Both mission lists' missions are destroyed here.
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
   ExitLineRaw("Messages deleted OK\n");
   GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");

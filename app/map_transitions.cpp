@@ -13,7 +13,7 @@
 #include "app/pending_frame.h"
 #include "colony/colony_state.h"
 #include "colony/leader_skills.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
@@ -64,7 +64,7 @@ void GameApp::ReturnToMainMenu() {
   Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   EnterRootFolder();
-  SetCampaignMissionResult(0);
+  CampaignMissions.SetResult(0);
   NewColony();
   // The map, if there is one, stays until it is replaced or the game ends.
   InMainMenu = 1;
@@ -79,7 +79,7 @@ void GameApp::StartMissionFromStateFile() {
   LoadFromMainMenu = 0;
 
   char name[kMissionFileNameSize];
-  std::snprintf(name, sizeof name, "%s.msf", CampaignMissionName());
+  std::snprintf(name, sizeof name, "%s.msf", CampaignMissions.GetCurrentName());
   LoadGame(name, 1);
   LaunchLine("sm1");
   DiscardManagedResources();
@@ -94,7 +94,7 @@ void GameApp::StartMissionFromStateFile() {
   LaunchLine("sm3");
   UpdateCellLevels();
   LaunchLine("sm4");
-  StartCampaignMission();
+  CampaignMissions.StartMission();
   RestartClocks();
   DiscardManagedResources();
   // The state file replaced the colony: the leader's skills apply to it again.
@@ -155,7 +155,7 @@ void GameApp::LoadSavedGame() {
     // A map is being played: it goes first.
     DeleteAllSounds();
     EnterRootFolder();
-    SetCampaignMissionResult(0);
+    CampaignMissions.SetResult(0);
     NewColony();
     FreeMap();
   }
@@ -180,7 +180,7 @@ void GameApp::LeaveMap() {
   TerrainObjects.RemoveAll();
   DeleteAllSounds();
   EnterRootFolder();
-  SetCampaignMissionResult(0);
+  CampaignMissions.SetResult(0);
   NewColony();
   FreeMap();
   InMainMenu = 1;

@@ -18,6 +18,7 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/pending.h"
 #include "world/effects.h"
 #include "world/terrain_objects.h"
@@ -369,8 +370,8 @@ void GameApp::RenderWorld() {
   ClearTextures();
   if (!TopViewActive)
     for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
-  if (CampaignMissionCurrent()) {
-    RenderMissionMessage(font, GameEvents, device);
+  if (CampaignMissions.HasCurrent()) {
+    CampaignMissions.RenderMessage(font, GameEvents, device);
   } else {
     Advisors.RenderMessage(font, GameEvents, device);
   }

@@ -22,6 +22,7 @@
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/pending.h"
 #include "colony/player_profile.h"
 #include "platform/clock/clock.h"
@@ -132,11 +133,11 @@ void GameApp::RunTimedWorldSteps() {
 
 void GameApp::RunTriggerPass() {
   GameEvents.ExecuteNextAction();
-  if (SpecialRequestsEnabled()) Requests.ProcessTriggerEvents(GameEvents, 0);
+  if (CampaignMissions.SpecialRequestsEnabled()) Requests.ProcessTriggerEvents(GameEvents, 0);
   Comments.ProcessTriggerEvents(GameEvents, 0);
   // Only the last list consumes the events it has looked at.
-  if (CampaignMissionCurrent()) {
-    ProcessMissionTriggers(GameEvents, 1);
+  if (CampaignMissions.HasCurrent()) {
+    CampaignMissions.ProcessTriggerEvents(GameEvents, 1);
   } else {
     Advisors.ProcessTriggerEvents(GameEvents, 1);
   }
@@ -249,7 +250,7 @@ void GameApp::RunWorldInput(bool interfaceHasMouse) {
 void GameApp::StepDaylightAndNightLight() {
   if (Elapsed(DaylightStepTime, kDaylightStepMs)) {
     DaylightStepTime = GameClock;
-    StepDaylight(ColonyState.light, CampaignMissionLight(), light0, WorldMaterial, Daylight);
+    StepDaylight(ColonyState.light, CampaignMissions.CurrentLight(), light0, WorldMaterial, Daylight);
     device->SetLight(0, &light0);
     device->SetMaterial(&WorldMaterial);
   }

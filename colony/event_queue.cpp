@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "colony/missions.h"
 #include "colony/pending.h"
 #include "colony/placement.h"
 #include "common/tokens.h"
@@ -138,7 +139,7 @@ void EventQueue::ExecuteNextAction() {
       AddArrivingObjects(*action);
       break;
     case kActionEndOfScript:
-      SetCampaignEndOfScript();
+      CampaignMissions.SetEndOfScript();
       break;
     default:
       break;

@@ -200,6 +200,10 @@ void ShowMenu(Menu* menu, MenuList& menus);
 // hidden; every link depth 0.
 void ResetButtons(Menu& menu);
 
+// The pictures of the skill levels 0 .. count - 1 the profile screen shows (the game
+// object's, loaded with its device objects); null: none.
+void SetLevelPictures(IDirect3DTexture8* const* pictures, int count);
+
 // Releases the images of the main-menu screens (names beginning with '_'), or of the game's
 // menus (the others; with hiddenOnly set, only those not shown).
 void ReleaseMainMenuTextures(MenuList& menus);

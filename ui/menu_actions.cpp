@@ -18,6 +18,8 @@
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
+#include "save/profile_file.h"
+#include "ui/main_menu_actions.h"
 #include "ui/menu_input.h"
 #include "ui/pending.h"
 #include "world/terrain_objects.h"
@@ -178,9 +180,10 @@ struct ActionCall {
   Menu& menu;
   Button& button;
   MenuList& menus;
+  std::int32_t result = kGoOn;  // an action that ends the call sets it
 };
 
-enum class Match { kExact, kPrefix, kBuildingButton, kMenu };
+enum class Match { kExact, kPrefix, kBuildingButton, kMenu, kScreens };
 
 struct ClickedAction {
   Match match;
@@ -198,6 +201,8 @@ bool Matches(const ClickedAction& entry, const Menu& menu, const Button& button)
       return BuildingButtonNumber(button.name) >= 0;
     case Match::kMenu:
       return std::strcmp(menu.name, entry.name) == 0;
+    case Match::kScreens:
+      return IsSharedScreenAction(menu, button);
   }
   return false;
 }
@@ -241,12 +246,13 @@ const ClickedAction kClickedActions[] = {
     {Match::kExact, "mm14", [](ActionCall&) { ToolMode = -2; }},
     {Match::kExact, "mm15", [](ActionCall&) { GridOverlayOn = GridOverlayOn ? 0 : 1; }},
     {Match::kExact, "mm16", [](ActionCall&) { ToolMode = -1; }},
-    // Here the option switches and commands join.
     {Match::kMenu, "disasters", [](ActionCall& c) { LaunchDisasterOfButton(c.menu, c.button); }},
-    // Here the character and loan buttons, the comments' views and the answers to a request
-    // ("comments_latest", "comments_summary", "special_yes", "special_no"), and the mission
-    // and sandbox choice, "camera_lock", the music and effects switches and the load and
-    // save buttons join.
+    // Here the loan buttons, the comments' views and the answers to a request
+    // ("comments_latest", "comments_summary", "special_yes", "special_no") join.
+    // The profile screen's character and skill buttons, the mission and sandbox choice, the
+    // option switches and commands, and the load and save window (names of their own, so
+    // their place among the others changes nothing).
+    {Match::kScreens, "", [](ActionCall& c) { c.result = RunSharedScreenAction(c.menu, c.button, c.menus); }},
     {Match::kExact, "enter_bld", [](ActionCall&) { EnterBuildingOnCursorCell(); }},
     {Match::kExact, "make", [](ActionCall&) { MakeBuildingProduct(SpawnBuildingProduct); }},
     {Match::kExact, "neutral",
@@ -267,8 +273,8 @@ struct HeldAction {
 };
 // Every frame while held, with no repeat delay.
 constexpr HeldAction kHeldActions[] = {
-    {"orbit_l", Command::OrbitLeft}, {"orbit_r", Command::OrbitRight}, {"move_up", Command::MoveUp},
-    {"move_down", Command::MoveDown}, {"zoomin", Command::ZoomIn},     {"zoomout", Command::ZoomOut},
+    {"orbit_l", Command::OrbitLeft},  {"orbit_r", Command::OrbitRight}, {"move_up", Command::MoveUp},
+    {"move_down", Command::MoveDown}, {"zoomin", Command::ZoomIn},      {"zoomout", Command::ZoomOut},
 };
 
 }  // namespace
@@ -278,7 +284,7 @@ std::int32_t RunClickedAction(Menu& menu, Button& button, MenuList& menus) {
     if (!Matches(entry, menu, button)) continue;
     ActionCall call{menu, button, menus};
     entry.act(call);
-    return kGoOn;
+    return call.result;
   }
   return kGoOn;
 }
@@ -288,9 +294,10 @@ void RunHeldAction(const Button& button) {
     if (std::strcmp(button.name, held.name) == 0) GameCommand = held.command;
 }
 
-void RunRepeatedAction(Menu&, Button&, MenuList&) {
-  // Here the value steps, sliders, scrolling and selling of the market, the budget and the
-  // options join.
+void RunRepeatedAction(Menu& menu, Button& button, MenuList&) {
+  // The options' value steps and the load and save window's scrolling.
+  if (RunHeldScreenAction(menu, button)) return;
+  // Here the sliders, scrolling and selling of the market and the budget join.
 }
 
 std::int32_t BuildingButtonNumber(const char* name) {
@@ -308,8 +315,8 @@ std::int32_t BuildingTypeOfButtonNumber(std::int32_t k) {
   return -1;
 }
 
-ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column,
-                                std::int32_t rotation, std::int32_t level) {
+ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
+                                std::int32_t level) {
   const bool quarter = rotation == 1 || rotation == 3;
   D3DXMATRIX toCentre, turn, back, placement;
   D3DXMatrixTranslation(&toCentre, -type.sizeX * 0.5f, -type.height * 0.5f, -type.sizeZ * 0.5f);

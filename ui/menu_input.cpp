@@ -7,10 +7,10 @@
 // Every hit test uses the point where the cursor stood before this frame's movement (the
 // cursor less the doubled movement the mouse made), and a dragged element moves by that
 // movement, so that it follows the cursor pixel for pixel.
+#include <strings.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "app/core/camera_view.h"
@@ -20,9 +20,10 @@
 #include "app/core/sound_manager.h"
 #include "colony/economy.h"
 #include "colony/messages.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "gamedata/building_types.h"
 #include "platform/base/checked_convert.h"
+#include "ui/main_menu_actions.h"
 #include "ui/menu_actions.h"
 #include "ui/menu_input.h"
 
@@ -75,8 +76,8 @@ void LeaveInsideView(BYTE* keyState) {
   const MapCell* cell = CursorMapCell();
   if (cell == nullptr) return;
   if (cell->typeIndex >= 0 && cell->typeIndex < BuildingTypeCount) {
-    CameraEye.y =
-        static_cast<float>(cell->MAP_TIP_POLJA) * kLevelHeight + BuildingTypes[cell->typeIndex]->height + kAboveBuilding;
+    CameraEye.y = static_cast<float>(cell->MAP_TIP_POLJA) * kLevelHeight + BuildingTypes[cell->typeIndex]->height +
+                  kAboveBuilding;
     CameraTarget.y = CameraEye.y - 1.0f;
   } else {
     CameraEye.y += kLeaveViewClimb;
@@ -150,7 +151,7 @@ void SetMissionOutcomeSource(MissionOutcomeSource source) { OutcomeSource() = st
 
 MissionOutcome CurrentMissionOutcome() {
   if (OutcomeSource()) return OutcomeSource()();
-  return MissionOutcome{CampaignMissionResult(), CampaignMissionCurrent()};
+  return MissionOutcome{CampaignMissions.GetResult(), CampaignMissions.HasCurrent()};
 }
 
 bool ButtonRepeatDue() {
@@ -204,8 +205,8 @@ MapCell* CursorMapCell() {
 // ---- The input's steps ----
 
 std::int32_t Menu::HandleInput(int cursorX, int cursorY, int dx2, int dy2, std::int32_t* clickFlag,
-                               std::int32_t leftHeld, std::int32_t rightHeld, std::int32_t middleClick,
-                               MenuList& menus, BYTE* keyState, float* keyPressTime) {
+                               std::int32_t leftHeld, std::int32_t rightHeld, std::int32_t middleClick, MenuList& menus,
+                               BYTE* keyState, float* keyPressTime) {
   const int px = cursorX - dx2, py = cursorY - dy2;
   const std::int32_t click = clickFlag != nullptr ? *clickFlag : 0;
   const float moveX = Fraction(dx2, UiScreenWidth), moveY = Fraction(dy2, UiScreenHeight);
@@ -285,7 +286,9 @@ std::int32_t Menu::HandleInput(int cursorX, int cursorY, int dx2, int dy2, std::
     // 4. The main menu: a click on a button that opens a screen leaves this one.
     hit = HitTest(px, py, click, leftHeld);
     if (hit != nullptr && hit->state == kButtonClicked) {
-      // Here the main menu's own actions run first; several of them end the call.
+      // The main menu's own actions run first; several of them end the call.
+      const std::int32_t own = RunMainMenuAction(*this, *hit, menus);
+      if (own != kGoOn) return own;
       for (Menu* m = menus.head; m != nullptr; m = m->next) {
         if (!m->HasEnableLink(hit->name)) continue;
         m->state = kMenuShown;

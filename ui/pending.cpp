@@ -17,5 +17,3 @@ std::int32_t LaunchDisaster(const char*) {
   PendingStep("DisasterManager::Launch");
   return 0;
 }
-
-void SavePlayerProfile(std::int32_t) { PendingStep("SavePlayerProfile"); }

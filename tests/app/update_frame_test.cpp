@@ -72,8 +72,8 @@ class UpdateFrameTest : public MapFixture {
     platform::SetRandomSource(&random);
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
-      // Asked for first in the trigger pass, after the pending action ran.
-      if (std::string(name) == "MissionList::SpecialRequestsEnabled") eventsAtTriggerPass = CountEvents();
+      // The world step's last call, just before the trigger pass.
+      if (std::string(name) == "TerrainObjectManager::StepMoverOrFighter") eventsAtTriggerPass = CountEvents();
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -183,19 +183,10 @@ class UpdateFrameTest : public MapFixture {
 // The steps of a played frame of a map, in order, when nothing is posted: the world step,
 // the trigger pass and the day-light step are due.
 const Steps kPlayedFrame = {
-    "MissionList::CheckObjectives",              // the colony clock's one-second timer
     "TerrainObjectManager::StepMoverOrFighter",  // the world step
-    // The trigger pass: the requests allowed, the comments matched, no current mission, so
-    // the advisors' triggers consume the events.
-    "MissionList::SpecialRequestsEnabled", "MissionList::HasCurrent", "DisasterManager::Update",
+    "DisasterManager::Update",
     // The world input (keys, tools, camera, the map click) reports no step of its own.
-    "Mission::LightPosition",  // the day-light step
 };
-
-// The menu walk over the two menus of MarkMenusLoaded in a played map: each asks how the
-// campaign mission stands.
-const Steps kWalkOfTwoMenus = {"MissionList::GetResult", "MissionList::HasCurrent", "MissionList::GetResult",
-                               "MissionList::HasCurrent"};
 
 TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   PlayMap(100000);
@@ -262,9 +253,9 @@ TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList
   GameEvents.Post(kActionEndOfScript, "", "", "", 1);
   GameEvents.Post(kActionEndOfScript, "", "", "", 1);
   Frame(101000);
-  const auto at = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
-  EXPECT_LT(at("Mission::SetEndOfScript"), at("MissionList::SpecialRequestsEnabled"));
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Mission::SetEndOfScript"), 1);  // one action a pass
+  // One action a pass: the second end of the script still waits.
+  ASSERT_NE(GameEvents.Actions(), nullptr);
+  EXPECT_EQ(GameEvents.Actions()->next, nullptr);
   const MessageList* lists[] = {&Requests, &Comments, &Advisors};
   for (const MessageList* list : lists) {
     ASSERT_EQ(list->queue.size(), 1u);
@@ -341,8 +332,8 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  Steps expected = kWalkOfTwoMenus;
-  const Steps start = {"MissionList::GetCurrentName", "LoadGame", "MissionList::StartMission"};
+  Steps expected;
+  const Steps start = {"LoadGame"};
   expected.insert(expected.end(), start.begin(), start.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
@@ -354,8 +345,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"MissionList::SetResult", "MissionList::HasCurrent", "DisasterManager::ClearActive",
-                       "MissionList::ResetCounters", "MissionList::Select"};
+  const Steps leave = {"DisasterManager::ClearActive"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -366,7 +356,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(101000);
   EXPECT_FALSE(AnyMenuLoaded());
-  Steps expected = kWalkOfTwoMenus;
+  Steps expected;
   expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
@@ -401,9 +391,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"MissionList::SetResult",     "MissionList::HasCurrent", "DisasterManager::ClearActive",
-                      "MissionList::ResetCounters", "MissionList::Select",     "LoadGame"};
-  expected = kWalkOfTwoMenus;
+  const Steps load = {"DisasterManager::ClearActive", "LoadGame"};
+  expected.clear();
   expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
@@ -420,7 +409,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   GameCommand = Command::LoadSavedGame;
   steps.clear();
   Frame(302000);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "MissionList::SetResult"), 0);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "DisasterManager::ClearActive"), 0);
   EXPECT_EQ(LoadFromMainMenu, 0);
 }
 
@@ -495,13 +484,13 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 1000.0f);
   Frame(1251);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 1251.0f);
   // A clock that jumps back runs every step at once.
   Frame(100);
   EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 3);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 100.0f);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
   ToolMode = 1;

@@ -116,17 +116,14 @@ TEST(TextureRecipes, TheDemoRecipesMakeEveryFileTheGameLoads) {
   }
   std::set<std::string> land;
   char name[32];
-  for (int i = 1; i <= 17; ++i) {
-    land.insert(std::to_string(i) + ".bmp");
-    land.insert("reef_" + std::to_string(i) + ".bmp");
-  }
-  for (int i = 0; i <= 12; ++i) land.insert("reef_wave" + std::to_string(i) + ".bmp");
-  land.insert("0.bmp");
-  for (int i = 0; i <= 31; ++i) {
-    std::snprintf(name, sizeof name, "%02d.bmp", i);
-    land.insert(name);
-    std::snprintf(name, sizeof name, "reef_c%02d.bmp", i);
-    land.insert(name);
+  // The default names, and the two missions' sets of their own.
+  for (const std::string prefix : {"", "reef_", "trench_"}) {
+    for (int i = 1; i <= 17; ++i) land.insert(prefix + std::to_string(i) + ".bmp");
+    for (int i = 0; i <= 12; ++i) land.insert(prefix + (prefix.empty() ? "" : "wave") + std::to_string(i) + ".bmp");
+    for (int i = 0; i <= 31; ++i) {
+      std::snprintf(name, sizeof name, "%02d.bmp", i);
+      land.insert(prefix + (prefix.empty() ? "" : "c") + name);
+    }
   }
   EXPECT_EQ(files["land_graphics"], land);
   std::set<std::string> pictures = {"Engineers.bmp",       "Scientists.bmp",      "Guards.bmp",

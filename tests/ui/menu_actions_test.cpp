@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "colony/economy.h"
+#include "colony/player_profile.h"
 #include "gamedata/data_tables.h"
 #include "tests/ui/input_fixture.h"
 #include "world/terrain_objects.h"
@@ -132,8 +133,8 @@ TEST_F(ActionTest, TheToolAndViewButtons) {
     std::int32_t tool, selected, command;
   };
   const Case cases[] = {
-      {"mm13", 2, 7, 0},  {"mm14", -2, 7, 0},     {"mm16", -1, 7, 0},   {"hunting", -3, 7, 0},
-      {"b3", 1, -1, 0},   {"rotate", 1, 7, 18},   {"_top_view", 1, 7, 5},
+      {"mm13", 2, 7, 0}, {"mm14", -2, 7, 0},   {"mm16", -1, 7, 0},     {"hunting", -3, 7, 0},
+      {"b3", 1, -1, 0},  {"rotate", 1, 7, 18}, {"_top_view", 1, 7, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -398,10 +399,13 @@ TEST_F(ActionTest, LeavingTheGameKeepsTheProfileAndLeavesTheMapToTheFrame) {
     int profileSaves;
   };
   const Case cases[] = {{"back_main", 0, 0, 1}, {"back2main", 0, 1, 1}, {"back_main", 1, 1, 0}};
+  fs.AddFolder("/game/save_game");
+  MakeDefaultProfile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     menus.Clear();
     pending.clear();
+    fs.Remove("/game/save_game/Player.apf");
     InMainMenu = c.inMainMenuBefore;
     GameCommand = 0;
     Menu& tools = AddMenu("tools");
@@ -414,12 +418,13 @@ TEST_F(ActionTest, LeavingTheGameKeepsTheProfileAndLeavesTheMapToTheFrame) {
     Click(tools, c.button);
     EXPECT_EQ(GameCommand, Command::LeaveMap);
     EXPECT_EQ(InMainMenu, c.inMainMenuAfter);
-    EXPECT_EQ(Count("SavePlayerProfile"), c.profileSaves);
+    EXPECT_EQ(fs.HasFile("/game/save_game/Player.apf"), c.profileSaves == 1);
     EXPECT_EQ(window.state, kMenuHidden);
     EXPECT_EQ(window.listScroll, 0);
     EXPECT_EQ(linked.state, kButtonHidden);
     EXPECT_EQ(tools.state, kMenuShown);
   }
+  FreeCurrentProfile();
 }
 
 }  // namespace
