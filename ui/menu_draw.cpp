@@ -11,8 +11,10 @@
 #include "colony/messages.h"
 #include "colony/products.h"
 #include "gamedata/building_types.h"
+#include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
+#include "ui/colony_actions.h"
 #include "ui/menu.h"
 
 namespace {
@@ -197,10 +199,23 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
 
   // 8. Images chosen by the name.
   if (Named(*this, "desc_p") && selected != nullptr) image = selected->picture;
-  // Here the pictures of the personnel type, the research item, the leader and the skill
-  // levels, and the chosen mission and sandbox lit.
+  // The chosen personnel type's picture; nothing while none is chosen.
+  if (Named(*this, "personnel_pic")) {
+    if (SelectedPersonnel < 0 || SelectedPersonnel >= PersonnelTypeCount || PersonnelTypes == nullptr) return;
+    image = PersonnelTypes[SelectedPersonnel].picture;
+  }
+  // Here the chosen mission and sandbox lit.
   for (const GameSpeedButton& speed : kGameSpeedButtons)
     if (Named(*this, speed.name) && ColonyState.gameSpeed == speed.millisecondsPerDay) image = onImage;
+  // The chosen research item's picture; nothing for an item without one, or a choice that
+  // names no item.
+  if (Named(*this, "x_r0_p")) {
+    if (SelectedResearch < 0 || SelectedResearch >= ResearchTypeCount || ResearchTypes == nullptr ||
+        ResearchTypes[SelectedResearch].picture == nullptr)
+      return;
+    image = ResearchTypes[SelectedResearch].picture;
+  }
+  // Here the pictures of the leader and the skill levels.
   // The view of the comments log in force lit.
   if ((Named(*this, "comments_summary") && Comments.orderFlag == kLogByPendingCount) ||
       (Named(*this, "comments_latest") && Comments.orderFlag == kLogInQueueOrder)) {
