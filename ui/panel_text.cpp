@@ -4,7 +4,6 @@
 // them.
 #include "ui/panel_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/core/bitmap_font.h"
@@ -12,10 +11,12 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/loans.h"
+#include "colony/messages.h"
 #include "gamedata/building_types.h"
 #include "platform/base/checked_convert.h"
 #include "ui/goods_rows.h"
 #include "ui/menu.h"
+#include "ui/panel_text_groups.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -25,29 +26,8 @@ constexpr D3DCOLOR kWordPoor = 0xFFFFAA0Au;
 constexpr D3DCOLOR kWordGood = 0xFFAAC80Au;
 constexpr D3DCOLOR kWordExcellent = 0xFF0AFF0Au;
 
-// The text of one printf format and its value.
-template <typename... Values>
-std::string Printed(const char* format, Values... values) {
-  char text[256];
-  // The formats are the fixed ones of this file.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-  std::snprintf(text, sizeof text, format, values...);
-#pragma GCC diagnostic pop
-  return text;
-}
-
-std::string Whole(float value) { return Printed("%.0f", static_cast<double>(value)); }
-std::string Count(std::int32_t value) { return Printed("%ld", static_cast<long>(value)); }
 std::string Percent(float factor) { return Printed("%.1f %%", static_cast<double>(factor * 100.0f)); }
 const char* OnOff(std::int32_t on) { return on ? "ON" : "OFF"; }
-
-PanelText Text(std::string text, D3DCOLOR colour, bool small = false) {
-  return PanelText{std::move(text), colour, small};
-}
-
-bool Is(const char* name, const char* field) { return std::strcmp(name, field) == 0; }
 
 // `name` is `prefix` followed by a whole number and nothing after it: the number into
 // `value`.
@@ -152,14 +132,6 @@ std::optional<PanelText> RatingWord(const char* name) {
 
 // ---- (8) goods rows ----
 
-// The name with every '_' shown as a blank (a copy: saves and modifiers key on the name).
-std::string ShownGoodsName(const ResourceType& goods) {
-  std::string shown(goods.name, strnlen(goods.name, sizeof goods.name));
-  for (char& c : shown)
-    if (c == '_') c = ' ';
-  return shown;
-}
-
 std::optional<PanelText> GoodsRowField(const char* name, std::int32_t visibleRows, std::int32_t listScroll) {
   std::int32_t row = 0, market = 0;
   const GoodsField field = ParseGoodsField(name, row, market);
@@ -177,7 +149,7 @@ std::optional<PanelText> GoodsRowField(const char* name, std::int32_t visibleRow
     default:
       break;
   }
-  return Text(ShownGoodsName(*goods), kPanelGoodsName, true);
+  return Text(Blanked(goods->name, sizeof goods->name), kPanelGoodsName, true);
 }
 
 // ---- (9) storage and the category totals ----
@@ -388,13 +360,6 @@ std::optional<PanelText> SecurityFigure(const char* name) {
   return std::nullopt;
 }
 
-// ---- (19) the messages, missions, lists and summary ----
-
-std::optional<PanelText> ListAndSummaryField(const char* name) {
-  if (Is(name, "options_distance")) return Text(Whole(EffectsViewDistance), kPanelMoney);
-  return std::nullopt;
-}
-
 }  // namespace
 
 D3DCOLOR SliderGradient(float factor) {
@@ -413,22 +378,29 @@ std::string MonthAndYear(float day) {
 }
 
 std::optional<PanelText> ComposePanelText(const Button& button, std::int32_t visibleRows, std::int32_t listScroll,
-                                          const Menu& menu) {
-  (void)menu;
+                                          Menu& menu) {
   const char* name = button.name;
   using Group = std::optional<PanelText> (*)(const char*);
-  // The groups in the order their names are tried; the screens' groups stand between them
-  // (the description and cursor-building fields after the colony's figures, the personnel
-  // counts after the economy's, and so on).
-  static constexpr Group kBeforeGoods[] = {ColonyFigure, EconomyFigure, RatingWord};
-  for (Group group : kBeforeGoods)
-    if (auto text = group(name)) return text;
+  const auto screen = [name](ScreenGroup group) { return ScreenField(group, name); };
+  if (auto text = ColonyFigure(name)) return text;
+  if (auto text = screen(ScreenGroup::kDescription)) return text;
+  if (auto text = screen(ScreenGroup::kInfo)) return text;
+  if (auto text = EconomyFigure(name)) return text;
+  if (auto text = screen(ScreenGroup::kPersonnelCount)) return text;
+  if (auto text = RatingWord(name)) return text;
+  if (auto text = screen(ScreenGroup::kPersonnelDescription)) return text;
   if (auto text = GoodsRowField(name, visibleRows, listScroll)) return text;
-  static constexpr Group kAfterGoods[] = {StorageFigure, SceneryCount,  OptionValue,    LoanField,
-                                          ExpenseItem,   BuildingCount, SecurityFigure, ListAndSummaryField};
-  for (Group group : kAfterGoods)
+  static constexpr Group kFigures[] = {StorageFigure, SceneryCount, OptionValue};
+  for (Group group : kFigures)
     if (auto text = group(name)) return text;
-  return std::nullopt;
+  static constexpr ScreenGroup kScreens[] = {ScreenGroup::kStandardPlayer, ScreenGroup::kResearch,
+                                             ScreenGroup::kCharacter};
+  for (ScreenGroup group : kScreens)
+    if (auto text = screen(group)) return text;
+  static constexpr Group kAccounts[] = {LoanField, ExpenseItem, BuildingCount, SecurityFigure};
+  for (Group group : kAccounts)
+    if (auto text = group(name)) return text;
+  return ListAndSummaryField(name, visibleRows, menu);
 }
 
 namespace {
@@ -440,11 +412,22 @@ void WriteWithFont(BitmapFont* font, float x, float y, D3DCOLOR colour, const ch
 PanelTextWriter WritePanelText = WriteWithFont;
 
 void Button::DrawData(IDirect3DDevice8*, float menuX, float menuY, BitmapFont* font, BitmapFont* smallFont,
-                      std::int32_t visibleRows, std::int32_t listScroll, const Menu& menu) {
+                      std::int32_t visibleRows, std::int32_t listScroll, Menu& menu) {
   if (state < 0) return;
   const std::optional<PanelText> text = ComposePanelText(*this, visibleRows, listScroll, menu);
-  if (!text || text->text.empty()) return;
+  if (!text) return;
   const float px = (x + menuX + 0.002f) * static_cast<float>(UiScreenWidth);
   const float py = (y + menuY) * static_cast<float>(UiScreenHeight);
+  switch (text->draw) {
+    case PanelDraw::kCommentsLog:
+      if (font != nullptr) Comments.Render(font, px, py);
+      return;
+    case PanelDraw::kRequestText:
+      if (font != nullptr) Requests.DrawMessageText(font, px, py);
+      return;
+    case PanelDraw::kText:
+      break;
+  }
+  if (text->text.empty()) return;
   WritePanelText(text->small ? smallFont : font, px, py, text->colour, text->text.c_str());
 }

@@ -22,16 +22,21 @@ constexpr D3DCOLOR kPanelStatistic = 0xFFC8C8FFu;  // storage, category totals, 
 constexpr D3DCOLOR kPanelMarket = 0xFFFF1919u;     // prices and sales of a goods row
 constexpr D3DCOLOR kPanelGoodsName = 0xFF19FF19u;  // a goods row's name
 
+// How a field is drawn: its text, or the comments log or the waiting request, which draw
+// their own lines at the field's place with the normal font.
+enum class PanelDraw { kText, kCommentsLog, kRequestText };
+
 struct PanelText {
   std::string text;
   D3DCOLOR colour = 0;
   bool small = false;  // drawn with the small font
+  PanelDraw draw = PanelDraw::kText;
 };
 
 // The text the button's name stands for now; nothing for a field whose condition fails or a
 // name no field knows. Showing a goods row marks its resource or treasure as listed.
 std::optional<PanelText> ComposePanelText(const Button& button, std::int32_t visibleRows, std::int32_t listScroll,
-                                          const Menu& menu);
+                                          Menu& menu);
 
 // The colour of a slider's factor: red falls and green rises with it, blue 50.
 D3DCOLOR SliderGradient(float factor);

@@ -30,16 +30,10 @@ constexpr const char* kResearch =
     "[RESEARCH_TYPE] Kelp_farms [RESEARCH_ID] 7 [BASIC_COST] 1001 "
     "[RESEARCH_TYPE] Sonar [RESEARCH_ID] 8 [BASIC_COST] 10 [REQUIRED_BUILDINGS] 42 -1";
 
-class ColonyActionsTest : public UiTest {
+class ColonyActionsTest : public ColonyPanelTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    InMainMenu = 0;
-    saved_ = ColonyState;
-    ColonyState = ColonyFiguresState{};
-    ResetLoanTable();
-    Economy.Reset();
-    Economy.autoSell = 0;  // the new colony keeps the switch as it was
+    ColonyPanelTest::SetUp();
     ASSERT_EQ(ReadBuildingTypes(kTypes, DisasterNames{}, nullptr), BuildingReadResult::kComplete);
     ReadResearchTypes(kResearch);
     ASSERT_EQ(ResearchTypeCount, 3);
@@ -47,23 +41,12 @@ class ColonyActionsTest : public UiTest {
     ReadPersonnelTypes("[PERSONEL_TYPE] [BEGIN] Engineers [PERSONEL_TYPE] [BEGIN] Divers [END]");
     ReadResourceTypes("[RESOURCE] Nodules 1 40.0 [RESOURCE] Sand 1 65.0 [END]", Economy);
     ReadTreasureTypes("[TREASURE] bell Bronze_bell 800.0 [END]", Economy);
-    SelectedResearch = 0;
-    SelectedPersonnel = -1;
   }
   void TearDown() override {
-    FreeBuildingTypes();
-    FreeDataTables(Economy);
-    Economy.Reset();
-    Economy.autoSell = 0;
-    FreeLoanTable();
     Requests.Clear();
     Comments.Clear();
-    ColonyState = saved_;
-    SelectedBuildingType = 0;
-    ToolMode = 0;
-    UiTest::TearDown();
+    ColonyPanelTest::TearDown();
   }
-  ColonyFiguresState saved_;
 };
 
 TEST_F(ColonyActionsTest, ResearchButtonsRefreshAvailabilityAndChoose) {

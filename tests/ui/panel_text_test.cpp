@@ -40,12 +40,10 @@ constexpr const char* kScenery =
 
 enum class Font { kNone, kNormal, kSmall };
 
-class PanelTextTest : public UiTest {
+class PanelTextTest : public ColonyPanelTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    InMainMenu = 0;
-    savedColony_ = ColonyState;
+    ColonyPanelTest::SetUp();
     saved_ = {ParticlesOn, TextureFiltering, MusicVolume, EffectsVolume};
     ResetFigures();
     menu_ = &AddMenu("panel", 0.1f, 0.2f);
@@ -54,17 +52,13 @@ class PanelTextTest : public UiTest {
   }
   void TearDown() override {
     WritePanelText = writer_;
-    FreeFigures();
-    ColonyState = savedColony_;
+    TerrainObjects.FinalCleanup();
     ParticlesOn = saved_[0], TextureFiltering = saved_[1], MusicVolume = saved_[2], EffectsVolume = saved_[3];
-    UiTest::TearDown();
+    ColonyPanelTest::TearDown();
   }
   // A new colony of three resources, a treasure, three building types and two scenery types.
   void ResetFigures() {
-    ColonyState = ColonyFiguresState{};
-    ResetLoanTable();
-    Economy.Reset();
-    Economy.autoSell = 0;  // a new colony keeps the switch as it was
+    NewColony();
     ReadResourceTypes("[RESOURCE] Manganese_nodules 1 40.0 [RESOURCE] Coral_sand 1 65.0 [RESOURCE] Kelp 1 5.0 [END]",
                       Economy);
     ReadTreasureTypes("[TREASURE] amphora Old_amphora 500.0 [END]", Economy);
@@ -75,11 +69,7 @@ class PanelTextTest : public UiTest {
   }
   void FreeFigures() {
     TerrainObjects.FinalCleanup();
-    FreeBuildingTypes();
-    FreeDataTables(Economy);
-    Economy.Reset();
-    Economy.autoSell = 0;
-    FreeLoanTable();
+    FreeColony();
   }
 
   // What one button of that name shows: nothing, or one text.
@@ -102,7 +92,6 @@ class PanelTextTest : public UiTest {
   BitmapFont small_{"Arial", 12, 0};
   Menu* menu_ = nullptr;
   PanelTextWriter writer_ = WritePanelText;
-  ColonyFiguresState savedColony_;
   std::array<std::int32_t, 4> saved_ = {};
 };
 
