@@ -2,11 +2,6 @@
 
 #include "app/core/pending_step.h"
 
-bool WalkMenus(GameApp&) {
-  PendingStep("Menu::HandleInput");
-  return false;
-}
-
 std::int32_t LoadGame(const char*, std::int32_t) {
   PendingStep("LoadGame");
   return 0;

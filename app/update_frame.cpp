@@ -15,6 +15,7 @@
 #include "app/daylight.h"
 #include "app/game_app.h"
 #include "app/intro_music.h"
+#include "app/menu_walk.h"
 #include "app/pending_frame.h"
 #include "app/text_entry.h"
 #include "app/world_input.h"

@@ -97,6 +97,10 @@ ColonyFigures CurrentColonyFigures() {
   return ColonyFigures{ColonyState.funds, ColonyState.daysFromStart, ColonyState.people};
 }
 
+bool IsBuildingTypeAvailableGlobal(std::int32_t typeIndex) {
+  return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures());
+}
+
 bool IsAcceptedGameSpeed(float millisecondsPerDay) {
   return std::isfinite(millisecondsPerDay) && millisecondsPerDay > 1.0f;
 }

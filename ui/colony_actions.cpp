@@ -16,6 +16,7 @@
 #include "gamedata/data_tables.h"
 #include "ui/goods_rows.h"
 #include "ui/menu.h"
+#include "ui/menu_input.h"
 
 std::int32_t SelectedResearch = 0;
 std::int32_t SelectedPersonnel = -1;
@@ -175,11 +176,7 @@ void OpenProductionWindow(Menu& production) {
 }
 
 void CloseProductionWindow(Menu& production) {
-  ResourceTables& tables = Economy;
-  for (ResourceType* table : {tables.resources, tables.treasures}) {
-    const std::int32_t count = table == tables.resources ? tables.resourceCount : tables.treasureCount;
-    for (std::int32_t i = 0; i < count && table != nullptr; ++i) table[i].listed = table[i].stock > 0.0f ? 1 : 0;
-  }
+  ListStockedGoods();
   production.listScroll = 0;
 }
 
@@ -220,16 +217,6 @@ bool AnswerSpecialRequest(const char* buttonName, Menu& popup, MenuList& menus) 
   ToolMode = 0;
   ActiveMenuId = -1;
   ActivePopupMenu = nullptr;
-  for (Menu* m = menus.head; m != nullptr; m = m->next) {
-    if (!m->onByDefault) {
-      Hide(*m);
-      continue;
-    }
-    for (Button* b = m->buttons; b != nullptr; b = b->next) {
-      if (b->onByDefault) continue;
-      b->state = kButtonHidden;
-      b->linkDepth = 0;
-    }
-  }
+  CloseNonDefaultMenusAndButtons(menus);
   return true;
 }

@@ -143,6 +143,15 @@ class Menu : public UiElement {
   void Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont);
   void DrawTooltip(BitmapFont* font);
 
+  // The menu's share of one frame's input (ui/menu_input.cpp): the cursor, the doubled
+  // mouse movement of the frame, the click flag (a linked menu's opening clears it for the
+  // menus after), the three buttons, the list, and the key states and press times by
+  // DirectInput code. 0: the menu did not take the mouse; 1: it did; 2: it did and changed
+  // the screen (the walk stops).
+  std::int32_t HandleInput(int cursorX, int cursorY, int dx2, int dy2, std::int32_t* clickFlag, std::int32_t leftHeld,
+                           std::int32_t rightHeld, std::int32_t middleClick, MenuList& menus, BYTE* keyState,
+                           float* keyPressTime);
+
   Menu* next = nullptr;
   Button* buttons = nullptr;
   std::int32_t buttonCount = 0;

@@ -16,6 +16,7 @@
 #include "platform/base/checked_convert.h"
 #include "ui/colony_actions.h"
 #include "ui/menu.h"
+#include "ui/menu_actions.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const BuildingType* SelectedType() {
 }
 
 // Whether the colony may build the type now.
-bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()); }
+bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailableGlobal(typeIndex); }
 
 // The buttons the main menu never draws: they belong to a running game.
 bool GameOnlyButton(const Button& b) {
@@ -102,17 +103,6 @@ bool Unavailable(const Button& b) {
   return b.name[0] == 't' && std::strlen(b.name) <= kBuildingButtonNameMax && b.dataIndex >= 0 &&
          !MayBuild(b.dataIndex);
 }
-
-// The game speeds the five speed buttons stand for, in milliseconds per game day.
-struct GameSpeedButton {
-  const char* name;
-  float millisecondsPerDay;
-};
-constexpr GameSpeedButton kGameSpeedButtons[] = {{"gamespeed_0", 100000000.0f},
-                                                 {"gamespeed_1", 6000.0f},
-                                                 {"gamespeed_2", 1500.0f},
-                                                 {"gamespeed_3", 500.0f},
-                                                 {"gamespeed_4", 100.0f}};
 
 }  // namespace
 

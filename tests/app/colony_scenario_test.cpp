@@ -124,6 +124,9 @@ class ColonyScenarioTest : public MapFixture {
     ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
     ASSERT_EQ(BuildingTypeCount, 28);
     MapSize = 61;
+    // The start leaves the main menu's screens closed behind it.
+    for (Menu* m = app.menus.head; m != nullptr; m = m->next)
+      if (m->name[0] == '_') m->state = kMenuHidden;
     InMainMenu = 0;
     GameCommand = Command::NewRandomMap;
     clock.Set(60000);
@@ -569,6 +572,115 @@ TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
   EXPECT_FLOAT_EQ(CornerY(row + 1, column + 1), ground);
   EXPECT_FLOAT_EQ(ColonyState.funds, beforeRaise - 200.0f);
   EXPECT_FALSE(Has(EventTypes(), kTriggerBuildingDemolished));
+}
+
+// A colony played with the mouse alone on the demo folder's layout, through the frame
+// update: from the build row a group and a type chosen and placed with a click on the map,
+// the building switched off and on from its information window, the game's speed changed,
+// its description opened and closed, and the game left to the main menu; the game's state
+// after each click.
+class MouseGameTest : public ScriptedGameTest {
+ protected:
+  // The cursor over the middle of a button of the layout, and one frame's click there.
+  void ClickOn(const char* menuName, const char* buttonName) {
+    const Menu* menu = app.menus.Find(menuName);
+    ASSERT_NE(menu, nullptr) << menuName;
+    const Button* button = menu->FindButton(buttonName);
+    ASSERT_NE(button, nullptr) << buttonName;
+    ASSERT_GE(button->state, kButtonNormal) << buttonName << " is hidden";
+    app.cursorX = static_cast<int>((menu->x + button->x + button->w * 0.5f) * 800.0f);
+    app.cursorY = static_cast<int>((menu->y + button->y + button->h * 0.5f) * 600.0f);
+    Input({}, true);
+  }
+  std::int32_t StateOf(const char* menuName, const char* buttonName = nullptr) {
+    const Menu* menu = app.menus.Find(menuName);
+    if (menu == nullptr) return -9;
+    if (buttonName == nullptr) return menu->state;
+    const Button* button = menu->FindButton(buttonName);
+    return button == nullptr ? -9 : button->state;
+  }
+  const ScriptNode* EventOf(std::int32_t type) const {
+    for (ScriptNode* n = GameEvents.Events(); n != nullptr; n = n->next)
+      if (n->type == type) return n;
+    return nullptr;
+  }
+};
+
+TEST_F(MouseGameTest, AColonyBuiltSwitchedAndLeftWithTheMouse) {
+  FoundOnSandboxMap();
+  app.screenWidth = UiScreenWidth = 800;
+  app.screenHeight = UiScreenHeight = 600;
+  Input();
+
+  // The build row opens the groups; the utilities show their buildings.
+  ClickOn("r", "build");
+  EXPECT_EQ(StateOf("r", "mc2"), kButtonNormal);
+  EXPECT_EQ(StateOf("r", "t3"), kButtonHidden);
+  ClickOn("r", "mc2");
+  const std::int32_t generator = TypeOf("b3");
+  EXPECT_EQ(StateOf("r", "t3"), kButtonNormal);
+  EXPECT_EQ(StateOf("r", "t1"), kButtonHidden);  // a home, of another group
+  EXPECT_EQ(app.menus.Find("r")->FindButton("t3")->dataIndex, generator);
+  // The tidal generator chosen, and the placing tool taken.
+  ClickOn("r", "t3");
+  EXPECT_EQ(SelectedBuildingType, generator);
+  EXPECT_EQ(ToolMode, 0);
+  ClickOn("r", "desc_build");
+  EXPECT_EQ(ToolMode, 1);
+
+  // A click on a flat cell of the map places it there.
+  int row = -1, column = -1;
+  for (int r = 5; r < MapSize - 5 && row < 0; ++r)
+    for (int c = 5; c < MapSize - 5 && row < 0; ++c)
+      if (app.CanPlaceBuilding(generator, r, c, 0) == 1) row = r, column = c;
+  ASSERT_GE(row, 0) << "no place for the generator on the sandbox map";
+  PointAt(row, column);
+  Input();
+  const float funds = ColonyState.funds;
+  Input({}, true);
+  ASSERT_EQ(MapCells[row][column].typeIndex, generator);
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds - BuildingTypes[generator]->costTimeLife.cost.current);
+
+  // No tool: the windows close; a click on the generator opens its information window.
+  ClickOn("tools", "neutral");
+  EXPECT_EQ(ToolMode, 0);
+  EXPECT_EQ(StateOf("r", "t3"), kButtonHidden);
+  PointAt(row, column);
+  Input({}, true);
+  Input();
+  ASSERT_EQ(StateOf("inf"), kMenuShown);
+  // Off and on again, each told to the scripts (no trigger pass falls due to take the
+  // events before they are looked at).
+  const auto holdTriggerPass = [this] { TriggerPassTime = static_cast<float>(clock.Milliseconds() + 1600); };
+  holdTriggerPass();
+  ClickOn("inf", "inf_off");
+  EXPECT_EQ(MapCells[row][column].MAP_WORKING_ENABLED, 0);
+  const ScriptNode* off = EventOf(kTriggerPowerOnOffBuilding);
+  ASSERT_NE(off, nullptr);
+  EXPECT_STREQ(off->b, "0");
+  EXPECT_EQ(StateOf("inf"), kMenuShown);
+  holdTriggerPass();
+  ClickOn("inf", "inf_on");
+  EXPECT_EQ(MapCells[row][column].MAP_WORKING_ENABLED, 1);
+  ASSERT_NE(EventOf(kTriggerPowerOnOffBuilding), nullptr);
+  EXPECT_STREQ(EventOf(kTriggerPowerOnOffBuilding)->b, "1");
+
+  // Faster days from the view bar.
+  ClickOn("view", "gamespeed_3");
+  EXPECT_FLOAT_EQ(ColonyState.gameSpeed, 500.0f);
+  // The generator's description from its information window, and closed again.
+  ClickOn("inf", "inf_details_1");
+  EXPECT_EQ(SelectedBuildingType, generator);
+  EXPECT_EQ(StateOf("desc"), kMenuShown);
+  ClickOn("desc", "desc_x");
+  EXPECT_EQ(StateOf("desc"), kMenuHidden);
+
+  // Back to the main menu: the map is left in the same frame.
+  ClickOn("tools", "back_main");
+  EXPECT_EQ(InMainMenu, 1);
+  EXPECT_FALSE(MapExists());
+  EXPECT_EQ(StateOf("_mainmenu"), kMenuShown);
+  EXPECT_FLOAT_EQ(ColonyState.gameSpeed, 1500.0f);  // a new colony waits
 }
 
 }  // namespace

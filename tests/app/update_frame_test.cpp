@@ -183,7 +183,6 @@ class UpdateFrameTest : public MapFixture {
 // The steps of a played frame of a map, in order, when nothing is posted: the world step,
 // the trigger pass and the day-light step are due.
 const Steps kPlayedFrame = {
-    "Menu::HandleInput",
     "MissionList::CheckObjectives",              // the colony clock's one-second timer
     "TerrainObjectManager::StepMoverOrFighter",  // the world step
     // The trigger pass: the requests allowed, the comments matched, no current mission, so
@@ -192,6 +191,11 @@ const Steps kPlayedFrame = {
     // The world input (keys, tools, camera, the map click) reports no step of its own.
     "Mission::LightPosition",  // the day-light step
 };
+
+// The menu walk over the two menus of MarkMenusLoaded in a played map: each asks how the
+// campaign mission stands.
+const Steps kWalkOfTwoMenus = {"MissionList::GetResult", "MissionList::HasCurrent", "MissionList::GetResult",
+                               "MissionList::HasCurrent"};
 
 TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   PlayMap(100000);
@@ -226,16 +230,21 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The next frame 20 ms later: no world step, trigger pass or day-light step is due.
   steps.clear();
   Frame(101020);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DisasterManager::Update"}));
+  EXPECT_EQ(steps, (Steps{"DisasterManager::Update"}));
   // In the top view the menus get no input and the top view takes the camera's place: it
   // looks down on the whole map, and the view is set from there.
   TopViewActive = 1;
   app.leftClick = 0;
   app.camera = CameraMotion{};  // nothing coasts
   app.keyState[DIK_UP] = 0x80;  // the camera's keys do not run
+  Menu& bar = *app.menus.Append();  // under the cursor, and never even hit-tested
+  bar.SetName("bar");
+  bar.w = bar.h = 1.0f;
+  bar.state = kMenuShown;
+  Button& rotate = *bar.AddButton("rotate", 0.0f, 0.0f, 1.0f, 1.0f);
   steps.clear();
   Frame(101040);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Menu::HandleInput"), 0);
+  EXPECT_EQ(rotate.state, kButtonNormal);
   EXPECT_EQ(CameraEye, D3DXVECTOR3(1.5f * MapSize, 3.9f * MapSize, 1.5f * MapSize - 1.0f));
   EXPECT_FLOAT_EQ(app.camera.cameraHold[kSlotMoveForward], 0.0f);
   app.device->GetTransform(D3DTS_VIEW, &view);
@@ -271,7 +280,7 @@ TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {
   app.keyState[DIK_C] = 0x80;   // the debug key of every state
   app.keyState[DIK_F5] = 0x80;  // a tool key of a map
   Frame(1000);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+  EXPECT_TRUE(steps.empty());
   EXPECT_EQ(MenuDragMode, 1);
   EXPECT_EQ(ToolMode, 0);
   // Before the title screen is over the menus get no input either.
@@ -309,7 +318,7 @@ TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
     GameCommand = c.code;
     Frame(5000);
     EXPECT_EQ(GameCommand, 0);
-    EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(TextureFiltering, 1);
     EXPECT_EQ(TerrainHw + ObjectsHw + DitherOn + SpecularOn + PlacementRotation + TopViewActive, 0);
     EXPECT_EQ(app.modeChanges, 0);
@@ -332,9 +341,11 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "MissionList::GetCurrentName", "LoadGame",
-                          "TerrainObjectManager::RestoreEmitterTextures", "ParticleSystem::RestoreTextures",
-                          "MissionList::StartMission"}));
+  Steps expected = kWalkOfTwoMenus;
+  const Steps start = {"MissionList::GetCurrentName", "LoadGame", "TerrainObjectManager::RestoreEmitterTextures",
+                       "ParticleSystem::RestoreTextures", "MissionList::StartMission"};
+  expected.insert(expected.end(), start.begin(), start.end());
+  EXPECT_EQ(steps, expected);
   EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
@@ -356,7 +367,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(101000);
   EXPECT_FALSE(AnyMenuLoaded());
-  Steps expected = kPlayedFrame;
+  Steps expected = kWalkOfTwoMenus;
+  expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -373,7 +385,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   InMainMenu = 1;
   GameCommand = Command::LeaveMap;
   Frame(201000);
-  expected = {"Menu::HandleInput"};
+  expected.clear();
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -399,7 +411,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
                       "LoadGame",
                       "TerrainObjectManager::RestoreEmitterTextures",
                       "ParticleSystem::RestoreTextures"};
-  expected = kPlayedFrame;
+  expected = kWalkOfTwoMenus;
+  expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);

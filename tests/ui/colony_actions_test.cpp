@@ -14,6 +14,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/colony_actions.h"
 #include "ui/goods_rows.h"
+#include "ui/menu_actions.h"
 #include "ui/panel_text.h"
 
 namespace {
@@ -257,6 +258,36 @@ TEST_F(ColonyActionsTest, AnswersCloseThePopupEvenWithNoRequestWaiting) {
   EXPECT_EQ(ActiveMenuId, -1);
   EXPECT_EQ(ActivePopupMenu, nullptr);
   EXPECT_FALSE(AnswerSpecialRequest("special_maybe", popup, menus));
+}
+
+TEST_F(ColonyActionsTest, TheButtonsReachTheirActionsThroughTheMenuInputsTables) {
+  Menu& production = AddMenu("production");
+  Economy.resources[1].stock = 500.0f;
+  ColonyState.funds = 0.0f;
+  const auto click = [&](const char* name) {
+    Button& b = AddButton(production, name, 0, 0, 0.1f, 0.1f);
+    RunClickedAction(production, b, menus);
+  };
+  const auto repeat = [&](const char* name) {
+    Button& b = AddButton(production, name, 0, 0, 0.1f, 0.1f);
+    RunRepeatedAction(production, b, menus);
+  };
+  click("auto_sell");
+  EXPECT_EQ(Economy.autoSell, 1);
+  ResearchTypes[1].state = 0;
+  SelectedResearch = 1;
+  ColonyState.funds = 2000.0f;
+  click("research_status");
+  EXPECT_EQ(ResearchTypes[1].state, 1);
+  EXPECT_FLOAT_EQ(ColonyState.funds, 999.0f);
+  click("loan_amount_up");
+  EXPECT_FLOAT_EQ(ColonyState.loanTable->slots[kOfferSlot].amount, 60000.0f);
+  click("comments_summary");
+  EXPECT_EQ(Comments.orderFlag, kLogByPendingCount);
+  repeat("colony_ecology_down");
+  EXPECT_NEAR(Economy.sliderFactors[kEcologyFactor], 0.65f, 1e-6f);
+  repeat("item_0_sell_1");
+  EXPECT_FLOAT_EQ(Economy.resources[1].stock, 300.0f);
 }
 
 }  // namespace
