@@ -102,6 +102,7 @@ class ColonyPanelTest : public UiTest {
     UiTest::SetUp();
     InMainMenu = 0;
     savedColony_ = ColonyState;
+    ColonyState.loanTable = nullptr;  // kept with the saved figures
     NewColony();
   }
   void TearDown() override {
@@ -114,6 +115,7 @@ class ColonyPanelTest : public UiTest {
     UiTest::TearDown();
   }
   void NewColony() {
+    FreeLoanTable();  // a colony made before in this test
     ColonyState = ColonyFiguresState{};
     ResetLoanTable();
     Economy.Reset();
