@@ -99,7 +99,7 @@ class Button : public UiElement {
   void Draw(IDirect3DDevice8* device, float menuX, float menuY);
   // The data text the button's name stands for.
   void DrawData(IDirect3DDevice8* device, float menuX, float menuY, BitmapFont* font, BitmapFont* smallFont,
-                std::int32_t visibleRows, std::int32_t listScroll, const Menu& menu);
+                std::int32_t visibleRows, std::int32_t listScroll, Menu& menu);
 
   Button* next = nullptr;
   // Building buttons: the building type the button stands for.

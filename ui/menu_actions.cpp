@@ -19,6 +19,7 @@
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
 #include "save/profile_file.h"
+#include "ui/colony_actions.h"
 #include "ui/main_menu_actions.h"
 #include "ui/menu_input.h"
 #include "ui/pending.h"
@@ -125,10 +126,7 @@ void CloseWindow(Menu& menu, MenuList& menus) {
   ActivePopupMenu = nullptr;
   HideUnlessDefault(menu);
   if (Named(menu, "treasure")) FoundTreasureType = -1;
-  if (Named(menu, "production")) {
-    ListStockedGoods();
-    menu.listScroll = 0;
-  }
+  if (Named(menu, "production")) CloseProductionWindow(menu);
   HideDescriptionsOf(menu, menus);
   for (Menu* m = menus.head; m != nullptr; m = m->next)
     for (Button* b = m->buttons; b != nullptr; b = b->next)
@@ -212,7 +210,8 @@ bool Matches(const ClickedAction& entry, const Menu& menu, const Button& button)
 // save buttons join are marked.
 const ClickedAction kClickedActions[] = {
     {Match::kPrefix, "mc", [](ActionCall& c) { ChooseCategory(c.menu, c.button); }},
-    // Here the research items ("x_r…") and "research_status" join.
+    {Match::kPrefix, "x_r", [](ActionCall& c) { ChooseResearch(c.button.name, c.menu, c.menus); }},
+    {Match::kExact, "research_status", [](ActionCall&) { BuyChosenResearch(); }},
     {Match::kBuildingButton, "t", [](ActionCall& c) { ChooseBuilding(c.button); }},
     {Match::kExact, "desc_build",
      [](ActionCall&) {
@@ -240,15 +239,21 @@ const ClickedAction kClickedActions[] = {
     {Match::kExact, "inf_on", [](ActionCall&) { SwitchCursorBuilding(1); }},
     {Match::kExact, "inf_off", [](ActionCall&) { SwitchCursorBuilding(0); }},
     {Match::kExact, "button_x", [](ActionCall& c) { CloseWindow(c.menu, c.menus); }},
-    // Here the personnel buttons ("butt_<name>" of the "personnel" window) and "auto_sell"
-    // join.
+    {Match::kPrefix, "butt_", [](ActionCall& c) { ChoosePersonnel(c.menu, c.button.name); }},
+    {Match::kExact, "auto_sell", [](ActionCall&) { ToggleAutoSell(); }},
     {Match::kExact, "mm13", [](ActionCall&) { ToolMode = 2; }},
     {Match::kExact, "mm14", [](ActionCall&) { ToolMode = -2; }},
     {Match::kExact, "mm15", [](ActionCall&) { GridOverlayOn = GridOverlayOn ? 0 : 1; }},
     {Match::kExact, "mm16", [](ActionCall&) { ToolMode = -1; }},
     {Match::kMenu, "disasters", [](ActionCall& c) { LaunchDisasterOfButton(c.menu, c.button); }},
-    // Here the loan buttons, the comments' views and the answers to a request
-    // ("comments_latest", "comments_summary", "special_yes", "special_no") join.
+    {Match::kExact, "loan_accept", [](ActionCall& c) { RunLoanAction(c.button.name); }},
+    {Match::kPrefix, "loan_paybackall_", [](ActionCall& c) { RunLoanAction(c.button.name); }},
+    {Match::kExact, "loan_amount_up", [](ActionCall& c) { RunLoanAction(c.button.name); }},
+    {Match::kExact, "loan_amount_down", [](ActionCall& c) { RunLoanAction(c.button.name); }},
+    {Match::kExact, "comments_latest", [](ActionCall& c) { RunCommentsAction(c.button.name); }},
+    {Match::kExact, "comments_summary", [](ActionCall& c) { RunCommentsAction(c.button.name); }},
+    {Match::kExact, "special_yes", [](ActionCall& c) { AnswerSpecialRequest(c.button.name, c.menu, c.menus); }},
+    {Match::kExact, "special_no", [](ActionCall& c) { AnswerSpecialRequest(c.button.name, c.menu, c.menus); }},
     // The profile screen's character and skill buttons, the mission and sandbox choice, the
     // option switches and commands, and the load and save window (names of their own, so
     // their place among the others changes nothing).
@@ -297,7 +302,14 @@ void RunHeldAction(const Button& button) {
 void RunRepeatedAction(Menu& menu, Button& button, MenuList&) {
   // The options' value steps and the load and save window's scrolling.
   if (RunHeldScreenAction(menu, button)) return;
-  // Here the sliders, scrolling and selling of the market and the budget join.
+  if (StepBudgetSlider(button.name)) return;
+  if (std::strcmp(button.name, "scroll_up") == 0) return ScrollGoodsRows(menu, -1);
+  if (std::strcmp(button.name, "scroll_down") == 0) return ScrollGoodsRows(menu, 1);
+  if (std::strcmp(button.name, "comments_up") == 0 || std::strcmp(button.name, "comments_down") == 0) {
+    RunCommentsAction(button.name);
+    return;
+  }
+  SellGoodsRow(menu, button.name);
 }
 
 std::int32_t BuildingButtonNumber(const char* name) {

@@ -45,8 +45,8 @@ struct ProductPath {
 // The path of the product of the building of type `type` anchored at (row, column) with
 // its quarter turns and level: the type's child points turned with the building about its
 // footprint's centre, from the cell's corner.
-ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column,
-                                std::int32_t rotation, std::int32_t level);
+ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
+                                std::int32_t level);
 // Makes the product of model `model` on its path as a terrain object arriving from a
 // building: the cost of its type, or a negative value when none was made.
 using ProductMaker = std::function<float(const char* model, const ProductPath& path)>;

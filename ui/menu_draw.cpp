@@ -15,8 +15,10 @@
 #include "colony/player_profile.h"
 #include "colony/products.h"
 #include "gamedata/building_types.h"
+#include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
+#include "ui/colony_actions.h"
 #include "ui/menu.h"
 #include "ui/menu_actions.h"
 
@@ -225,13 +227,24 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
 
   // 8. Images chosen by the name.
   if (Named(*this, "desc_p") && selected != nullptr) image = selected->picture;
-  // Here the picture of the personnel type.
+  // The chosen personnel type's picture; nothing while none is chosen.
+  if (Named(*this, "personnel_pic")) {
+    if (SelectedPersonnel < 0 || SelectedPersonnel >= PersonnelTypeCount || PersonnelTypes == nullptr) return;
+    image = PersonnelTypes[SelectedPersonnel].picture;
+  }
   // The chosen mission and sandbox entry lit.
   for (const MissionList* list : {&CampaignMissions, &SandboxMissions})
     if (list->HasCurrent() && Named(*this, list->GetCurrentName())) image = onImage;
   for (const GameSpeedButton& speed : kGameSpeedButtons)
     if (Named(*this, speed.name) && ColonyState.gameSpeed == speed.millisecondsPerDay) image = onImage;
-  // Here the picture of the research item.
+  // The chosen research item's picture; nothing for an item without one, or a choice that
+  // names no item.
+  if (Named(*this, "x_r0_p")) {
+    if (SelectedResearch < 0 || SelectedResearch >= ResearchTypeCount || ResearchTypes == nullptr ||
+        ResearchTypes[SelectedResearch].picture == nullptr)
+      return;
+    image = ResearchTypes[SelectedResearch].picture;
+  }
   // The leader's picture, and the pictures of the profile's skill levels.
   if (Named(*this, "character_pic") && CurrentProfile != nullptr && CurrentProfile->characterIndex >= 0) {
     if (!IsCharacterInTable(CurrentProfile->characterIndex)) return;

@@ -23,6 +23,7 @@
 #include "colony/missions.h"
 #include "gamedata/building_types.h"
 #include "platform/base/checked_convert.h"
+#include "ui/colony_actions.h"
 #include "ui/main_menu_actions.h"
 #include "ui/menu_actions.h"
 #include "ui/menu_input.h"
@@ -113,16 +114,12 @@ void OpenLinkedMenus(const Button& clicked, MenuList& menus, std::int32_t* click
     m->state = kMenuShown;
     m->linkDepth = 0;
     if (clickFlag != nullptr) *clickFlag = 0;  // the click is spent for the menus after
-    // Here the personnel window's choice is cleared as it opens.
+    if (NamedAnyCase(*m, "personnel")) SelectedPersonnel = -1;
     if (NamedAnyCase(*m, "comments")) {
       Comments.Scroll(0);
       Comments.ExpireMessages();
     }
-    if (NamedAnyCase(*m, "production")) {
-      m->listScroll = 0;
-      for (std::int32_t i = 0; i < Economy.resourceCount; ++i)
-        for (float& sold : Economy.resources[i].sold) sold = 0.0f;
-    }
+    if (NamedAnyCase(*m, "production")) OpenProductionWindow(*m);
     last = m;
   }
   if (last != nullptr) ShowMenu(last, menus);
@@ -309,10 +306,7 @@ std::int32_t Menu::HandleInput(int cursorX, int cursorY, int dx2, int dy2, std::
       FoundTreasureType = -1;
       TextEntryActive = 0;
       HideUnlessDefault(*this);
-      if (Named(*this, "production")) {
-        ListStockedGoods();
-        listScroll = 0;
-      }
+      if (Named(*this, "production")) CloseProductionWindow(*this);
       ActivePopupMenu = nullptr;
       ResetButtons(*this);
     }

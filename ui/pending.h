@@ -1,7 +1,6 @@
-// Calls of the interface into parts that later work builds: the panel texts, the
-// disasters. Each stands where it is called, under the name
-// of the operation it stands for, and reports that name (PendingStep) until its part fills
-// it; results are those of a game without disasters.
+// Calls of the interface into parts that later work builds: the disasters. Each stands
+// where it is called, under the name of the operation it stands for, and reports that name
+// (PendingStep) until its part fills it; results are those of a game without disasters.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/colony_actions.h"
 
 namespace {
 
@@ -364,6 +365,59 @@ TEST_F(ButtonDrawTest, MedalsMissionsTheLeaderAndTheLevelsFollowTheGame) {
   FreeCurrentProfile();
   ReleaseAndClear(portrait);
   for (IDirect3DTexture8*& level : levels) ReleaseAndClear(level);
+}
+
+TEST_F(ButtonDrawTest, ThePersonnelAndResearchPicturesAreTheChosenOnes) {
+  ReadPersonnelTypes("[PERSONEL_TYPE] [BEGIN] Engineers [PERSONEL_TYPE] [BEGIN] Divers [END]");
+  ReadResearchTypes("[RESEARCH_TYPE] a [RESEARCH_ID] 1 [RESEARCH_TYPE] b [RESEARCH_ID] 2");
+  ASSERT_EQ(PersonnelTypeCount, 2);
+  ASSERT_EQ(ResearchTypeCount, 2);
+  IDirect3DTexture8* pictures[2] = {};
+  for (IDirect3DTexture8*& picture : pictures)
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture), D3D_OK);
+  PersonnelTypes[1].picture = pictures[0];
+  ResearchTypes[1].picture = pictures[1];
+  Button& personnel = Make("personnel_pic");
+  Button& research = Make("x_r0_p");
+  struct Case {
+    std::int32_t selected;
+    bool drawn;
+    IDirect3DTexture8* texture;
+  };
+  struct Chooser {
+    Button* button;
+    std::int32_t* selection;
+    std::vector<Case> cases;
+  };
+  // Personnel: none chosen or past the table is not drawn; a type without a picture is
+  // drawn untextured. Research: an item without a picture is not drawn, nor a choice past
+  // the table.
+  const Chooser choosers[] = {
+      {&personnel,
+       &SelectedPersonnel,
+       {{-1, false, nullptr}, {0, true, nullptr}, {1, true, pictures[0]}, {2, false, nullptr}}},
+      {&research,
+       &SelectedResearch,
+       {{-1, false, nullptr}, {0, false, nullptr}, {1, true, pictures[1]}, {2, false, nullptr}}}};
+  for (const Chooser& chooser : choosers) {
+    for (const Case& c : chooser.cases) {
+      SCOPED_TRACE(testing::Message() << chooser.button->name << " " << c.selected);
+      *chooser.selection = c.selected;
+      const Outcome out = Draw(*chooser.button);
+      EXPECT_EQ(out.drawn, c.drawn);
+      if (c.drawn) {
+        EXPECT_EQ(out.texture, c.texture);
+      }
+    }
+  }
+  PersonnelTypes[1].picture = nullptr;
+  ResearchTypes[1].picture = nullptr;
+  device->SetTexture(0, nullptr);
+  for (IDirect3DTexture8* picture : pictures) picture->Release();
+  FreePersonnelTypes();
+  FreeResearchTypes();
+  SelectedPersonnel = -1;
+  SelectedResearch = 0;
 }
 
 TEST_F(ButtonDrawTest, AButtonQuadSitsAtItsMenusPlusItsOwnPosition) {
