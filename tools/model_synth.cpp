@@ -691,74 +691,64 @@ const ModelPart* ModelRecipe::Part(const std::string& role) const {
 }
 
 std::vector<ModelRecipe> ParseModelRecipes(const std::string& text, std::vector<std::string>& errors) {
-  std::vector<ModelRecipe> recipes;
-  ModelRecipe current;
-  bool open = false, broken = false, folderGiven = false, nightGiven = false;
-  auto finish = [&]() {
-    if (!open) return;
-    if (current.tool && !folderGiven) current.folder = "other_graphics";
-    if (current.sceneVariants > 0 && !folderGiven) current.folder = "scene_graphics";
-    if (current.sceneVariants > 0 && !nightGiven) current.nightTextures = 0;
-    const std::string problem = RecipeProblem(current);
-    if (!problem.empty()) errors.push_back("[" + current.stem + "]: " + problem);
-    if (problem.empty() && !broken) recipes.push_back(current);
-    open = broken = folderGiven = nightGiven = false;
-  };
-  auto block = [&](const std::string& name) {
-    finish();
-    current = ModelRecipe{};
-    current.stem = name;
-    open = true;
-  };
-  ReadRecipeText(text, errors, block, [&](int lineNumber, const std::string& key, std::istringstream& words) {
-    auto fail = [&](const std::string& why) {
-      errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
-      broken = true;
-    };
-    bool ok = true;
-    std::string word;
-    if (key == "folder") {
-      ok = static_cast<bool>(words >> current.folder);
-      folderGiven = true;
-    } else if (key == "tool") {
-      current.tool = true;
-    } else if (key == "picture") {
-      current.picture = true;
-    } else if (key == "night") {
-      ok = static_cast<bool>(words >> current.nightTextures);
-      nightGiven = true;
-    } else if (key == "scene") {
-      ok = static_cast<bool>(words >> current.sceneVariants) && current.sceneVariants >= 1;
-    } else if (key == "seed") {
-      ok = static_cast<bool>(words >> current.seed);
-    } else if (key == "palette") {
-      while (ok && words >> word) {
-        const std::size_t equals = word.find('=');
-        std::uint32_t colour = 0;
-        ok = equals != std::string::npos && ParseHexColour(word.substr(equals + 1), colour);
-        if (ok) current.palette[word.substr(0, equals)] = colour;
-      }
-    } else if (key == "part") {
-      ModelPart part;
-      ok = ParsePartLine(words, part);
-      if (ok) current.parts.push_back(part);
-    } else if (FindKind(key) != nullptr) {
-      if (current.parts.empty()) {
-        fail("a shape before any part");
-        return;
-      }
-      ModelShape shape;
-      shape.line = lineNumber;
-      ok = ParseShapeLine(key, words, shape);
-      if (ok) current.parts.back().shapes.push_back(shape);
-    } else {
-      fail("unknown key '" + key + "'");
-      return;
-    }
-    if (!ok) fail("bad value for '" + key + "'");
-  });
-  finish();
-  return recipes;
+  bool folderGiven = false, nightGiven = false;
+  return ReadRecipeBlocks<ModelRecipe>(
+      text, errors,
+      [&](const std::string& name) {
+        folderGiven = nightGiven = false;
+        ModelRecipe recipe;
+        recipe.stem = name;
+        return recipe;
+      },
+      [&](ModelRecipe& current, int lineNumber, const std::string& key, std::istringstream& words,
+          const std::function<void(const std::string&)>& fail) {
+        bool ok = true;
+        std::string word;
+        if (key == "folder") {
+          ok = static_cast<bool>(words >> current.folder);
+          folderGiven = true;
+        } else if (key == "tool") {
+          current.tool = true;
+        } else if (key == "picture") {
+          current.picture = true;
+        } else if (key == "night") {
+          ok = static_cast<bool>(words >> current.nightTextures);
+          nightGiven = true;
+        } else if (key == "scene") {
+          ok = static_cast<bool>(words >> current.sceneVariants) && current.sceneVariants >= 1;
+        } else if (key == "seed") {
+          ok = static_cast<bool>(words >> current.seed);
+        } else if (key == "palette") {
+          while (ok && words >> word) {
+            const std::size_t equals = word.find('=');
+            std::uint32_t colour = 0;
+            ok = equals != std::string::npos && ParseHexColour(word.substr(equals + 1), colour);
+            if (ok) current.palette[word.substr(0, equals)] = colour;
+          }
+        } else if (key == "part") {
+          ModelPart part;
+          ok = ParsePartLine(words, part);
+          if (ok) current.parts.push_back(part);
+        } else if (FindKind(key) != nullptr) {
+          if (current.parts.empty()) {
+            fail("a shape before any part");
+            return RecipeKey::kRead;
+          }
+          ModelShape shape;
+          shape.line = lineNumber;
+          ok = ParseShapeLine(key, words, shape);
+          if (ok) current.parts.back().shapes.push_back(shape);
+        } else {
+          return RecipeKey::kUnknown;
+        }
+        return ok ? RecipeKey::kRead : RecipeKey::kBadValue;
+      },
+      [&](ModelRecipe& current) {
+        if (current.tool && !folderGiven) current.folder = "other_graphics";
+        if (current.sceneVariants > 0 && !folderGiven) current.folder = "scene_graphics";
+        if (current.sceneVariants > 0 && !nightGiven) current.nightTextures = 0;
+        return RecipeProblem(current);
+      });
 }
 
 ModelMesh BuildPartMesh(const ModelPart& part, int key, std::string& error) {

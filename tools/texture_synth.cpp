@@ -333,67 +333,53 @@ std::string Problem(const TextureRecipe& r) {
 }  // namespace
 
 std::vector<TextureRecipe> ParseTextureRecipes(const std::string& text, std::vector<std::string>& errors) {
-  std::vector<TextureRecipe> recipes;
-  TextureRecipe current;
-  bool open = false, broken = false;
-  auto finish = [&]() {
-    if (!open) return;
-    const std::string problem = Problem(current);
-    if (!problem.empty()) errors.push_back("[" + current.name + "]: " + problem);
-    if (problem.empty() && !broken) recipes.push_back(current);
-    open = broken = false;
-  };
-  auto block = [&](const std::string& name) {
-    finish();
-    current = TextureRecipe{};
-    current.name = name;
-    open = true;
-  };
-  ReadRecipeText(text, errors, block, [&](int lineNumber, const std::string& key, std::istringstream& words) {
-    auto fail = [&](const std::string& why) {
-      errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
-      broken = true;
-    };
-    bool ok = true;
-    if (key == "files") {
-      ok = static_cast<bool>(words >> current.pattern);
-      if (ok && !(words >> current.first >> current.last)) current.first = current.last = 0;
-    } else if (key == "folder") {
-      ok = static_cast<bool>(words >> current.folder) && current.folder.find("..") == std::string::npos;
-    } else if (key == "size") {
-      ok = static_cast<bool>(words >> current.size);
-    } else if (key == "style") {
-      ok = static_cast<bool>(words >> current.style);
-    } else if (key == "palette") {
-      current.palette.clear();
-      std::string word;
-      while (ok && words >> word) {
-        std::uint32_t colour = 0;
-        ok = ParseColour(word, colour);
-        current.palette.push_back(colour);
-      }
-    } else if (key == "frequency") {
-      ok = static_cast<bool>(words >> current.frequency);
-    } else if (key == "octaves") {
-      ok = static_cast<bool>(words >> current.octaves);
-    } else if (key == "seed") {
-      ok = static_cast<bool>(words >> current.seed);
-    } else if (key == "width") {
-      ok = static_cast<bool>(words >> current.width);
-    } else if (key == "frames") {
-      ok = static_cast<bool>(words >> current.frames);
-    } else if (key == "shapes") {
-      current.shapes.clear();
-      std::string word;
-      while (words >> word) current.shapes.push_back(word);
-    } else {
-      fail("unknown key '" + key + "'");
-      return;
-    }
-    if (!ok) fail("bad value for '" + key + "'");
-  });
-  finish();
-  return recipes;
+  return ReadRecipeBlocks<TextureRecipe>(
+      text, errors,
+      [](const std::string& name) {
+        TextureRecipe recipe;
+        recipe.name = name;
+        return recipe;
+      },
+      [](TextureRecipe& current, int, const std::string& key, std::istringstream& words,
+         const std::function<void(const std::string&)>&) {
+        bool ok = true;
+        if (key == "files") {
+          ok = static_cast<bool>(words >> current.pattern);
+          if (ok && !(words >> current.first >> current.last)) current.first = current.last = 0;
+        } else if (key == "folder") {
+          ok = static_cast<bool>(words >> current.folder) && current.folder.find("..") == std::string::npos;
+        } else if (key == "size") {
+          ok = static_cast<bool>(words >> current.size);
+        } else if (key == "style") {
+          ok = static_cast<bool>(words >> current.style);
+        } else if (key == "palette") {
+          current.palette.clear();
+          std::string word;
+          while (ok && words >> word) {
+            std::uint32_t colour = 0;
+            ok = ParseColour(word, colour);
+            current.palette.push_back(colour);
+          }
+        } else if (key == "frequency") {
+          ok = static_cast<bool>(words >> current.frequency);
+        } else if (key == "octaves") {
+          ok = static_cast<bool>(words >> current.octaves);
+        } else if (key == "seed") {
+          ok = static_cast<bool>(words >> current.seed);
+        } else if (key == "width") {
+          ok = static_cast<bool>(words >> current.width);
+        } else if (key == "frames") {
+          ok = static_cast<bool>(words >> current.frames);
+        } else if (key == "shapes") {
+          current.shapes.clear();
+          std::string word;
+          while (words >> word) current.shapes.push_back(word);
+        } else {
+          return RecipeKey::kUnknown;
+        }
+        return ok ? RecipeKey::kRead : RecipeKey::kBadValue;
+      },
+      [](TextureRecipe& current) { return Problem(current); });
 }
 
 std::string TextureFileName(const TextureRecipe& recipe, int number) {
