@@ -1,9 +1,10 @@
 // The menus of the demo game folder on the real OpenGL backend at 800 x 600 (offscreen under
-// SDL_VIDEODRIVER=offscreen): the title screen, the main menu, and the game's panels and tool
-// bar over a generated map, each kept as a PNG artefact under the build tree
-// ("test-artifacts/title.png", "main_menu.png", "tool_bar.png"). Every picture of a shown
-// element must appear on the screen where the layout puts it; the tooltip's text where its
-// menu places it.
+// SDL_VIDEODRIVER=offscreen): the title screen, the main menu, the game's panels and tool
+// bar over a generated map, and the status bar with the market window's figures, each kept
+// as a PNG artefact under the build tree ("test-artifacts/title.png", "main_menu.png",
+// "tool_bar.png", "colony_panels.png"). Every picture of a shown element must appear on the
+// screen where the layout puts it; the tooltip's text where its menu places it; every
+// figure inside its own field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "app/render_frame.h"
+#include "colony/colony_state.h"
+#include "colony/economy.h"
+#include "gamedata/data_tables.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 #include "platform/image/image.h"
@@ -31,6 +35,7 @@
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/sample_terrain.h"
+#include "ui/panel_text.h"
 
 namespace {
 
@@ -87,6 +92,19 @@ class MenuScreensGl : public GlGameTest<kWidth, kHeight> {
     std::string bytes;
     if (fs.Contents("/game/menu_graphics/" + file, bytes)) DecodeImage(bytes.data(), bytes.size(), image);
     return image;
+  }
+  // The game's screen over a generated map, as in a game begun from the main menu: the
+  // screen left behind is hidden.
+  void StartGameScreen() {
+    FogColour = kSeaFog;
+    GameClock = 1234.0f;
+    MapSize = kDefaultMapSize;
+    app.CreateRandomMap();
+    ASSERT_TRUE(MapExists());
+    sample::MakeTextures(app.terrain, app.device);
+    InMainMenu = 0;
+    IntroState = 3;
+    app.menus.Find("_mainmenu")->state = kMenuHidden;
   }
   static Rect PixelRect(float x, float y, float w, float h) {
     return Rect{int(std::lround(x * kWidth)), int(std::lround(y * kHeight)), int(std::lround((x + w) * kWidth)),
@@ -219,17 +237,9 @@ TEST_F(MenuScreensGl, TheMainMenuIsDrawnWhereTheLayoutPutsIt) {
 }
 
 TEST_F(MenuScreensGl, TheToolBarAndPanelsLieOverTheWorld) {
-  FogColour = kSeaFog;
-  GameClock = 1234.0f;
-  MapSize = kDefaultMapSize;
-  app.CreateRandomMap();
-  ASSERT_TRUE(MapExists());
-  sample::MakeTextures(app.terrain, app.device);
-  InMainMenu = 0;
-  IntroState = 3;
-  // As in a game begun from the main menu: the screen left behind is hidden; the build
-  // menu's first button clicked shows the categories it is linked to.
-  app.menus.Find("_mainmenu")->state = kMenuHidden;
+  StartGameScreen();
+  if (HasFatalFailure()) return;
+  // The build menu's first button clicked shows the categories it is linked to.
   Menu& build = *app.menus.Find("r");
   int categories = 0;
   for (Button* b = build.buttons; b != nullptr; b = b->next)
@@ -306,6 +316,87 @@ TEST_F(MenuScreensGl, TheToolBarAndPanelsLieOverTheWorld) {
   EXPECT_GT(right - left, 60);       // a few words
   EXPECT_LT(bottom - top, 14);       // one line of the font
   EXPECT_STREQ(PendingTooltip, "");  // drawn once and cleared
+}
+
+TEST_F(MenuScreensGl, TheStatusBarAndTheMarketShowTheirFiguresInTheirFields) {
+  StartGameScreen();
+  if (HasFatalFailure()) return;
+
+  // A colony in its second year, short of water, with four goods in store and a treasure.
+  const ColonyFiguresState savedColony = ColonyState;
+  ColonyState.day = 400.0f;
+  ColonyState.funds = 123456.0f;
+  ColonyState.people = 40;
+  ColonyState.populationCapacity = 60;
+  ColonyState.electricity = 12;
+  ColonyState.water = -12;
+  ColonyState.deficits[kWater] = -12;
+  ColonyState.oxygen = 7;
+  for (std::int32_t u : {kPeople, kElectricity, kOxygen}) ColonyState.deficits[u] = 5;
+  ReadResourceTypes(
+      "[RESOURCE] Manganese_nodules 1 6.0 [RESOURCE] Rare_earth_sand 1 9.0 [RESOURCE] Alloy_plate 0 20.0 "
+      "[RESOURCE] Kelp_cakes 0 4.0 [END]",
+      Economy);
+  ReadTreasureTypes("[TREASURE] bell Bronze_bell 4000.0 [END]", Economy);
+  ASSERT_EQ(Economy.resourceCount, 4);
+  for (std::int32_t i = 0; i < Economy.resourceCount; ++i) {
+    ResourceType& r = Economy.resources[i];
+    r.stock = 150.0f * float(i + 1);
+    for (int m = 0; m < kMarketCount; ++m) r.prices[m] = 12.0f + float(i * 10 + m), r.sold[m] = float(m * 25);
+  }
+  Economy.treasures[0].stock = 1.0f;
+  Economy.storage = 2000.0f;
+  Economy.stored = 1500.0f;
+  Economy.autoSell = 1;
+  // The market window opened from the tool bar.
+  Menu& production = *app.menus.Find("production");
+  ShowMenu(&production, app.menus);
+  production.listScroll = 0;
+
+  // The same screen without the figures, then with them: what differs is their ink.
+  const PanelTextWriter writer = WritePanelText;
+  WritePanelText = [](BitmapFont*, float, float, D3DCOLOR, const char*) {};
+  const std::vector<DWORD> bare = Frame(nullptr);
+  WritePanelText = writer;
+  const std::vector<DWORD> screen = Frame("colony_panels.png");
+  std::vector<bool> ink(bare.size());
+  for (size_t i = 0; i < ink.size(); ++i) ink[i] = ColourDistance(screen[i], bare[i]) > 40;
+
+  // Each figure inks its own field, and nothing lies outside the fields of the status bar,
+  // the ratings and the market: no text runs past its box into the next one or out of its
+  // panel.
+  std::vector<bool> inField(bare.size());
+  int fields = 0;
+  for (const char* name : {"bar", "ratings", "production"}) {
+    Menu& menu = *app.menus.Find(name);
+    ASSERT_EQ(menu.state, kMenuShown) << name;
+    for (const Button* b = menu.buttons; b != nullptr; b = b->next) {
+      if (b->enableData == 0 || b->state < 0) continue;
+      const Rect r = PixelRect(menu.x + b->x, menu.y + b->y, b->w, b->h);
+      for (int y = std::max(0, r.y0 - 1); y < std::min(int(kHeight), r.y1 + 1); ++y)
+        for (int x = std::max(0, r.x0 - 1); x < std::min(int(kWidth), r.x1 + 1); ++x)
+          inField[size_t(y) * kWidth + x] = true;
+      const std::optional<PanelText> text = ComposePanelText(*b, menu.visibleRows, menu.listScroll, menu);
+      if (!text || text->text.empty()) continue;
+      int dots = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) dots += ink[size_t(y) * kWidth + x];
+      EXPECT_GT(dots, 12) << b->name << " \"" << text->text << "\"";
+      ++fields;
+    }
+  }
+  // The bar's eight figures (the three utilities without a shortage show none), the three
+  // ratings, the market's five rows of eight and its four storage figures.
+  EXPECT_EQ(fields, 8 + 3 + 5 * 8 + 4);
+  int stray = 0;
+  for (size_t i = 0; i < ink.size(); ++i) stray += ink[i] && !inField[i];
+  EXPECT_EQ(stray, 0);
+
+  ColonyState = savedColony;
+  ActivePopupMenu = nullptr;
+  Economy.storage = Economy.stored = 0.0f;
+  Economy.autoSell = 0;
+  FreeResourceTables(Economy);
 }
 
 }  // namespace
