@@ -65,6 +65,7 @@ enum class ScreenGroup {
   kCharacter,             // "player" and "character_*"
 };
 std::optional<PanelText> ScreenField(ScreenGroup group, const char* name);
-// The last group: the message texts, the treasure found, the file lists and the summary.
+// The last group: the message texts, the missions, the treasure found, the file lists and
+// the summary.
 class Menu;
 std::optional<PanelText> ListAndSummaryField(const char* name, std::int32_t visibleRows, Menu& menu);

@@ -1,7 +1,7 @@
 // The panel texts of the screens: the description of the selected building type, the
 // building under the cursor, the personnel counts and description, the player and the
-// leader character, the research window, and the messages, treasure, file lists and
-// mission summary.
+// leader character, the research window, and the messages, the missions' titles and
+// descriptions, treasure, file lists and mission summary.
 #include <strings.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "app/core/options.h"
 #include "colony/colony_state.h"
 #include "colony/economy.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
@@ -35,6 +36,7 @@ constexpr D3DCOLOR kInfoDetails = 0xFF14FA00u;
 constexpr D3DCOLOR kPersonnelCount = 0xFF14FF32u;
 constexpr D3DCOLOR kUnavailable = 0xFFFF3719u;
 constexpr D3DCOLOR kPurchased = 0xFF5055FFu;
+constexpr D3DCOLOR kLockedMission = 0xFF646464u;
 // The cursor of a typed name shows and hides every 250 ms.
 constexpr float kBlinkMilliseconds = 250.0f;
 // The effect list's display texts start in this column.
@@ -298,7 +300,16 @@ std::optional<PanelText> ScreenField(ScreenGroup group, const char* name) {
 std::optional<PanelText> ListAndSummaryField(const char* name, std::int32_t visibleRows, Menu& menu) {
   if (Is(name, "comments_text")) return PanelText{"", kPanelMoney, false, PanelDraw::kCommentsLog};
   if (Is(name, "special_text")) return PanelText{"", kPanelMoney, false, PanelDraw::kRequestText};
-  // Here the mission and sandbox titles and descriptions.
+  // The missions' buttons are named after their missions; a campaign mission whose
+  // prerequisite is not completed yet shows its title in grey.
+  if (std::strncmp(name, "ID_mis", 6) == 0)
+    return Text(CampaignMissions.GetTitle(name), CampaignMissions.IsAvailable(name) ? kPanelMoney : kLockedMission);
+  if (std::strncmp(name, "ID_san", 6) == 0) return Text(SandboxMissions.GetTitle(name), kPanelMoney);
+  if (Is(name, "mission_desc")) {
+    if (!CampaignMissions.IsCurrentUnlocked()) return std::nullopt;
+    return Text(CampaignMissions.GetDescription(), kPanelMoney);
+  }
+  if (Is(name, "sandbox_desc")) return Text(SandboxMissions.GetDescription(), kPanelMoney);
   if (Is(name, "options_distance")) return Text(Whole(EffectsViewDistance), kPanelMoney);
   if (Is(name, "treasure_desc")) {
     if (FoundTreasureType < 0 || FoundTreasureType >= Economy.treasureCount || Economy.treasures == nullptr)

@@ -1,9 +1,11 @@
 // The menus of the demo game folder on the real OpenGL backend at 800 x 600 (offscreen under
-// SDL_VIDEODRIVER=offscreen): the title screen, the main menu, and the game's panels and tool
-// bar over a generated map, each kept as a PNG artefact under the build tree
-// ("test-artifacts/title.png", "main_menu.png", "tool_bar.png"). Every picture of a shown
-// element must appear on the screen where the layout puts it; the tooltip's text where its
-// menu places it.
+// SDL_VIDEODRIVER=offscreen): the title screen, the main menu, the game's panels and tool
+// bar over a generated map, the status bar with the market window's figures, and the
+// mission, sandbox, captain, research and staff screens with the demo's texts, kept as PNG
+// artefacts under the build tree ("test-artifacts/title.png", "main_menu.png",
+// "tool_bar.png", "colony_panels.png", "missions.png", "captain.png", "research.png"). Every
+// picture of a shown element must appear on the screen where the layout puts it; the
+// tooltip's text where its menu places it; every text inside its own field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,15 +24,23 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "app/render_frame.h"
+#include "colony/colony_state.h"
+#include "colony/economy.h"
+#include "colony/missions.h"
+#include "colony/player_profile.h"
+#include "gamedata/data_tables.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
 #include "platform/image/image.h"
+#include "tests/support/demo_colony.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/gl_frame.h"
 #include "tests/support/gl_game_fixture.h"
 #include "tests/support/memory_game_folder.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/sample_terrain.h"
+#include "ui/colony_actions.h"
+#include "ui/panel_text.h"
 
 namespace {
 
@@ -87,6 +97,55 @@ class MenuScreensGl : public GlGameTest<kWidth, kHeight> {
     std::string bytes;
     if (fs.Contents("/game/menu_graphics/" + file, bytes)) DecodeImage(bytes.data(), bytes.size(), image);
     return image;
+  }
+  // The game's screen over a generated map, as in a game begun from the main menu: the
+  // screen left behind is hidden.
+  void StartGameScreen() {
+    FogColour = kSeaFog;
+    GameClock = 1234.0f;
+    MapSize = kDefaultMapSize;
+    app.CreateRandomMap();
+    ASSERT_TRUE(MapExists());
+    sample::MakeTextures(app.terrain, app.device);
+    InMainMenu = 0;
+    IntroState = 3;
+    app.menus.Find("_mainmenu")->state = kMenuHidden;
+  }
+  // The screen drawn without the panels' texts and with them: what differs is their ink.
+  // Each text of the named menus inks its own field, and no ink lies outside their fields:
+  // no text runs past its box into the next one or out of its panel. The number of fields
+  // that show a text.
+  int ExpectTextsInTheirFields(std::initializer_list<const char*> menus, const char* artefact) {
+    const PanelTextWriter writer = WritePanelText;
+    WritePanelText = [](BitmapFont*, float, float, D3DCOLOR, const char*) {};
+    const std::vector<DWORD> bare = Frame(nullptr);
+    WritePanelText = writer;
+    const std::vector<DWORD> screen = Frame(artefact);
+    std::vector<bool> ink(bare.size()), inField(bare.size());
+    for (size_t i = 0; i < ink.size(); ++i) ink[i] = ColourDistance(screen[i], bare[i]) > 40;
+    int fields = 0;
+    for (const char* name : menus) {
+      Menu& menu = *app.menus.Find(name);
+      EXPECT_EQ(menu.state, kMenuShown) << name;
+      for (const Button* b = menu.buttons; b != nullptr; b = b->next) {
+        if (b->enableData == 0 || b->state < 0) continue;
+        const Rect r = PixelRect(menu.x + b->x, menu.y + b->y, b->w, b->h);
+        for (int y = std::max(0, r.y0 - 1); y < std::min(int(kHeight), r.y1 + 1); ++y)
+          for (int x = std::max(0, r.x0 - 1); x < std::min(int(kWidth), r.x1 + 1); ++x)
+            inField[size_t(y) * kWidth + x] = true;
+        const std::optional<PanelText> text = ComposePanelText(*b, menu.visibleRows, menu.listScroll, menu);
+        if (!text || text->text.empty()) continue;
+        int dots = 0;
+        for (int y = std::max(0, r.y0); y < std::min(int(kHeight), r.y1); ++y)
+          for (int x = std::max(0, r.x0); x < std::min(int(kWidth), r.x1); ++x) dots += ink[size_t(y) * kWidth + x];
+        EXPECT_GT(dots, 12) << b->name << " \"" << text->text << "\"";
+        ++fields;
+      }
+    }
+    int stray = 0;
+    for (size_t i = 0; i < ink.size(); ++i) stray += ink[i] && !inField[i];
+    EXPECT_EQ(stray, 0) << (artefact != nullptr ? artefact : "");
+    return fields;
   }
   static Rect PixelRect(float x, float y, float w, float h) {
     return Rect{int(std::lround(x * kWidth)), int(std::lround(y * kHeight)), int(std::lround((x + w) * kWidth)),
@@ -219,17 +278,9 @@ TEST_F(MenuScreensGl, TheMainMenuIsDrawnWhereTheLayoutPutsIt) {
 }
 
 TEST_F(MenuScreensGl, TheToolBarAndPanelsLieOverTheWorld) {
-  FogColour = kSeaFog;
-  GameClock = 1234.0f;
-  MapSize = kDefaultMapSize;
-  app.CreateRandomMap();
-  ASSERT_TRUE(MapExists());
-  sample::MakeTextures(app.terrain, app.device);
-  InMainMenu = 0;
-  IntroState = 3;
-  // As in a game begun from the main menu: the screen left behind is hidden; the build
-  // menu's first button clicked shows the categories it is linked to.
-  app.menus.Find("_mainmenu")->state = kMenuHidden;
+  StartGameScreen();
+  if (HasFatalFailure()) return;
+  // The build menu's first button clicked shows the categories it is linked to.
   Menu& build = *app.menus.Find("r");
   int categories = 0;
   for (Button* b = build.buttons; b != nullptr; b = b->next)
@@ -306,6 +357,127 @@ TEST_F(MenuScreensGl, TheToolBarAndPanelsLieOverTheWorld) {
   EXPECT_GT(right - left, 60);       // a few words
   EXPECT_LT(bottom - top, 14);       // one line of the font
   EXPECT_STREQ(PendingTooltip, "");  // drawn once and cleared
+}
+
+TEST_F(MenuScreensGl, TheStatusBarAndTheMarketShowTheirFiguresInTheirFields) {
+  StartGameScreen();
+  if (HasFatalFailure()) return;
+
+  // A colony in its second year, short of water, with four goods in store and a treasure.
+  const ColonyFiguresState savedColony = ColonyState;
+  ColonyState.day = 400.0f;
+  ColonyState.funds = 123456.0f;
+  ColonyState.people = 40;
+  ColonyState.populationCapacity = 60;
+  ColonyState.electricity = 12;
+  ColonyState.water = -12;
+  ColonyState.deficits[kWater] = -12;
+  ColonyState.oxygen = 7;
+  for (std::int32_t u : {kPeople, kElectricity, kOxygen}) ColonyState.deficits[u] = 5;
+  ReadResourceTypes(
+      "[RESOURCE] Manganese_nodules 1 6.0 [RESOURCE] Rare_earth_sand 1 9.0 [RESOURCE] Alloy_plate 0 20.0 "
+      "[RESOURCE] Kelp_cakes 0 4.0 [END]",
+      Economy);
+  ReadTreasureTypes("[TREASURE] bell Bronze_bell 4000.0 [END]", Economy);
+  ASSERT_EQ(Economy.resourceCount, 4);
+  for (std::int32_t i = 0; i < Economy.resourceCount; ++i) {
+    ResourceType& r = Economy.resources[i];
+    r.stock = 150.0f * float(i + 1);
+    for (int m = 0; m < kMarketCount; ++m) r.prices[m] = 12.0f + float(i * 10 + m), r.sold[m] = float(m * 25);
+  }
+  Economy.treasures[0].stock = 1.0f;
+  Economy.storage = 2000.0f;
+  Economy.stored = 1500.0f;
+  Economy.autoSell = 1;
+  // The market window opened from the tool bar.
+  Menu& production = *app.menus.Find("production");
+  ShowMenu(&production, app.menus);
+  production.listScroll = 0;
+
+  // The bar's eight figures (the three utilities without a shortage show none), the three
+  // ratings, the market's five rows of eight and its four storage figures.
+  EXPECT_EQ(ExpectTextsInTheirFields({"bar", "ratings", "production"}, "colony_panels.png"), 8 + 3 + 5 * 8 + 4);
+
+  ColonyState = savedColony;
+  ActivePopupMenu = nullptr;
+  Economy.storage = Economy.stored = 0.0f;
+  Economy.autoSell = 0;
+  FreeResourceTables(Economy);
+}
+
+TEST_F(MenuScreensGl, TheDemoTextsOfTheScreensStayInsideTheirFields) {
+  // The demo folder's missions, characters, research and personnel with their texts.
+  for (const char* name : {"missions.txt", "sandbox.txt", "effects.inf", "personel_type.inf", "research_type.inf",
+                           "resource_type.txt", "treasure_type.inf", "weapons.inf", "characters.inf"})
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", name);
+  for (const char* folder : {"other_graphics", "building_desc", "missions"})
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", folder);
+  LoadDataTypes(Economy);
+  CampaignMissions.Load("missions.txt");
+  SandboxMissions.Load("sandbox.txt");
+  ASSERT_GT(CampaignMissions.Count(), 0);
+  ASSERT_GT(SandboxMissions.Count(), 0);
+  ASSERT_GT(CharacterTypeCount, 0);
+  ASSERT_GT(ResearchTypeCount, 0);
+  ASSERT_GT(PersonnelTypeCount, 0);
+  MakeDefaultProfile();
+  ASSERT_NE(CurrentProfile, nullptr);
+
+  // The main menu's screens, one at a time: every mission and map with its description,
+  // every leader character with theirs.
+  IntroState = 3;
+  InMainMenu = 1;
+  GameClock = 20000.0f;
+  const auto only = [this](const char* shown) {
+    for (Menu* m = app.menus.head; m != nullptr; m = m->next)
+      m->state = std::strcmp(m->name, shown) == 0 ? kMenuShown : kMenuHidden;
+  };
+  only("_missions");
+  for (std::int32_t i = 0; i < CampaignMissions.Count(); ++i) CampaignMissions.At(i)->completed = 1;
+  for (std::int32_t i = 0; i < CampaignMissions.Count(); ++i) {
+    CampaignMissions.Select(CampaignMissions.At(i)->name);
+    SCOPED_TRACE(CampaignMissions.At(i)->name);
+    EXPECT_GT(ExpectTextsInTheirFields({"_missions"}, i == 0 ? "missions.png" : nullptr), 1);
+  }
+  only("_sandbox");
+  for (std::int32_t i = 0; i < SandboxMissions.Count(); ++i) {
+    SandboxMissions.Select(SandboxMissions.At(i)->name);
+    SCOPED_TRACE(SandboxMissions.At(i)->name);
+    EXPECT_GT(ExpectTextsInTheirFields({"_sandbox"}, nullptr), 1);
+  }
+  only("_player");
+  for (std::int32_t i = 0; i < CharacterTypeCount; ++i) {
+    CurrentProfile->characterIndex = i;
+    SCOPED_TRACE(CharacterTypes[i].title);
+    EXPECT_GT(ExpectTextsInTheirFields({"_player"}, i == 0 ? "captain.png" : nullptr), 3);
+  }
+
+  // The research and staff windows over a colony, with every item chosen in turn.
+  for (Menu* m = app.menus.head; m != nullptr; m = m->next) m->state = m->onByDefault ? kMenuShown : kMenuHidden;
+  StartGameScreen();
+  if (HasFatalFailure()) return;
+  // The windows lie over part of the ratings, whose figures are checked with the market.
+  app.menus.Find("ratings")->state = kMenuHidden;
+  ShowMenu(app.menus.Find("research"), app.menus);
+  for (std::int32_t i = 0; i < ResearchTypeCount; ++i) {
+    SelectedResearch = i;
+    SCOPED_TRACE(ResearchTypes[i].name);
+    EXPECT_GT(ExpectTextsInTheirFields({"bar", "research"}, i == 0 ? "research.png" : nullptr), 3);
+  }
+  ShowMenu(app.menus.Find("personnel"), app.menus);
+  for (std::int32_t i = 0; i < PersonnelTypeCount; ++i) {
+    SelectedPersonnel = i;
+    SCOPED_TRACE(PersonnelTypes[i].name);
+    EXPECT_GT(ExpectTextsInTheirFields({"bar", "personnel"}, nullptr), PersonnelTypeCount);
+  }
+
+  ActivePopupMenu = nullptr;
+  SelectedResearch = 0;
+  SelectedPersonnel = -1;
+  FreeCurrentProfile();
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
+  FreeDataTables(Economy);
 }
 
 }  // namespace

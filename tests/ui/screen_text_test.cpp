@@ -1,6 +1,7 @@
 // The screens' panel texts: the selected building type's description and effect list, the
 // building under the cursor, personnel, research, the leader character, the typed names'
-// cursor, the treasure found, the file lists and the summary.
+// cursor, the missions' titles and descriptions, the treasure found, the file lists and the
+// summary.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/core/game_state.h"
 #include "colony/colony_state.h"
 #include "colony/economy.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
@@ -62,6 +64,8 @@ class ScreenTextTest : public ColonyPanelTest {
     FoundTreasureType = -1;
     TextEntryActive = 0;
     SaveGameName[0] = '\0';
+    CampaignMissions.Clear();
+    SandboxMissions.Clear();
     ColonyPanelTest::TearDown();
   }
   std::optional<PanelText> Field(const char* name) {
@@ -327,6 +331,76 @@ TEST_F(ScreenTextTest, PersonnelCountsAndDescription) {
   SelectedPersonnel = 5;
   EXPECT_EQ(TextOf("personnel_desc"), "(none)");
   FreePersonnelTypes();
+}
+
+TEST_F(ScreenTextTest, MissionTitlesDescriptionsAndMedals) {
+  // Two campaign missions, the second waiting for the first, and one sandbox map.
+  CampaignMissions.Read(
+      "[MISSION] ID_mis1 [TITLE] Shelf [TITLE_END] [DESC] Raise a generator. [DESC_END] "
+      "[MISSION] ID_mis2 [TITLE] Trade [TITLE_END] [DESC] Sell nodules. [DESC_END] "
+      "[MISSION_TO_COMPLETE_BEFORE] ID_mis1 [END]");
+  SandboxMissions.Read("[MISSION] ID_san1 [TITLE] Open [TITLE_END] [DESC] Build freely. [DESC_END] [END]");
+  ASSERT_EQ(CampaignMissions.Count(), 2);
+  const std::string shelf = CampaignMissions.GetTitle("ID_mis1"), trade = CampaignMissions.GetTitle("ID_mis2");
+  const std::string missing = CampaignMissions.GetTitle("ID_mis9");
+  ASSERT_NE(shelf.find("Shelf"), std::string::npos);
+  constexpr D3DCOLOR kGreen = 0xFF14FF19u, kGrey = 0xFF646464u;
+  struct Case {
+    const char* step;
+    std::uint8_t firstCompleted;
+    const char* current;  // the campaign's chosen mission, null for none
+    const char* name;
+    std::string text;
+    D3DCOLOR colour;
+  };
+  const Case cases[] = {
+      {"no prerequisite", 0, nullptr, "ID_mis1", shelf, kGreen},
+      {"locked", 0, nullptr, "ID_mis2", trade, kGrey},
+      {"unlocked", 1, nullptr, "ID_mis2", trade, kGreen},
+      {"no such mission", 1, nullptr, "ID_mis9", missing, kGrey},
+      {"names are exact", 1, nullptr, "id_mis1", "(none)", 0},
+      {"nothing chosen", 1, nullptr, "mission_desc", "(none)", 0},
+      {"chosen", 0, "ID_mis1", "mission_desc", "Raise a generator.", kGreen},
+      {"chosen but locked", 0, "ID_mis2", "mission_desc", "(none)", 0},
+      {"chosen and unlocked", 1, "ID_mis2", "mission_desc", "Sell nodules.", kGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    CampaignMissions.Find("ID_mis1")->completed = c.firstCompleted;
+    CampaignMissions.Select(c.current);
+    const std::optional<PanelText> text = Field(c.name);
+    EXPECT_EQ(text && !text->text.empty() ? text->text : "(none)", c.text);
+    if (c.colour != 0 && text) {
+      EXPECT_EQ(text->colour, c.colour);
+    }
+  }
+  // The sandbox's titles have no locks; its description is the chosen map's.
+  EXPECT_NE(TextOf("ID_san1").find("Open"), std::string::npos);
+  EXPECT_EQ(TextOf("ID_san2"), missing);
+  EXPECT_EQ(TextOf("sandbox_desc"), "(none)");
+  SandboxMissions.Select("ID_san1");
+  EXPECT_EQ(TextOf("sandbox_desc"), "Build freely.");
+
+  // Empty lists: every button says its mission is missing, in grey; no description.
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
+  const std::optional<PanelText> none = Field("ID_mis1");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(none->text, missing);
+  EXPECT_EQ(none->colour, kGrey);
+  EXPECT_EQ(TextOf("mission_desc"), "(none)");
+  EXPECT_EQ(TextOf("sandbox_desc"), "(none)");
+
+  // The summary's medal word; the medal pictures carry no text of their own.
+  using Medal = std::pair<std::int32_t, const char*>;
+  for (const auto& [medal, word] : {Medal{kGoldMedal, "Gold"}, Medal{kSilverMedal, "Silver"},
+                                    Medal{kBronzeMedal, "Bronze"}, Medal{kNoMedal, "(none)"}, Medal{4, "(none)"}}) {
+    SCOPED_TRACE(word);
+    Economy.summary.medal = medal;
+    EXPECT_EQ(TextOf("summary_rating"), word);
+    for (const char* picture : {"summary_gold", "summary_silver", "summary_bronze"})
+      EXPECT_EQ(TextOf(picture), "(none)") << picture;
+  }
 }
 
 }  // namespace
