@@ -434,6 +434,7 @@ HRESULT DeviceCore::CreateImageSurface(UINT width, UINT height, D3DFORMAT format
 HRESULT DeviceCore::BeginScene() {
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
+  lightStats_ = LightStatistics{};
   return D3D_OK;
 }
 
@@ -583,10 +584,8 @@ void DeviceCore::ChangeMaterial(const D3DMATERIAL8& value) {
 void DeviceCore::ChangeLight(DWORD index, const D3DLIGHT8& value) {
   auto it = state_.lights.find(index);
   if (it != state_.lights.end() && SameBytes(it->second.light, value)) return;
-  const bool kindChanged = it != state_.lights.end() && it->second.enabled && it->second.light.Type != value.Type;
   state_.lights.Edit(index).light = value;
   Touch(Group::Lights);
-  if (kindChanged) Touch(Group::LightSet);
 }
 
 void DeviceCore::ChangeLightEnable(DWORD index, bool enable) {
@@ -595,10 +594,8 @@ void DeviceCore::ChangeLightEnable(DWORD index, bool enable) {
   if (known && it->second.enabled == enable) return;
   LightSlot& slot = state_.lights.Edit(index);
   if (!known) slot.light = DefaultLight();
-  const bool wasEnabled = slot.enabled;
   slot.enabled = enable;
   Touch(Group::Lights);
-  if (wasEnabled != enable) Touch(Group::LightSet);
 }
 
 void DeviceCore::ChangeTexture(DWORD stage, Texture* texture) {
@@ -1042,6 +1039,45 @@ HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
 
 bool DeviceCore::CanDraw() const { return !lost_ && inScene_; }
 
+bool DeviceCore::DrawIsLit() const {
+  return state_.render[D3DRS_LIGHTING] != 0 && layout_ != nullptr && !layout_->pretransformed &&
+         (*layout_)[Input::Normal].present;
+}
+
+const ActiveLights& DeviceCore::ChooseLights() {
+  const bool changed = lightListAt_ != Version(Group::Lights);
+  if (changed) {
+    lightList_.Rebuild(state_.lights);
+    lightListAt_ = Version(Group::Lights);
+  } else if (chosenAtWorld_ == Version(Group::World)) {
+    return chosen_;
+  }
+  // Each object is lit by the lights nearest its own origin (the world transform's
+  // translation), so that a building or object takes the light of its neighbours
+  // whatever the camera looks at, and the choice moves only with the object.
+  const D3DMATRIX& w = state_.world;
+  ActiveLights next;
+  lightList_.Choose(D3DVECTOR{w._41, w._42, w._43}, next);
+  if (changed || chosenVersion_ == 0 || !next.SameLights(chosen_)) chosenVersion_ = ++lightChoices_;
+  if (chosenKindsVersion_ == 0 || !next.SameKinds(chosen_)) chosenKindsVersion_ = ++lightChoices_;
+  chosen_ = next;
+  chosenAtWorld_ = Version(Group::World);
+  return chosen_;
+}
+
+void DeviceCore::Submit(DrawCall& call) {
+  if (DrawIsLit()) {
+    const ActiveLights& lights = ChooseLights();
+    const UINT leftOut = UINT(lights.LeftOut());
+    ++lightStats_.litDraws;
+    lightStats_.mostUsed = std::max(lightStats_.mostUsed, UINT(lights.count));
+    lightStats_.mostLeftOut = std::max(lightStats_.mostLeftOut, leftOut);
+    lightStats_.leftOut += leftOut;
+    call.lights = &lights;
+  }
+  DoDraw(call);
+}
+
 // How many vertices every stream the current layout reads holds; -1 when one of them has
 // no buffer or no stride. Worked out again only after the streams or the shader changed.
 std::int64_t DeviceCore::HeldVertices() {
@@ -1075,7 +1111,7 @@ HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   // A draw that would read past a stream's end is refused instead of reading stray memory.
   if (layout == nullptr || !StreamsHold(std::uint64_t(startVertex) + call.VertexCount())) return D3DERR_INVALIDCALL;
   if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
-  if (CanDraw() && primitiveCount > 0) DoDraw(call);
+  if (CanDraw() && primitiveCount > 0) Submit(call);
   return D3D_OK;
 }
 
@@ -1100,7 +1136,7 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
   if (!ib->IndicesWithin(startIndex, count, minIndex, std::uint64_t(minIndex) + numVertices)) return D3DERR_INVALIDCALL;
   if (!StreamsHold(std::uint64_t(state_.baseVertex) + minIndex + numVertices)) return D3DERR_INVALIDCALL;
   if (!inScene_ && !lost_) return D3DERR_INVALIDCALL;
-  if (CanDraw() && primitiveCount > 0) DoDraw(call);
+  if (CanDraw() && primitiveCount > 0) Submit(call);
   return D3D_OK;
 }
 
@@ -1114,7 +1150,7 @@ HRESULT DeviceCore::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT ver
   std::vector<BYTE>& bytes = out->Data().bytes;
   if ((size_t(destIndex) + vertexCount) * outLayout->fvfStride > bytes.size()) return D3DERR_INVALIDCALL;
   if (!StreamsHold(std::uint64_t(srcStartIndex) + vertexCount)) return D3DERR_INVALIDCALL;
-  ProcessVertexRange(state_, *layout, srcStartIndex, vertexCount, *outLayout,
+  ProcessVertexRange(state_, ChooseLights(), *layout, srcStartIndex, vertexCount, *outLayout,
                      bytes.data() + size_t(destIndex) * outLayout->fvfStride);
   out->Data().dirtyFirst = 0;
   out->Data().dirtyLast = static_cast<UINT>(bytes.size());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gfx/d3d8.h"
+#include "platform/gfx/light_list.h"
 
 namespace gfx {
 
@@ -278,9 +279,6 @@ VertexLayout LayoutFromFvf(DWORD fvf);
 // The layout of a declaration; false when a token is not understood.
 bool LayoutFromDeclaration(const DWORD* tokens, VertexLayout& layout);
 
-// Lights beyond this many enabled ones (in index order) are ignored by both backends.
-constexpr int kMaxActiveLights = 8;
-
 struct LightSlot {
   D3DLIGHT8 light{};
   bool enabled = false;
@@ -342,15 +340,27 @@ struct DrawCall {
   bool indexed = false;
   UINT startVertex = 0;                                                // non-indexed: first vertex
   UINT minIndex = 0, numVertices = 0, startIndex = 0, baseVertex = 0;  // indexed
+  const ActiveLights* lights = nullptr;                                // a lit draw: the lights it uses
   UINT VertexCount() const;                                            // vertices or indices the draw reads
 };
 UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
-// Transforms, lights and fogs vertices of the current streams as the fixed-function
-// pipeline does, into a pre-transformed layout (ProcessVertices). `state` and `layout`
-// (the source's) must hold every vertex asked for.
-void ProcessVertexRange(const DeviceState& state, const VertexLayout& layout, UINT first, UINT count,
-                        const VertexLayout& outLayout, BYTE* out);
+// Transforms, lights (with `lights`) and fogs vertices of the current streams as the
+// fixed-function pipeline does, into a pre-transformed layout (ProcessVertices). `state`
+// and `layout` (the source's) must hold every vertex asked for.
+void ProcessVertexRange(const DeviceState& state, const ActiveLights& lights, const VertexLayout& layout, UINT first,
+                        UINT count, const VertexLayout& outLayout, BYTE* out);
+
+// How the bounded light list cut the lights down in the scene drawn since the last
+// BeginScene: lit draws, the most lights one draw used, and the enabled lights left out
+// (the most in one draw, and over all draws).
+struct LightStatistics {
+  UINT litDraws = 0;
+  UINT mostUsed = 0;
+  UINT mostLeftOut = 0;
+  UINT leftOut = 0;
+};
+
 D3DCOLORVALUE ColorFromArgb(D3DCOLOR c);
 D3DCOLOR ArgbFromColor(const D3DCOLORVALUE& c);
 float FloatOf(DWORD bits);
@@ -451,7 +461,6 @@ class DeviceCore : public IDirect3DDevice8 {
     Viewport,
     Material,
     Lights,         // any light or its enable
-    LightSet,       // which lights are enabled, and their kinds
     Render,         // any render state
     RenderProgram,  // the states that choose the vertex and pixel processing (lighting, fog modes, alpha test, ...)
     RenderRaster,   // depth, culling, blending, dithering, colour writes
@@ -473,6 +482,13 @@ class DeviceCore : public IDirect3DDevice8 {
     Count
   };
   std::uint64_t Version(Group group) const { return versions_[static_cast<size_t>(group)]; }
+
+  // The versions of the lights chosen for the last lit draw (or ProcessVertices): the
+  // first changes with the lights chosen or their values, the second only with the kinds
+  // of light in the slots (which the program depends on).
+  std::uint64_t ChosenLightsVersion() const { return chosenVersion_; }
+  std::uint64_t ChosenKindsVersion() const { return chosenKindsVersion_; }
+  const LightStatistics& LightStats() const { return lightStats_; }
 
   // Default-pool resources with outside references.
   int defaultPoolObjects = 0;
@@ -531,6 +547,15 @@ class DeviceCore : public IDirect3DDevice8 {
   void SetBoundStream(UINT stream, VertexBuffer* buffer);
   void SetBoundIndices(IndexBuffer* indices);
   bool CanDraw() const;
+  // Whether a draw with the current states is lit: lighting on, and vertices with normals
+  // that are not pre-transformed.
+  bool DrawIsLit() const;
+  // The lights the current states choose for a draw; worked out again only after the
+  // world transform or the lights changed.
+  const ActiveLights& ChooseLights();
+  // Hands a draw to the backend with the lights it uses (a lit draw), counted in the
+  // light statistics.
+  void Submit(DrawCall& call);
 
   HWND focus_;
   DWORD behavior_;
@@ -554,6 +579,13 @@ class DeviceCore : public IDirect3DDevice8 {
   // The vertices the streams hold for it, and the versions of streams and shader then.
   std::int64_t held_ = 0;
   std::array<std::uint64_t, 2> heldAt_{};
+  // The enabled lights as of the lights' version `lightListAt_`, and the lights chosen
+  // from them for the world transform's version `chosenAtWorld_`.
+  LightList lightList_;
+  std::uint64_t lightListAt_ = ~std::uint64_t(0), chosenAtWorld_ = ~std::uint64_t(0);
+  ActiveLights chosen_;
+  std::uint64_t lightChoices_ = 0, chosenVersion_ = 0, chosenKindsVersion_ = 0;
+  LightStatistics lightStats_;
 
  protected:
   Surface* backBuffer_ = nullptr;

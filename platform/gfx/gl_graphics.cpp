@@ -54,6 +54,7 @@ struct Program {
     kViewport,
     kMaterial,
     kLights,
+    kLightsView,
     kAmbient,
     kFogRange,
     kFogColor,
@@ -466,7 +467,7 @@ class GlDevice final : public DeviceCore {
   }
 
   Program& ProgramFor(const ShaderKey& key);
-  void SetUniforms(Program& p);
+  void SetUniforms(Program& p, const ActiveLights* lights);
   void ApplyFixedState();
   void BindTextures(const ShaderKey& key);
   void UploadBuffer(ResourceBase& r, BufferData& data, GLenum target);
@@ -533,7 +534,7 @@ Program& GlDevice::ProgramFor(const ShaderKey& key) {
   return programs_.emplace(key, p).first->second;
 }
 
-void GlDevice::SetUniforms(Program& p) {
+void GlDevice::SetUniforms(Program& p, const ActiveLights* lights) {
   const DeviceState& s = State();
   // A group is set only when the states it comes from changed since this program last
   // had it, and only when the program reads it.
@@ -564,7 +565,11 @@ void GlDevice::SetUniforms(Program& p) {
     color(p.matEmissive, p.matEmissiveSet, s.material.Emissive);
     if (p.power >= 0 && p.powerSet.Changed({s.material.Power})) glUniform1f(p.power, s.material.Power);
   }
-  if (stale(Program::kLights, std::max(Version(Group::Lights), view)) && p.lightAmbient >= 0) {
+  // The lights go up again when the draw's choice or the camera changed (they are given
+  // in camera space); both records are brought up to date.
+  const bool choiceStale = stale(Program::kLights, ChosenLightsVersion());
+  const bool viewStale = stale(Program::kLightsView, view);
+  if (lights != nullptr && (choiceStale || viewStale) && p.lightAmbient >= 0) {
     float pos[kMaxShaderLights][3], dir[kMaxShaderLights][3], dif[kMaxShaderLights][4], spe[kMaxShaderLights][4],
         amb[kMaxShaderLights][4], att[kMaxShaderLights][4], spot[kMaxShaderLights][3];
     int n = 0;
@@ -572,9 +577,8 @@ void GlDevice::SetUniforms(Program& p) {
       const D3DMATRIX& m = s.view;
       for (int j = 0; j < 3; ++j) out[j] = d.x * m.m[0][j] + d.y * m.m[1][j] + d.z * m.m[2][j] + w * m.m[3][j];
     };
-    for (const auto& [index, slot] : s.lights) {
-      if (!slot.enabled || n == kMaxShaderLights) continue;
-      const D3DLIGHT8& l = slot.light;
+    for (int i = 0; i < lights->count; ++i) {
+      const D3DLIGHT8& l = *lights->light[size_t(i)];
       toEye(l.Position, 1.0f, pos[n]);
       toEye(l.Direction, 0.0f, dir[n]);
       float len = std::sqrt(dir[n][0] * dir[n][0] + dir[n][1] * dir[n][1] + dir[n][2] * dir[n][2]);
@@ -797,13 +801,14 @@ void GlDevice::DoDraw(const DrawCall& call) {
   const VertexLayout* layout = CurrentLayout();
   if (layout == nullptr) return;
   // The program depends on the render and stage states that choose the processing, on
-  // which stages hold a texture and which lights are on, on the vertex layout and on the
-  // primitive kind; while none of them changed the last one is used again.
+  // which stages hold a texture, on the kinds of light in the draw's slots, on the vertex
+  // layout and on the primitive kind; while none of them changed the last one is used
+  // again.
   std::array<std::uint64_t, 5> inputs{Version(Group::RenderProgram), Version(Group::StageProgram),
-                                      Version(Group::TextureSlots), Version(Group::Shader), Version(Group::LightSet)};
+                                      Version(Group::TextureSlots), Version(Group::Shader), ChosenKindsVersion()};
   bool points = call.type == D3DPT_POINTLIST;
   if (lastProgram_ == nullptr || inputs != lastKeyInputs_ || points != lastPoints_) {
-    lastKey_ = MakeShaderKey(State(), *layout, call.type);
+    lastKey_ = MakeShaderKey(State(), call.lights, *layout, call.type);
     lastProgram_ = &ProgramFor(lastKey_);
     lastKeyInputs_ = inputs;
     lastPoints_ = points;
@@ -813,7 +818,7 @@ void GlDevice::DoDraw(const DrawCall& call) {
     glUseProgram(p.name);
     cache_.program = p.name;
   }
-  SetUniforms(p);
+  SetUniforms(p, call.lights);
   if (Version(Group::RenderRaster) != fixedAt_) {
     ApplyFixedState();
     fixedAt_ = Version(Group::RenderRaster);

@@ -16,7 +16,8 @@ std::uint8_t ResolveSource(const DeviceState& s, D3DRENDERSTATETYPE rs, bool has
 }
 }  // namespace
 
-ShaderKey MakeShaderKey(const DeviceState& s, const VertexLayout& layout, D3DPRIMITIVETYPE type) {
+ShaderKey MakeShaderKey(const DeviceState& s, const ActiveLights* lights, const VertexLayout& layout,
+                        D3DPRIMITIVETYPE type) {
   ShaderKey k;
   k.pretransformed = layout.pretransformed;
   k.hasNormal = layout[Input::Normal].present;
@@ -27,7 +28,7 @@ ShaderKey MakeShaderKey(const DeviceState& s, const VertexLayout& layout, D3DPRI
   k.hasPointSize = layout[Input::PointSize].present;
   k.tween = !k.pretransformed && s.render[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && layout[Input::Position2].present;
   k.tween |= k.tween && layout[Input::Normal2].present && k.hasNormal ? 2 : 0;
-  k.lighting = !k.pretransformed && s.render[D3DRS_LIGHTING] && k.hasNormal;
+  k.lighting = !k.pretransformed && s.render[D3DRS_LIGHTING] && k.hasNormal && lights != nullptr;
   k.specular = s.render[D3DRS_SPECULARENABLE] != 0;
   if (k.lighting) {
     k.localViewer = s.render[D3DRS_LOCALVIEWER] != 0;
@@ -35,10 +36,7 @@ ShaderKey MakeShaderKey(const DeviceState& s, const VertexLayout& layout, D3DPRI
     k.ambientSource = ResolveSource(s, D3DRS_AMBIENTMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
     k.specularSource = ResolveSource(s, D3DRS_SPECULARMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
     k.emissiveSource = ResolveSource(s, D3DRS_EMISSIVEMATERIALSOURCE, k.hasDiffuse, k.hasSpecular);
-    for (const auto& [index, slot] : s.lights) {
-      if (!slot.enabled || k.lightCount == kMaxShaderLights) continue;
-      k.lightType[k.lightCount++] = static_cast<std::uint8_t>(slot.light.Type);
-    }
+    for (int i = 0; i < lights->count; ++i) k.lightType[k.lightCount++] = lights->kind[size_t(i)];
   }
   if (s.render[D3DRS_FOGENABLE]) {
     if (s.render[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {

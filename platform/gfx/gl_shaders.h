@@ -17,7 +17,7 @@ constexpr int kMaxShaderLights = kMaxActiveLights;
 struct ShaderKey {
   std::uint8_t pretransformed = 0, hasNormal = 0, hasDiffuse = 0, hasSpecular = 0, hasTex0 = 0, hasTex1 = 0;
   std::uint8_t tween = 0, lighting = 0, specular = 0, localViewer = 0;
-  // The enabled lights in index order, by type (the shader is unrolled for them).
+  // The draw's lights by type, in their slots (the shader is unrolled for them).
   std::uint8_t lightCount = 0;
   std::array<std::uint8_t, kMaxShaderLights> lightType{};
   std::uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;
@@ -38,7 +38,9 @@ struct ShaderKeyHash {
   }
 };
 
-ShaderKey MakeShaderKey(const DeviceState& state, const VertexLayout& layout, D3DPRIMITIVETYPE type);
+// `lights` are the draw's (null for an unlit draw).
+ShaderKey MakeShaderKey(const DeviceState& state, const ActiveLights* lights, const VertexLayout& layout,
+                        D3DPRIMITIVETYPE type);
 std::string VertexShaderSource(const ShaderKey& key);
 std::string FragmentShaderSource(const ShaderKey& key);
 

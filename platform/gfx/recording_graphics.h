@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/gfx/device_core.h"
@@ -45,7 +46,13 @@ class RecordingGraphics final : public GraphicsBackend {
   struct Draw {
     Draw(const gfx::DrawCall& drawn, std::shared_ptr<const gfx::DeviceState> rest, const gfx::DeviceState& now,
          bool drawnInScene)
-        : call(drawn), state(std::move(rest), now), inScene(drawnInScene) {}
+        : call(drawn), state(std::move(rest), now), inScene(drawnInScene) {
+      if (drawn.lights != nullptr) {
+        lightCount = drawn.lights->count;
+        lightIndex = drawn.lights->index;
+      }
+      call.lights = nullptr;  // the device's choice changes with the next draw
+    }
     Draw(const Draw& other) = default;
     // A draw assigned is made anew in place, so that `state` names the other's shared states.
     Draw& operator=(const Draw& other) {
@@ -55,9 +62,13 @@ class RecordingGraphics final : public GraphicsBackend {
       }
       return *this;
     }
+    // The indices of the lights a lit draw used, in the order of the shader's slots.
+    std::span<const DWORD> Lights() const { return {lightIndex.data(), size_t(lightCount)}; }
     gfx::DrawCall call;
     DrawState state;
     bool inScene = false;
+    std::array<DWORD, gfx::kMaxActiveLights> lightIndex{};
+    int lightCount = 0;
   };
   struct Cleared {
     DWORD flags;

@@ -99,8 +99,9 @@ D3DCOLORVALUE Pick(int source, const D3DCOLORVALUE& material, const D3DCOLORVALU
 
 class Pipeline {
  public:
-  Pipeline(const DeviceState& s, const VertexLayout& layout, UINT first, const VertexLayout& out)
-      : s_(s), projection_(s.projection) {
+  Pipeline(const DeviceState& s, const ActiveLights& lights, const VertexLayout& layout, UINT first,
+           const VertexLayout& out)
+      : s_(s), chosen_(lights), projection_(s.projection) {
     // Where each output goes; -1 where the output layout has no such field.
     auto at = [&out](Input i) { return out[i].present ? int(out[i].offset) : -1; };
     outPosition_ = at(Input::Position);
@@ -208,9 +209,8 @@ class Pipeline {
     specularOn_ = s_.render[D3DRS_SPECULARENABLE] != 0;
     localViewer_ = s_.render[D3DRS_LOCALVIEWER] != 0;
     ambient_ = ColorFromArgb(s_.render[D3DRS_AMBIENT]);
-    for (const auto& [index, slot] : s_.lights) {
-      if (!slot.enabled || lightCount_ == kMaxActiveLights) continue;
-      const D3DLIGHT8& l = slot.light;
+    for (int i = 0; i < chosen_.count; ++i) {
+      const D3DLIGHT8& l = *chosen_.light[size_t(i)];
       PreparedLight& p = lights_[lightCount_++];
       p.type = l.Type;
       p.toLight = Normalize(DirectionTimes(Of(l.Direction), s_.view) * -1.0f);
@@ -294,6 +294,7 @@ class Pipeline {
   }
 
   const DeviceState& s_;
+  const ActiveLights& chosen_;
   D3DMATRIX projection_;
   int outPosition_, outDiffuse_, outSpecular_, outTex_[2];
   Reader position_, normal_, diffuse_, specular_, position2_, normal2_, tex_[2];
@@ -315,9 +316,9 @@ class Pipeline {
 };
 }  // namespace
 
-void ProcessVertexRange(const DeviceState& state, const VertexLayout& layout, UINT first, UINT count,
-                        const VertexLayout& outLayout, BYTE* out) {
-  const Pipeline pipeline(state, layout, first, outLayout);
+void ProcessVertexRange(const DeviceState& state, const ActiveLights& lights, const VertexLayout& layout, UINT first,
+                        UINT count, const VertexLayout& outLayout, BYTE* out) {
+  const Pipeline pipeline(state, lights, layout, first, outLayout);
   const size_t stride = outLayout.fvfStride;
   for (UINT i = 0; i < count; ++i) pipeline.Run(i, out + i * stride);
 }

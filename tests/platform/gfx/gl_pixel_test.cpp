@@ -377,6 +377,60 @@ TEST_F(GlSceneTest, LightsAndMaterialSourceFallback) {
   ExpectColor(At(32, 32), gfx::ArgbFromColor({a, a, a, 1}) & 0xFFFFFFu);
 }
 
+TEST_F(GlSceneTest, TheNearestLightsLightTheObjectAndAFarOneBeyondTheCapDoesNot) {
+  device->SetRenderState(D3DRS_LIGHTING, 1);
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+  D3DMATERIAL8 m{};
+  m.Diffuse = {1, 1, 1, 1};
+  device->SetMaterial(&m);
+  // A square around its own origin, placed 10 units in front of the camera.
+  const float h = 2.5f;
+  const std::vector<MeshVertex> square = {
+      {-h, h, 0, 0, 0, -1, 0, 0}, {h, h, 0, 0, 0, -1, 1, 0}, {h, -h, 0, 0, 0, -1, 1, 1}, {-h, -h, 0, 0, 0, -1, 0, 1}};
+  D3DMATRIX world = gfx::IdentityMatrix();
+  world._43 = 10;
+  device->SetTransform(D3DTS_WORLD, &world);
+  // Light reaching a corner from a point `d` in front of the square's centre (lighting is
+  // per vertex, and every corner sees the same).
+  auto atCorner = [h](float d) { return d / std::sqrt(2 * h * h + d * d); };
+  auto point = [](DWORD index, float d, D3DCOLORVALUE colour) {
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_POINT;
+    l.Diffuse = colour;
+    l.Position = {0, 0, 10 - d};
+    l.Range = 100;
+    l.Attenuation0 = 1;
+    return std::make_pair(index, l);
+  };
+  // Eight dim red lights 3 to 3.7 units in front, at high indices, and a green one at
+  // index 0.
+  std::vector<std::pair<DWORD, D3DLIGHT8>> lights;
+  for (DWORD i = 0; i < 8; ++i) lights.push_back(point(1000 + i * 7919, 3 + 0.1f * float(i), {0.1f, 0, 0, 1}));
+  float red = 0;
+  for (int i = 0; i < 8; ++i) red += 0.1f * atCorner(3 + 0.1f * float(i));
+  struct Case {
+    float greenDistance;
+    float red, green;
+  } cases[] = {
+      {30, red, 0},                                   // the ninth nearest: left out, though first by index
+      {2, red - 0.1f * atCorner(3.7f), atCorner(2)},  // the nearest: the farthest red one goes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.greenDistance);
+    lights.push_back(point(0, c.greenDistance, {0, 1, 0, 1}));
+    for (const auto& [index, light] : lights) {
+      device->SetLight(index, &light);
+      device->LightEnable(index, 1);
+    }
+    lights.pop_back();
+    Begin(0);
+    Draw(D3DPT_TRIANGLEFAN, square, 0x112, 2);
+    Read();
+    ExpectColor(At(32, 32), gfx::ArgbFromColor({c.red, c.green, 0, 1}) & 0xFFFFFFu);
+    EXPECT_EQ(static_cast<gfx::DeviceCore*>(device)->LightStats().mostLeftOut, 1u);
+  }
+}
+
 TEST_F(GlSceneTest, ProcessVerticesAgreesWithTheShaderPath) {
   SunAndMaterial(0x00202020u, {0.9f, 0.6f, 0.3f, 1}, {0.3f, -0.4f, 1});
   device->SetRenderState(D3DRS_FOGENABLE, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,15 @@ namespace {
 
 struct MeshVertex {
   float x, y, z, nx, ny, nz, u, v;
+};
+
+// A fixed sequence of numbers below a bound, so that every run checks the same cases.
+struct FixedSequence {
+  std::uint32_t seed;
+  std::uint32_t operator()(std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  }
 };
 
 class RecordingDeviceTest : public ::testing::Test {
@@ -467,6 +477,262 @@ TEST_F(RecordingDeviceTest, SparseLightIndicesUpToTheActiveLimit) {
   vb->Release();
 }
 
+// A light of the bounded list's cases: a point or spot light on the x axis, or a
+// directional one.
+struct ListedLight {
+  DWORD index;
+  D3DLIGHTTYPE type;
+  float x = 0, range = 100;
+};
+
+D3DLIGHT8 LightOf(const ListedLight& l) {
+  D3DLIGHT8 light{};
+  light.Type = l.type;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Position = {l.x, 0, 0};
+  light.Direction = {0, 0, 1};
+  light.Range = l.range;
+  light.Attenuation0 = 1;
+  light.Phi = 1;
+  light.Theta = 0.5f;
+  return light;
+}
+
+TEST_F(RecordingDeviceTest, TheLightListKeepsDirectionalThenTheNearestLightsUpToTheCap) {
+  const D3DLIGHTTYPE P = D3DLIGHT_POINT, S = D3DLIGHT_SPOT, D = D3DLIGHT_DIRECTIONAL;
+  struct Case {
+    const char* name;
+    std::vector<ListedLight> lights;
+    float objectX;                // where the drawn object stands
+    std::vector<DWORD> expected;  // the indices used, in any order
+  } cases[] = {
+      {"fewer than the cap: all", {{70000, S, 50}, {3, P, -4}, {1000, D}}, 0, {3, 1000, 70000}},
+      {"the nearest eight of ten at sparse indices",
+       {{3, S, 9},
+        {1000, S, -1},
+        {70000, P, 2},
+        {5, S, -8},
+        {12, P, 3},
+        {400, S, 7},
+        {9, S, -5},
+        {8000, P, 4},
+        {20, S, 6},
+        {21, P, 10}},
+       0,
+       {1000, 70000, 12, 8000, 9, 20, 400, 5}},
+      {"the same lights nearest another object",
+       {{3, S, 9},
+        {1000, S, -1},
+        {70000, P, 2},
+        {5, S, -8},
+        {12, P, 3},
+        {400, S, 7},
+        {9, S, -5},
+        {8000, P, 4},
+        {20, S, 6},
+        {21, P, 10}},
+       10,
+       {21, 3, 400, 20, 8000, 12, 70000, 1000}},
+      {"directional lights are kept however near the others",
+       {{70000, D}, {2, P, 1}, {3, P, 1}, {4, P, 1}, {5, P, 1}, {6, P, 1}, {7, P, 1}, {8, P, 1}, {9, P, 1}},
+       0,
+       {70000, 2, 3, 4, 5, 6, 7, 8}},
+      {"equal distances go by index",
+       {{90, S, 5},
+        {11, S, -5},
+        {70, S, 5},
+        {30, S, -5},
+        {50, S, 5},
+        {10, S, -5},
+        {60, S, 5},
+        {40, S, -5},
+        {20, S, 5},
+        {80, S, -5}},
+       0,
+       {10, 11, 20, 30, 40, 50, 60, 70}},
+      {"a light whose range falls short goes first",
+       {{1, P, 1, 0.5f}, {2, P, 2}, {3, P, 3}, {4, P, 4}, {5, P, 5}, {6, P, 6}, {7, P, 7}, {8, P, 8}, {9, P, 9}},
+       0,
+       {2, 3, 4, 5, 6, 7, 8, 9}},
+      {"nine directional lights: the first eight by index",
+       {{900, D}, {3, D}, {70, D}, {12, D}, {5, D}, {1000, D}, {44, D}, {8, D}, {2000, D}},
+       0,
+       {3, 5, 8, 12, 44, 70, 900, 1000}},
+  };
+  MeshVertex v[3] = {{0, 0, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 0}, {0, 1, 0, 0, 0, -1, 0, 1}};
+  for (const Case& c : cases) {
+    // The lights enabled in the listed order, and in the reverse order with the first of
+    // them disabled and enabled again after the others: the choice is the same.
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (reversed ? ", reversed" : ""));
+      if (device != nullptr) {
+        device->Release();
+        device = nullptr;
+      }
+      rec.draws.clear();
+      Create();
+      IDirect3DVertexBuffer8* vb = Mesh(v, std::size(v));
+      std::vector<ListedLight> order = c.lights;
+      if (reversed) std::reverse(order.begin(), order.end());
+      for (const ListedLight& l : order) {
+        const D3DLIGHT8 light = LightOf(l);
+        device->SetLight(l.index, &light);
+        device->LightEnable(l.index, TRUE);
+      }
+      if (reversed) {
+        device->LightEnable(order.back().index, FALSE);
+        device->LightEnable(order.front().index, FALSE);
+        device->LightEnable(order.back().index, TRUE);
+        device->LightEnable(order.front().index, TRUE);
+      }
+      D3DMATRIX world = gfx::IdentityMatrix();
+      world._41 = c.objectX;
+      device->SetTransform(D3DTS_WORLD, &world);
+      device->BeginScene();
+      ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+      device->EndScene();
+      ASSERT_EQ(rec.draws.size(), 1u);
+      std::vector<DWORD> used(rec.draws[0].Lights().begin(), rec.draws[0].Lights().end());
+      std::vector<DWORD> expected = c.expected;
+      std::sort(used.begin(), used.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(used, expected);
+      const gfx::LightStatistics& stats = static_cast<gfx::DeviceCore*>(device)->LightStats();
+      EXPECT_EQ(stats.litDraws, 1u);
+      EXPECT_EQ(stats.mostUsed, UINT(expected.size()));
+      EXPECT_EQ(stats.leftOut, UINT(c.lights.size() - expected.size()));
+      vb->Release();
+    }
+  }
+}
+
+// The list's search through its tree against the plain rule (lights that reach first,
+// then the nearest, then the lowest index) over every light, for scattered lights in
+// clusters with ranges of every size, many at equal distances, seen from many points.
+TEST(LightList, ChoosesWhatSortingEveryLightChooses) {
+  FixedSequence next{2024};
+  gfx::LightTable table;
+  for (DWORD n = 0; n < 400; ++n) {
+    const DWORD index = n * 37 + next(30);
+    gfx::LightSlot& slot = table.Edit(index);
+    slot.enabled = next(10) != 0;
+    slot.light.Type = next(2) ? D3DLIGHT_POINT : D3DLIGHT_SPOT;
+    // Whole coordinates in a few clusters, so that many distances are equal.
+    const float cluster = float(next(4)) * 40;
+    slot.light.Position = {cluster + float(next(9)), float(next(3)), float(next(9))};
+    slot.light.Range = next(3) == 0 ? 2.0f : float(next(60));
+  }
+  gfx::LightSlot& sun = table.Edit(99999);
+  sun.enabled = true;
+  sun.light.Type = D3DLIGHT_DIRECTIONAL;
+  gfx::LightList list;
+  list.Rebuild(table);
+  for (int probe = 0; probe < 200; ++probe) {
+    const D3DVECTOR at{float(next(170)) - 5, float(next(5)), float(next(12))};
+    struct Ranked {
+      bool out;
+      float d2;
+      DWORD index;
+    };
+    std::vector<Ranked> ranked;
+    for (const auto& [index, slot] : table) {
+      if (!slot.enabled) continue;
+      const float dx = at.x - slot.light.Position.x, dy = at.y - slot.light.Position.y,
+                  dz = at.z - slot.light.Position.z;
+      const float d2 = dx * dx + dy * dy + dz * dz;
+      if (slot.light.Type == D3DLIGHT_DIRECTIONAL)
+        ranked.push_back({false, -1.0f, index});  // ahead of every other kind
+      else
+        ranked.push_back({d2 > slot.light.Range * slot.light.Range, d2, index});
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+      return a.out != b.out ? !a.out : a.d2 != b.d2 ? a.d2 < b.d2 : a.index < b.index;
+    });
+    std::vector<DWORD> expected;
+    for (size_t i = 0; i < size_t(gfx::kMaxActiveLights); ++i) expected.push_back(ranked[i].index);
+    gfx::ActiveLights chosen;
+    list.Choose(at, chosen);
+    std::vector<DWORD> got(chosen.index.begin(), chosen.index.begin() + chosen.count);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, expected) << "seen from " << at.x << ", " << at.y << ", " << at.z;
+    EXPECT_EQ(chosen.enabled, int(ranked.size()));
+  }
+}
+
+TEST_F(RecordingDeviceTest, LightStatisticsCountTheSceneSinceItBegan) {
+  Create();
+  MeshVertex v[3] = {{0, 0, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 0}, {0, 1, 0, 0, 0, -1, 0, 1}};
+  IDirect3DVertexBuffer8* vb = Mesh(v, std::size(v));
+  // Twelve point lights along x, four units apart; the light at 20 reaches only 1 unit.
+  for (DWORD i = 0; i < 12; ++i) {
+    const D3DLIGHT8 light = LightOf({i * 1000, D3DLIGHT_POINT, float(i) * 4, i == 5 ? 1.0f : 100.0f});
+    device->SetLight(i * 1000, &light);
+    device->LightEnable(i * 1000, TRUE);
+  }
+  auto drawAt = [&](float x) {
+    D3DMATRIX world = gfx::IdentityMatrix();
+    world._41 = x;
+    device->SetTransform(D3DTS_WORLD, &world);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+  };
+  auto* core = static_cast<gfx::DeviceCore*>(device);
+  device->BeginScene();
+  drawAt(0);
+  drawAt(44);
+  device->EndScene();
+  ASSERT_EQ(rec.draws.size(), 2u);
+  const std::vector<DWORD> nearZero(rec.draws[0].Lights().begin(), rec.draws[0].Lights().end());
+  EXPECT_EQ(nearZero, (std::vector<DWORD>{0, 1000, 2000, 3000, 4000, 6000, 7000, 8000}))
+      << "the light whose range falls short of the object is left out first";
+  const std::vector<DWORD> nearEnd(rec.draws[1].Lights().begin(), rec.draws[1].Lights().end());
+  EXPECT_EQ(nearEnd, (std::vector<DWORD>{11000, 10000, 9000, 8000, 7000, 6000, 4000, 3000}));
+  EXPECT_EQ(core->LightStats().litDraws, 2u);
+  EXPECT_EQ(core->LightStats().mostUsed, 8u);
+  EXPECT_EQ(core->LightStats().mostLeftOut, 4u);
+  EXPECT_EQ(core->LightStats().leftOut, 8u);
+  // Unlit draws count for nothing, and the next scene starts again from nothing.
+  device->BeginScene();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  drawAt(0);
+  device->EndScene();
+  EXPECT_EQ(rec.draws.back().Lights().size(), 0u);
+  EXPECT_EQ(core->LightStats().litDraws, 0u);
+  EXPECT_EQ(core->LightStats().leftOut, 0u);
+  vb->Release();
+}
+
+TEST_F(RecordingDeviceTest, ProcessVerticesLightsWithTheLightsNearestTheObject) {
+  Create();
+  MeshVertex v{0, 0, 0, 0, 0, -1, 0, 0};
+  IDirect3DVertexBuffer8* vb = Mesh(&v, 1);
+  WhiteMaterial();
+  // Eight dim red lights far in front of the vertex at low indices, and a green one near
+  // it at a high index: the green one is among the eight nearest, the farthest red is not.
+  for (DWORD i = 1; i <= 8; ++i) {
+    D3DLIGHT8 red = LightOf({i, D3DLIGHT_POINT, 0});
+    red.Position = {0, 0, -20.0f - float(i)};
+    red.Diffuse = {0.1f, 0, 0, 1};
+    device->SetLight(i, &red);
+    device->LightEnable(i, TRUE);
+  }
+  D3DLIGHT8 green = LightOf({70000, D3DLIGHT_POINT, 0});
+  green.Position = {0, 0, -2};
+  green.Diffuse = {0, 0.5f, 0, 1};
+  device->SetLight(70000, &green);
+  device->LightEnable(70000, TRUE);
+  const DWORD lit = Process(1)[0].diffuse;
+  EXPECT_EQ((lit >> 8) & 0xFFu, DWORD(std::lround(0.5f * 255)));
+  EXPECT_EQ((lit >> 16) & 0xFFu, DWORD(std::lround(0.7f * 255)));
+  // Moved up to the red lights, facing them with the green one far behind it, the vertex
+  // is lit by all eight of them.
+  D3DMATRIX world = gfx::IdentityMatrix();
+  world._43 = -19;
+  device->SetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ((Process(1)[0].diffuse >> 16) & 0xFFu, DWORD(std::lround(0.8f * 255)));
+  vb->Release();
+}
+
 TEST_F(RecordingDeviceTest, LostDeviceCycle) {
   Create(/*windowed=*/false, D3DCREATE_MIXED_VERTEXPROCESSING);
   device->SetRenderState(D3DRS_FOGENABLE, 1);
@@ -710,12 +976,7 @@ TEST_F(RecordingDeviceTest, RecordedDrawsShareUnchangedStatesAndKeepTheirOwn) {
 }
 
 TEST_F(RecordingDeviceTest, IndexedDrawsAreRefusedExactlyWhenAnIndexLiesOutside) {
-  // A fixed sequence of numbers, so that every run checks the same draws.
-  std::uint32_t seed = 12345;
-  auto next = [&seed](std::uint32_t below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % below;
-  };
+  FixedSequence next{12345};
   Create();
   constexpr UINT kVertices = 6000, kIndices = 15000;
   std::vector<MeshVertex> verts(kVertices);
