@@ -21,6 +21,7 @@
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/monthly_update.h"
+#include "colony/pending.h"
 #include "colony/placement.h"
 #include "colony/player_profile.h"
 #include "gamedata/data_tables.h"
@@ -29,6 +30,7 @@
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
 #include "ui/menu_layout.h"
+#include "world/pending.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -170,7 +172,16 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
                    },
                    [] {
                      return ColonyRatings{ColonyState.morale, ColonyState.attraction, ColonyState.environment};
-                   }});
+                   },
+                   [] { return ColonyState.light; }, [](float serviceLife) { Economy.enemyScore += serviceLife; },
+                   [](std::int32_t row, std::int32_t column) { ::DestroyBuilding(row, column); },
+                   [](std::int32_t kind, std::int32_t id) { SetDisasterExpiresByObject(kind, id); }});
+  SetWorldTerrainEdits(TerrainEdits{[](std::int32_t row, std::int32_t column,
+                                       std::int32_t border) { LowerTerrainInsideBorder(row, column, border); },
+                                    [](std::int32_t row, std::int32_t column, std::int32_t mode, float depth) {
+                                      MakeTerrainCrater(row, column, mode, depth);
+                                    },
+                                    [] { RefreshTerrainAfterEdits(); }});
   MakeDefaultProfile();
   // The dock editor's slots are made here.
 }
@@ -194,6 +205,7 @@ GameApp::~GameApp() {
   SetColonyUpcalls({});
   SetColonyTerrain(nullptr);
   SetWorldUpcalls({});
+  SetWorldTerrainEdits({});
   SetWorldTerrain(nullptr);
 }
 

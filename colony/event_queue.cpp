@@ -10,6 +10,7 @@
 #include "gamedata/map_grid.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
+#include "world/terrain_objects.h"
 
 EventQueue GameEvents;
 

@@ -38,3 +38,4 @@ std::int32_t UpdateDisasters(TerrainVertex*) {
 }
 
 void LaunchDisasterGlobal(const char*) { PendingStep("DisasterManager::Launch"); }
+void SetDisasterExpiresByObject(std::int32_t, std::int32_t) { PendingStep("DisasterManager::SetExpiresByObject"); }

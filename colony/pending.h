@@ -43,3 +43,5 @@ void ResetMissionMessageCounters();
 void ClearActiveDisasters();
 std::int32_t UpdateDisasters(TerrainVertex* vertices);
 void LaunchDisasterGlobal(const char* code);
+// The disaster whose object (of `kind` 1) with this id crashed or left ends.
+void SetDisasterExpiresByObject(std::int32_t kind, std::int32_t objectId);

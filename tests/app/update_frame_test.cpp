@@ -68,7 +68,16 @@ class UpdateFrameTest : public MapFixture {
     SetPendingStepListener([this](const char* name) {
       steps.emplace_back(name);
       // Asked for first in the trigger pass, after the pending action ran.
-      if (std::string(name) == "MissionList::SpecialRequestsEnabled") eventsAtTriggerPass = CountEvents();
+      if (std::string(name) == "MissionList::SpecialRequestsEnabled") {
+        eventsAtTriggerPass = CountEvents();
+        worldStepsAtTriggerPass = worldSteps;
+      }
+      // The drifter's time step marks a world step; seen at the first report after it.
+      const TerrainObject* drifter = TerrainObjects.Head(2);
+      if (drifter != nullptr && drifter->lastUpdateTime != lastWorldStep) {
+        lastWorldStep = drifter->lastUpdateTime;
+        ++worldSteps;
+      }
     });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
@@ -173,14 +182,25 @@ class UpdateFrameTest : public MapFixture {
   platform::ScriptedRandom random{{50}};  // never a random colony event
   Steps steps;
   int eventsAtTriggerPass = -1;
+  int worldSteps = 0, worldStepsAtTriggerPass = -1;
+  float lastWorldStep = -1.0f;
+  // The world steps run so far, the last one included.
+  int WorldSteps() {
+    const TerrainObject* drifter = TerrainObjects.Head(2);
+    if (drifter != nullptr && drifter->lastUpdateTime != lastWorldStep) {
+      lastWorldStep = drifter->lastUpdateTime;
+      ++worldSteps;
+    }
+    return worldSteps;
+  }
 };
 
-// The steps of a played frame of a map, in order, when nothing is posted: the world step,
-// the trigger pass and the day-light step are due.
+// The steps of a played frame of a map, in order, when nothing is posted: the world step
+// (before the trigger pass, seen by the drifter's time step), the trigger pass and the
+// day-light step are due.
 const Steps kPlayedFrame = {
     "Menu::HandleInput",
     "MissionList::CheckObjectives",              // the colony clock's one-second timer
-    "TerrainObjectManager::StepMoverOrFighter",  // the world step
     // The trigger pass: the requests allowed, the comments matched, no current mission, so
     // the advisors' triggers consume the events.
     "MissionList::SpecialRequestsEnabled",
@@ -207,6 +227,7 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The colony clock posted its second before the trigger pass looked at the events, and
   // the advisors consumed it.
   EXPECT_EQ(eventsAtTriggerPass, 1);
+  EXPECT_EQ(worldStepsAtTriggerPass, 1);
   EXPECT_EQ(CountEvents(), 0);
   EXPECT_EQ(ColonyState.seconds, 1);
   EXPECT_FLOAT_EQ(PreviousGameClock, 12345.0f);
@@ -473,10 +494,11 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   PlayMap(1000);
   WorldStepTime = TriggerPassTime = 1000.0f;
   auto count = [this](const char* step) { return std::count(steps.begin(), steps.end(), step); };
+  const int before = WorldSteps();
   Frame(1030);  // 30 ms is not more than 30
-  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 0);
+  EXPECT_EQ(WorldSteps(), before);
   Frame(1031);
-  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 1);
+  EXPECT_EQ(WorldSteps(), before + 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
   EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
@@ -484,7 +506,7 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
   // A clock that jumps back runs every step at once.
   Frame(100);
-  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 3);
+  EXPECT_EQ(WorldSteps(), before + 3);
   EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
