@@ -178,6 +178,9 @@ std::int32_t TerrainObjectManager::SpawnChild(TerrainObject* parent) {
 void TerrainObjectManager::AcquireTarget(TerrainObject* shooter, bool exclusive) {
   if (shooter == nullptr) return;
   float best = shooter->target != nullptr ? Distance(shooter->target->position, shooter->position) : 100000.0f;
+  // A claim released in this call is still passed over by its second pass.
+  std::vector<const TerrainObject*>& released = releasedClaims_;
+  released.clear();
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1 && shooter->target != nullptr) break;
     for (TerrainObject* x = lists_[3]; x != nullptr; x = x->next) {
@@ -188,9 +191,11 @@ void TerrainObjectManager::AcquireTarget(TerrainObject* shooter, bool exclusive)
         if (std::fabs(x->markTime - GameClock) > 12000.0f) {
           x->takenMark = 0;
           x->markTime = GameClock - 1100.0f;
+          released.push_back(x);
         }
         continue;
       }
+      if (std::find(released.begin(), released.end(), x) != released.end()) continue;
       const float d = Distance(x->position, shooter->position);
       if (shooter->target == nullptr || d < best) {
         shooter->target = x;

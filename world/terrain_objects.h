@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
@@ -306,6 +307,7 @@ class TerrainObjectManager {
   IDirect3DDevice8* device_ = nullptr;
   TerrainObject*** grid_ = nullptr;
   float cellSize_ = 3.0f;
+  std::vector<const TerrainObject*> releasedClaims_;
 };
 
 // The one manager of the game.

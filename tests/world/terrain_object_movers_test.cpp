@@ -3,40 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
-#include "app/core/camera_view.h"
-#include "app/core/game_clock.h"
-#include "app/core/game_state.h"
-#include "app/core/options.h"
-#include "gamedata/placed_buildings.h"
-#include "tests/world/world_fixture.h"
+#include "tests/world/living_world_fixture.h"
 
 namespace {
 
-bool Finite(const TerrainObject& o) {
-  for (float v : {o.position.x, o.position.y, o.position.z, o.moveVector.x, o.moveVector.y, o.moveVector.z, o.tilt,
-                  o.heading})
-    if (!std::isfinite(v)) return false;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (!std::isfinite(o.matrix.m[r][c])) return false;
-  return true;
-}
-
-class MoversTest : public WorldFixture {
+class MoversTest : public LivingWorldFixture {
  protected:
   void SetUp() override {
-    WorldFixture::SetUp();
-    NewMap();
-    for (int r = 0; r < MapSize; ++r)
-      for (int c = 0; c < MapSize; ++c) MapCells[r][c].MAP_TIP_POLJA = 0;
-    ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [ID] 3 [MODEL_NAME] hall [WALK_THROUGH] 1 "
+    LivingWorldFixture::SetUp();
+    Start("[OBJECT_START] [ID] 3 [MODEL_NAME] hall [WALK_THROUGH] 1 "
                                 "[OBJECT_START] [ID] 4 [MODEL_NAME] lab [WALK_THROUGH] 1 "
                                 "[OBJECT_START] [ID] 5 [MODEL_NAME] silo [END]",
-                                DisasterNames{}, nullptr),
-              BuildingReadResult::kComplete);
-    Types(
         // 0: a crew member of the hall in each dock mode (entries 0 .. 5 of building 3).
         "[OBJECT_BEGIN] [MODEL_NAME] crew [INSIDE_BUILDING] 1 [DOCK_WITH] "
         "3 0 1 0 1 2 0 1  3 1 1 0 1 2 0 1  3 2 1 0 1 2 0 1  3 3 1 0 1 0 0 0  3 4 0 0 1 2 0 1  3 5 0 0 1 2 0 1 -1 "
@@ -44,38 +22,6 @@ class MoversTest : public WorldFixture {
         "[OBJECT_BEGIN] [MODEL_NAME] sub [OBJECT_TYPE] 1 [AUTOGENERATE] 0 [DOCK_WITH] 3 1 1 0 1 1 0 2 -1 "
         "[OBJECT_BEGIN] [MODEL_NAME] fish [OBJECT_TYPE] 1 [ACTIVE_LIGHT] 1 "
         "[OBJECT_BEGIN] [MODEL_NAME] diver [OBJECT_TYPE] 1 [MOVE_NEAR_BY] 3 4 -1 [END]");
-    for (int t = 0; t < TerrainObjects.typeCount; ++t) TypeAt(t).graphicsLoaded = 1;
-    CameraEye = D3DXVECTOR3(30.0f, 40.0f, 30.0f);
-    CameraTarget = D3DXVECTOR3(30.0f, 0.0f, 31.0f);
-    EffectsViewDistance = 100.0f;
-    GameClock = 10000.0f;
-  }
-  // A one-cell building of the type at (row, column), working.
-  void Stand(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t placement) {
-    MapCell& cell = MapCells[row][column];
-    cell.typeIndex = type;
-    cell.MAP_ID = BuildingTypes[type]->id;
-    cell.MAP_ID_POSTAVLJENIH = placement;
-    cell.MAP_OBJEKT = 1;
-    cell.MAP_WORKING = 1;
-    cell.MAP_FAZA_IZGRADNJE = 3;
-    cell.MAP_VIDLJIV = 1;
-    AppendPlacementRecord(*BuildingTypes[type], PlacementRecord{column, row});
-  }
-  // One pass of a list, `ms` later.
-  void Pass(int list, float ms = 30.0f) {
-    GameClock += ms;
-    TerrainObjects.UpdateList(list, device);
-  }
-  // A new object of the type (its initial state, stock and lamp) moved to a point.
-  TerrainObject* Mover(int type, float x, float y, float z) {
-    TerrainObject* o = TerrainObjects.SpawnByModelName(0, 0, TypeAt(type).modelStem, 0, 0);
-    o->position = D3DXVECTOR3(x, y, z);
-    o->moveVector = D3DXVECTOR3(0.0f, 0.0f, 0.04f);
-    o->heading = o->tilt = 0.0f;
-    o->lastUpdateTime = GameClock;
-    TerrainObjects.PlaceInGrid(o);
-    return o;
   }
 };
 
