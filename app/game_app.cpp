@@ -15,6 +15,7 @@
 #include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
 #include "app/pending_frame.h"
+#include "colony/disasters.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
 #include "colony/economy.h"
@@ -176,12 +177,17 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
                    [] { return ColonyState.light; }, [](float serviceLife) { Economy.enemyScore += serviceLife; },
                    [](std::int32_t row, std::int32_t column) { ::DestroyBuilding(row, column); },
                    [](std::int32_t kind, std::int32_t id) { SetDisasterExpiresByObject(kind, id); }});
+  // Impacts and craters edit this map's terrain.
   SetWorldTerrainEdits(TerrainEdits{[](std::int32_t row, std::int32_t column,
-                                       std::int32_t border) { LowerTerrainInsideBorder(row, column, border); },
-                                    [](std::int32_t row, std::int32_t column, std::int32_t mode, float depth) {
-                                      MakeTerrainCrater(row, column, mode, depth);
+                                       std::int32_t mode) { LowerTerrainInsideBorder(row, column, mode); },
+                                    [this](std::int32_t row, std::int32_t column, std::int32_t mode, float depth) {
+                                      Disasters.MakeCrater(terrain.terrainVertices, row, column, mode, depth);
                                     },
-                                    [] { RefreshTerrainAfterEdits(); }});
+                                    [this] {
+                                      ComputeTerrainNormals();
+                                      FillTerrainVertexBuffers();
+                                    }});
+  SetDisasterUpcalls(DisasterUpcalls{[this](const D3DXVECTOR3&, const D3DXVECTOR3&, float) { UpdateCamera(0); }});
   MakeDefaultProfile();
   // The dock editor's slots are made here.
 }
@@ -206,12 +212,15 @@ GameApp::~GameApp() {
   SetColonyTerrain(nullptr);
   SetWorldUpcalls({});
   SetWorldTerrainEdits({});
+  SetDisasterUpcalls({});
   SetWorldTerrain(nullptr);
 }
 
 void GameApp::LoadBuildingTypes() {
-  // Added with the disasters: their definitions' names for the disaster modifiers.
-  ::LoadBuildingTypes(DisasterNames{}, window);
+  // The disasters' names for the disaster modifiers.
+  ::LoadBuildingTypes(DisasterNames{Disasters.TypeCount(),
+                                    [](std::int32_t i) { return Disasters.Type(i)->name; }},
+                      window);
 }
 
 std::int32_t GameApp::FindBuildingTypeById(std::int32_t id) const { return ::FindBuildingTypeById(id); }
@@ -692,6 +701,7 @@ HRESULT GameApp::FinalCleanup() {
   FreeCharacterTypes();
   FreeCurrentProfile();
   ExitLineRaw("Characters deleted OK\n");
+  Disasters.Clear();
   ExitLineRaw("Disasters deleted OK\n");
   TerrainObjects.FinalCleanup();
   ExitLineRaw("Terrain objects deleted OK\n");
@@ -758,7 +768,10 @@ void GameApp::ReloadMenuTextures() {
 // ---- Operations of the game data, the map and the terrain: over `terrain`, the device
 // and the economy's tables ----
 
-void GameApp::LoadDataTypes() { ::LoadDataTypes(Economy); }
+void GameApp::LoadDataTypes() {
+  ::LoadDataTypes(Economy);
+  Disasters.Load();
+}
 
 void GameApp::CreateRandomMap() {
   ::CreateRandomMap(terrain, MapTarget(), Economy);

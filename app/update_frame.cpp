@@ -18,6 +18,7 @@
 #include "app/pending_frame.h"
 #include "app/text_entry.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/pending.h"

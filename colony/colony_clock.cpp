@@ -8,6 +8,7 @@
 #include "app/core/game_clock.h"
 #include "app/core/game_state.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "colony/disasters.h"
 #include "colony/pending.h"
 #include "colony/placement.h"
 #include "common/tokens.h"

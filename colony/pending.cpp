@@ -30,12 +30,3 @@ void ProcessMissionTriggers(EventQueue&, std::int32_t) { PendingStep("MissionLis
 void RenderMissionMessage(BitmapFont*, EventQueue&, IDirect3DDevice8*) { PendingStep("MissionList::RenderMessage"); }
 void SetCampaignEndOfScript() { PendingStep("Mission::SetEndOfScript"); }
 void ResetMissionMessageCounters() { PendingStep("MissionList::ResetCounters"); }
-
-void ClearActiveDisasters() { PendingStep("DisasterManager::ClearActive"); }
-std::int32_t UpdateDisasters(TerrainVertex*) {
-  PendingStep("DisasterManager::Update");
-  return 0;
-}
-
-void LaunchDisasterGlobal(const char*) { PendingStep("DisasterManager::Launch"); }
-void SetDisasterExpiresByObject(std::int32_t, std::int32_t) { PendingStep("DisasterManager::SetExpiresByObject"); }

@@ -1,8 +1,8 @@
-// Calls into the colony's systems that later work builds: the missions, the
-// disasters, and the message lists with their triggers. Each stands where it
+// Calls into the colony's systems that later work builds: the missions and the
+// message lists with their triggers. Each stands where it
 // is called, under the name of the operation it stands for, and reports that name
 // (PendingStep) until its system fills it; results are those of a colony without
-// missions, disasters or scripts.
+// missions or scripts.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +36,3 @@ void ProcessMissionTriggers(EventQueue& queue, std::int32_t consume);
 void RenderMissionMessage(BitmapFont* font, EventQueue& queue, IDirect3DDevice8* device);
 void SetCampaignEndOfScript();
 void ResetMissionMessageCounters();
-
-// The active disasters freed; one disaster step over the terrain vertices, 1 when the
-// ground changed; the first disaster of a code launched (LaunchDisasterGlobal, a script's
-// action).
-void ClearActiveDisasters();
-std::int32_t UpdateDisasters(TerrainVertex* vertices);
-void LaunchDisasterGlobal(const char* code);
-// The disaster whose object (of `kind` 1) with this id crashed or left ends.
-void SetDisasterExpiresByObject(std::int32_t kind, std::int32_t objectId);

@@ -12,6 +12,7 @@ void RestoreEmitterTextures() { PendingStep("TerrainObjectManager::RestoreEmitte
 void SpawnEffect(std::int32_t, std::int32_t, std::int32_t, float, float, float, float) {
   PendingStep("GameApp::SpawnEffect");
 }
-void LowerTerrainInsideBorder(std::int32_t, std::int32_t, std::int32_t) { PendingStep("LowerTerrainInsideBorder"); }
-void MakeTerrainCrater(std::int32_t, std::int32_t, std::int32_t, float) { PendingStep("DisasterManager::MakeCrater"); }
-void RefreshTerrainAfterEdits() { PendingStep("DisasterManager::RefreshTerrainBuffers"); }
+void LowerTerrain(std::int32_t, std::int32_t, std::int32_t) { PendingStep("LowerTerrain"); }
+void DemolishOffLevelNeighbours(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+  PendingStep("DemolishOffLevelNeighbours");
+}

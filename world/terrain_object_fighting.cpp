@@ -26,7 +26,6 @@ using namespace world_cells;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // The most particles one burst asks for: a type without meshes keeps huge extents, whose
 // volume would ask for billions.
 constexpr float kMaxBurst = 2000.0f;
@@ -107,10 +106,12 @@ void AttackPitch(TerrainObject& o) {
 // Hunting steering towards a point: yaw and pitch by their factors and caps.
 void Hunt(TerrainObject& o, const D3DXVECTOR3& p, float yawFactor, float yawCap, float pitchFactor, float pitchCap) {
   const float a = std::min(AngleBetweenVectors(Flat(o.moveVector), Flat(p - o.position)) * yawFactor, yawCap);
-  const bool plusYaw = Distance(TestStepEnd(o.position, o.tilt, o.heading + a), p) < Distance(TestStepEnd(o.position, o.tilt, o.heading - a), p);
+  const bool plusYaw = Distance(TestStepEnd(o.position, o.tilt, o.heading + a), p) <
+                       Distance(TestStepEnd(o.position, o.tilt, o.heading - a), p);
   o.heading += plusYaw ? a : -a;
   const float b = std::min(AngleBetweenVectors(NoX(o.moveVector), NoX(p - o.position)) * pitchFactor, pitchCap);
-  const bool plusPitch = Distance(TestStepEnd(o.position, o.tilt + b, o.heading), p) < Distance(TestStepEnd(o.position, o.tilt - b, o.heading), p);
+  const bool plusPitch = Distance(TestStepEnd(o.position, o.tilt + b, o.heading), p) <
+                         Distance(TestStepEnd(o.position, o.tilt - b, o.heading), p);
   if (plusPitch) {
     if (o.tilt < 1.2f) o.tilt += b;
   } else if (o.tilt > -1.2f) {
@@ -320,8 +321,7 @@ void TerrainObjectManager::BuildingHit(TerrainObject& o, const TerrainObjectType
   const MapCell* hit = CellAt(row, column);
   const BuildingType* b = hit != nullptr ? BuildingOn(*hit) : nullptr;
   if (b != nullptr) {
-    const std::int32_t n =
-        std::min(TruncateToRange<std::int32_t>(std::max(b->sizeX + 0.1f, b->sizeZ)) + 1, MapSize);
+    const std::int32_t n = std::min(TruncateToRange<std::int32_t>(std::max(b->sizeX + 0.1f, b->sizeZ)) + 1, MapSize);
     const std::int32_t placement = hit->MAP_ID_POSTAVLJENIH;
     for (std::int32_t i = -n; i <= n; ++i)
       for (std::int32_t j = -n; j <= n; ++j) {
@@ -347,9 +347,11 @@ void TerrainObjectManager::EndOffMap(TerrainObject& o, const TerrainObjectType& 
 }
 
 bool TerrainObjectManager::RemoveFarAway(TerrainObject& o, const TerrainObjectType& type) {
-  const bool fighter = type.pathType == 6 || type.pathType == 7 || type.pathType == 8 || type.pathType == 9 || type.enemy != 0;
+  const bool fighter =
+      type.pathType == 6 || type.pathType == 7 || type.pathType == 8 || type.pathType == 9 || type.enemy != 0;
   if (!fighter || o.visible != 0) return false;
-  if (!((o.position.y > 80.0f && type.enemy == 0) || o.cameraDistance > 7.5f * static_cast<float>(MapSize))) return false;
+  if (!((o.position.y > 80.0f && type.enemy == 0) || o.cameraDistance > 7.5f * static_cast<float>(MapSize)))
+    return false;
   if (IsRaidingDisaster(o)) DisasterObjectGone(o);
   Remove(&o);
   return true;
@@ -511,8 +513,9 @@ void TerrainObjectManager::LeaveMap(TerrainObject& o, std::int32_t r, bool fresh
     k2 = platform::rand() % 20;
   }
   const float n = static_cast<float>(MapSize);
-  o.targetPoint = (r % 2 == 1) ? D3DXVECTOR3(-80.0f - static_cast<float>(k2), 80.0f, -80.0f - static_cast<float>(k1))
-                               : D3DXVECTOR3(3.0f * n + 80.0f + static_cast<float>(k2), 80.0f, -80.0f - static_cast<float>(k1));
+  o.targetPoint = (r % 2 == 1)
+                      ? D3DXVECTOR3(-80.0f - static_cast<float>(k2), 80.0f, -80.0f - static_cast<float>(k1))
+                      : D3DXVECTOR3(3.0f * n + 80.0f + static_cast<float>(k2), 80.0f, -80.0f - static_cast<float>(k1));
   o.targetLocked = 0;
 }
 

@@ -53,8 +53,10 @@ void MoveAlongPath(TerrainObject& o, const D3DXVECTOR3& from, const D3DXVECTOR3&
 
 // Towards 0 by `step`, snapped to 0 inside (-snap, snap).
 void Level(float& tilt, float step, float snap) {
-  if (tilt > 0.0f) tilt -= step;
-  else if (tilt < 0.0f) tilt += step;
+  if (tilt > 0.0f)
+    tilt -= step;
+  else if (tilt < 0.0f)
+    tilt += step;
   if (tilt > -snap && tilt < snap) tilt = 0.0f;
 }
 
@@ -92,8 +94,8 @@ void TerrainObjectManager::MoveDockedObject(TerrainObject& o, const TerrainObjec
       std::int32_t anchorRow = row, anchorColumn = column;
       const MapCell* anchor = AnchorCellOf(row, column, &anchorRow, &anchorColumn);
       if (anchor == nullptr) anchor = cell;
-      o.targetPoint = D3DXVECTOR3(static_cast<float>(anchorColumn) * 3.0f, GroundOf(*anchor),
-                                  static_cast<float>(anchorRow) * 3.0f);
+      o.targetPoint =
+          D3DXVECTOR3(static_cast<float>(anchorColumn) * 3.0f, GroundOf(*anchor), static_cast<float>(anchorRow) * 3.0f);
       break;
     }
     case 3: {
@@ -176,7 +178,8 @@ void TerrainObjectManager::ChooseVisit(TerrainObject& o, const TerrainObjectType
   std::size_t count = 0;
   auto firstPlaced = [](std::int32_t id) {
     for (std::int32_t t = 0; t < BuildingTypeCount; ++t)
-      if (BuildingTypes[t]->id == id && BuildingTypes[t]->placedCount > 0 && BuildingTypes[t]->placedPositions != nullptr)
+      if (BuildingTypes[t]->id == id && BuildingTypes[t]->placedCount > 0 &&
+          BuildingTypes[t]->placedPositions != nullptr)
         return t;
     return -1;
   };
@@ -236,8 +239,10 @@ void TerrainObjectManager::StepDocking(TerrainObject& o, const TerrainObjectType
   };
   auto heightApproach = [&] {
     const float dy = std::min(std::fabs(o.position.y - o.pointA.y), 1.0f);
-    if (o.position.y < o.pointA.y) o.position.y += o.speed * dy * dy * 0.01f;
-    else if (o.position.y > o.pointA.y + 1.0f) o.position.y -= o.speed * dy * dy * 0.01f;
+    if (o.position.y < o.pointA.y)
+      o.position.y += o.speed * dy * dy * 0.01f;
+    else if (o.position.y > o.pointA.y + 1.0f)
+      o.position.y -= o.speed * dy * dy * 0.01f;
   };
   const BuildingType* building = anchor != nullptr ? BuildingOn(*anchor) : nullptr;
   const float ms = type.movingSpeed;
@@ -419,7 +424,8 @@ bool TerrainObjectManager::StepMover(TerrainObject& o, TerrainObjectType& type, 
     if (ownRow < low || ownRow > high || ownColumn < low || ownColumn > high) {
       const float half = 1.5f * static_cast<float>(MapSize);
       const D3DXVECTOR3 centre(half - o.position.x, 0.0f, half - o.position.z);
-      const float threshold = static_cast<float>(o.randomValue % 100) * (far ? 0.0047619f : 0.005f) + (far ? 0.1f : 0.2f);
+      const float threshold =
+          static_cast<float>(o.randomValue % 100) * (far ? 0.0047619f : 0.005f) + (far ? 0.1f : 0.2f);
       if (AngleBetweenVectors(Flat(o.moveVector), centre) > threshold) {
         const float turn = far ? ms / 9000.0f : ms / 6000.0f;
         o.heading += o.turnSign == 1 ? turn : -turn;
@@ -453,7 +459,8 @@ bool TerrainObjectManager::StepMover(TerrainObject& o, TerrainObjectType& type, 
       if (o.tilt < 0.4f && o.tilt < a - 0.1f) o.tilt += ms / 14000.0f;
       if (r < 30 && !type.moveNearBy.empty()) o.turnSign = o.turnSign == 1 ? 0 : 1;
     }
-    if (o.name[0] == '\0' && std::fabs(o.position.y - o.altitude) <= 0.5f && !climbing) Level(o.tilt, ms / 18000.0f, 0.009f);
+    if (o.name[0] == '\0' && std::fabs(o.position.y - o.altitude) <= 0.5f && !climbing)
+      Level(o.tilt, ms / 18000.0f, 0.009f);
   } else if (o.name[0] == '\0') {
     Level(o.tilt, ms * 0.00004f, 0.009f);
   }

@@ -38,7 +38,7 @@ D3DXVECTOR3 SoundPoint(const TerrainObject& o, const TerrainObjectType& type, in
 }  // namespace
 
 void ObjectAmbientSound(const TerrainObject& o, const TerrainObjectType& type, int list, std::int32_t r,
-                  std::int32_t typeCount) {
+                        std::int32_t typeCount) {
   if (type.loopSound != 0 || o.cameraDistance >= 80.0f || typeCount <= 0) return;
   const std::int32_t window = r % typeCount;
   if (window < o.typeIndex || window > o.typeIndex + 4) return;

@@ -205,7 +205,6 @@ const Steps kPlayedFrame = {
     // the advisors' triggers consume the events.
     "MissionList::SpecialRequestsEnabled",
     "MissionList::HasCurrent",
-    "DisasterManager::Update",
     "HiddenKeySequences",
     "DebugKeys",
     "MapDebugKeys",
@@ -250,8 +249,8 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The next frame 20 ms later: no world step, trigger pass or day-light step is due.
   steps.clear();
   Frame(101020);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DisasterManager::Update", "HiddenKeySequences", "DebugKeys",
-                          "MapDebugKeys", "WorldTools", "CameraKeys", "MapClick", "Coasting", "InsideBuildingView"}));
+  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "HiddenKeySequences", "DebugKeys", "MapDebugKeys", "WorldTools",
+                          "CameraKeys", "MapClick", "Coasting", "InsideBuildingView"}));
   // In the top view the menus get no input and the top view takes the camera's place.
   TopViewActive = 1;
   steps.clear();
@@ -354,8 +353,8 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"ParticleSystem::ReleaseTextures", "MissionList::SetResult",     "MissionList::HasCurrent",
-                       "DisasterManager::ClearActive",    "MissionList::ResetCounters", "MissionList::Select"};
+  const Steps leave = {"ParticleSystem::ReleaseTextures", "MissionList::SetResult", "MissionList::HasCurrent",
+                       "MissionList::ResetCounters", "MissionList::Select"};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -403,7 +402,6 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   const Steps load = {"ParticleSystem::ReleaseTextures",
                       "MissionList::SetResult",
                       "MissionList::HasCurrent",
-                      "DisasterManager::ClearActive",
                       "MissionList::ResetCounters",
                       "MissionList::Select",
                       "LoadGame",

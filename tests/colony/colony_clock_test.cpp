@@ -410,8 +410,8 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
   EXPECT_EQ(DockedObjectSlots[2], nullptr);
-  EXPECT_EQ(steps, (std::vector<std::string>{"MissionList::HasCurrent", "DisasterManager::ClearActive",
-                                             "MissionList::ResetCounters", "MissionList::Select"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"MissionList::HasCurrent", "MissionList::ResetCounters", "MissionList::Select"}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
   WeaponTypes[1].productionAbsolute = 1.0f;

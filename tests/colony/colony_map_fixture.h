@@ -16,6 +16,7 @@
 #include "app/core/pending_step.h"
 #include "colony/building_lifecycle.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/networks.h"
@@ -108,6 +109,7 @@ class ColonyMapFixture : public MapFixture {
     steps.clear();
   }
   void TearDown() override {
+    Disasters.Clear();
     TerrainObjects.FinalCleanup();
     GameEvents.Clear();
     FreeMap(terrain, device);

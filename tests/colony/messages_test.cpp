@@ -389,6 +389,7 @@ TEST_F(MessagesTest, TheQueueRunsOneActionAPass) {
   Build(kGen, 2, 2);
   Build(kGen, 2, 4);
   GameEvents.Clear();
+  Disasters.Take("[DISASTER] d9 Quake [END]");
   GameEvents.Post(kActionDestroyBuilding, "3", "", "", 1);
   GameEvents.Post(kActionLaunchDisaster, "d9", "", "", 1);
   GameEvents.Post(kActionDestroyBuilding, "77", "", "", 1);  // no such type: nothing
@@ -401,9 +402,10 @@ TEST_F(MessagesTest, TheQueueRunsOneActionAPass) {
   ASSERT_NE(GameEvents.Events(), nullptr);
   EXPECT_EQ(GameEvents.Events()->type, kTriggerBuildingDemolished);
   EXPECT_STREQ(GameEvents.Events()->b, "0");
-  EXPECT_EQ(Count("DisasterManager::Launch"), 0);
+  EXPECT_EQ(Disasters.Head(), nullptr);
   GameEvents.ExecuteNextAction();
-  EXPECT_EQ(Count("DisasterManager::Launch"), 1);
+  ASSERT_NE(Disasters.Head(), nullptr);
+  EXPECT_STREQ(Disasters.Type(Disasters.Head()->typeIndex)->code, "d9");
   GameEvents.ExecuteNextAction();
   EXPECT_EQ(Cell(2, 2).typeIndex, kGen);
   GameEvents.ExecuteNextAction();

@@ -14,8 +14,8 @@
 #include "tests/world/world_fixture.h"
 
 inline bool Finite(const TerrainObject& o) {
-  for (float v : {o.position.x, o.position.y, o.position.z, o.moveVector.x, o.moveVector.y, o.moveVector.z, o.tilt,
-                  o.heading})
+  for (float v :
+       {o.position.x, o.position.y, o.position.z, o.moveVector.x, o.moveVector.y, o.moveVector.z, o.tilt, o.heading})
     if (!std::isfinite(v)) return false;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)

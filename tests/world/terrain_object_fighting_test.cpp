@@ -18,21 +18,22 @@ class FightingTest : public LivingWorldFixture {
     ReadWeaponTypes(
         "[WEAPON] No_weapon 1 0 0 [WEAPON] Dart 2 40 5 [WEAPON] Torpedo 2 250 5 [WEAPON] Jammed 0 40 1 "
         "[WEAPON] Bomb 2 120 1 [END]");
-    Start("[OBJECT_START] [ID] 3 [MODEL_NAME] hall [TARGET_FOR_ENEMIES] 1 [OBJECT_START] [ID] 4 [MODEL_NAME] silo [END]",
-          // 0 raider (a dart gun, 3 darts, scores 25); 1 a jammed gun; 2 an unarmed enemy;
-          // 3 hunter; 4 dart; 5 torpedo; 6 homing bolt; 7 a scenery fish of the map's own
-          // population; 8 bomb; 9 the falling disaster object.
-          "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 [WEAPON] Dart [AMUNITION] 3 "
-          "[SERVICE_LIFE] 25 "
-          "[OBJECT_BEGIN] [MODEL_NAME] jammer [OBJECT_TYPE] 1 [ENEMY] 1 [WEAPON] Jammed [AMUNITION] 3 "
-          "[OBJECT_BEGIN] [MODEL_NAME] drone [OBJECT_TYPE] 1 [ENEMY] 1 "
-          "[OBJECT_BEGIN] [MODEL_NAME] hunter [OBJECT_TYPE] 1 [PATH_TYPE] 12 [WEAPON] Dart [AMUNITION] 0 "
-          "[OBJECT_BEGIN] [MODEL_NAME] Dart [OBJECT_TYPE] 1 [PATH_TYPE] 6 "
-          "[OBJECT_BEGIN] [MODEL_NAME] Torpedo [OBJECT_TYPE] 1 [PATH_TYPE] 8 "
-          "[OBJECT_BEGIN] [MODEL_NAME] bolt [OBJECT_TYPE] 1 [PATH_TYPE] 7 "
-          "[OBJECT_BEGIN] [MODEL_NAME] fish [OBJECT_TYPE] 1 "
-          "[OBJECT_BEGIN] [MODEL_NAME] Bomb [OBJECT_TYPE] 1 [PATH_TYPE] 10 "
-          "[OBJECT_BEGIN] [MODEL_NAME] disaster_10 [OBJECT_TYPE] 1 [END]");
+    Start(
+        "[OBJECT_START] [ID] 3 [MODEL_NAME] hall [TARGET_FOR_ENEMIES] 1 [OBJECT_START] [ID] 4 [MODEL_NAME] silo [END]",
+        // 0 raider (a dart gun, 3 darts, scores 25); 1 a jammed gun; 2 an unarmed enemy;
+        // 3 hunter; 4 dart; 5 torpedo; 6 homing bolt; 7 a scenery fish of the map's own
+        // population; 8 bomb; 9 the falling disaster object.
+        "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 [WEAPON] Dart [AMUNITION] 3 "
+        "[SERVICE_LIFE] 25 "
+        "[OBJECT_BEGIN] [MODEL_NAME] jammer [OBJECT_TYPE] 1 [ENEMY] 1 [WEAPON] Jammed [AMUNITION] 3 "
+        "[OBJECT_BEGIN] [MODEL_NAME] drone [OBJECT_TYPE] 1 [ENEMY] 1 "
+        "[OBJECT_BEGIN] [MODEL_NAME] hunter [OBJECT_TYPE] 1 [PATH_TYPE] 12 [WEAPON] Dart [AMUNITION] 0 "
+        "[OBJECT_BEGIN] [MODEL_NAME] Dart [OBJECT_TYPE] 1 [PATH_TYPE] 6 "
+        "[OBJECT_BEGIN] [MODEL_NAME] Torpedo [OBJECT_TYPE] 1 [PATH_TYPE] 8 "
+        "[OBJECT_BEGIN] [MODEL_NAME] bolt [OBJECT_TYPE] 1 [PATH_TYPE] 7 "
+        "[OBJECT_BEGIN] [MODEL_NAME] fish [OBJECT_TYPE] 1 "
+        "[OBJECT_BEGIN] [MODEL_NAME] Bomb [OBJECT_TYPE] 1 [PATH_TYPE] 10 "
+        "[OBJECT_BEGIN] [MODEL_NAME] disaster_10 [OBJECT_TYPE] 1 [END]");
   }
   void TearDown() override {
     LivingWorldFixture::TearDown();

@@ -12,9 +12,10 @@ class MoversTest : public LivingWorldFixture {
  protected:
   void SetUp() override {
     LivingWorldFixture::SetUp();
-    Start("[OBJECT_START] [ID] 3 [MODEL_NAME] hall [WALK_THROUGH] 1 "
-                                "[OBJECT_START] [ID] 4 [MODEL_NAME] lab [WALK_THROUGH] 1 "
-                                "[OBJECT_START] [ID] 5 [MODEL_NAME] silo [END]",
+    Start(
+        "[OBJECT_START] [ID] 3 [MODEL_NAME] hall [WALK_THROUGH] 1 "
+        "[OBJECT_START] [ID] 4 [MODEL_NAME] lab [WALK_THROUGH] 1 "
+        "[OBJECT_START] [ID] 5 [MODEL_NAME] silo [END]",
         // 0: a crew member of the hall in each dock mode (entries 0 .. 5 of building 3).
         "[OBJECT_BEGIN] [MODEL_NAME] crew [INSIDE_BUILDING] 1 [DOCK_WITH] "
         "3 0 1 0 1 2 0 1  3 1 1 0 1 2 0 1  3 2 1 0 1 2 0 1  3 3 1 0 1 0 0 0  3 4 0 0 1 2 0 1  3 5 0 0 1 2 0 1 -1 "
