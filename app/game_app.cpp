@@ -28,6 +28,7 @@
 #include "gamedata/data_tables.h"
 #include "gamedata/game_data_host.h"
 #include "gamedata/light_indices.h"
+#include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
 #include "ui/menu_layout.h"
@@ -87,7 +88,7 @@ float UsableViewDistance(float wanted) {
 }
 
 // What the game data ask of the game object: the framework's state, pause and display-mode
-// change, and its device.
+// change, its device, and the colony's funds and buildings for the terrain editor.
 class GameApp::DataHost final : public GameDataHost {
  public:
   explicit DataHost(GameApp& app) : app_(app) {}
@@ -102,6 +103,11 @@ class GameApp::DataHost final : public GameDataHost {
   }
   DeviceTarget Target() override { return app_.MapTarget(); }
   void ReseatTreasure() override { TerrainObjects.ReseatTreasure(); }
+  float Funds() override { return ColonyState.funds; }
+  void ChargeFunds(float amount) override { ColonyState.funds -= amount; }
+  void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) override {
+    app_.DemolishOffLevelNeighbours(row, column, direction);
+  }
 
  private:
   GameApp& app_;
@@ -804,6 +810,30 @@ void GameApp::CreateTerrainIndexBuffers() { ::CreateTerrainIndexBuffers(terrain,
 void GameApp::ReloadTerrainAfterModeChange() { ::ReloadTerrainAfterModeChange(terrain); }
 void GameApp::CreateTerrainVertexBuffers() { ::CreateTerrainVertexBuffers(terrain, MapTarget()); }
 void GameApp::LoadLandTextures() { ::LoadLandTextures(terrain, device); }
+
+void GameApp::PickCellUnderCursor() {
+  PickPoint point{};
+  if (::PickCellUnderCursor(PickView{cursorX, cursorY, screenWidth, screenHeight}, point)) {
+    pickPointX = point.x;
+    pickPointZ = point.z;
+  }
+}
+bool GameApp::RaiseTerrain(std::int32_t row, std::int32_t column, std::int32_t mode) {
+  return ::RaiseTerrain(terrain, row, column, mode);
+}
+bool GameApp::LowerTerrain(std::int32_t row, std::int32_t column, std::int32_t mode) {
+  return ::LowerTerrain(terrain, row, column, mode);
+}
+bool GameApp::DigTerrain(std::int32_t row, std::int32_t column) { return ::DigTerrain(terrain, row, column); }
+std::int32_t GameApp::CanTerraform(std::int32_t row, std::int32_t column, std::int32_t direction) const {
+  return ::CanTerraform(terrain, row, column, direction);
+}
+void GameApp::DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) {
+  ::DemolishOffLevelNeighbours(row, column, direction);
+}
+void GameApp::PaintTerrainTexture(std::int32_t row, std::int32_t column) {
+  ::PaintTerrainTexture(terrain, MapTarget(), row, column);
+}
 
 // ---- Camera operations: over `camera`, with this frame's mouse and wheel input ----
 

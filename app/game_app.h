@@ -143,6 +143,18 @@ class GameApp : public D3DAppFramework {
   // The device and pools the map's objects are made with.
   DeviceTarget MapTarget() const { return DeviceTarget{device, bufferPool}; }
 
+  // ---- Terrain editing and picking (gamedata/terrain_editing.h) over `terrain`; the
+  // demolition off the level is the colony's (colony/placement.h) ----
+  // The cell under the cursor into CursorCell, where the ray met the ground into
+  // pickPointX and pickPointZ; both kept on a miss.
+  void PickCellUnderCursor();
+  bool RaiseTerrain(std::int32_t row, std::int32_t column, std::int32_t mode);
+  bool LowerTerrain(std::int32_t row, std::int32_t column, std::int32_t mode);
+  bool DigTerrain(std::int32_t row, std::int32_t column);
+  std::int32_t CanTerraform(std::int32_t row, std::int32_t column, std::int32_t direction) const;
+  void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction);
+  void PaintTerrainTexture(std::int32_t row, std::int32_t column);
+
   // ---- Camera (app/camera.h) over `camera`, with the mouse and wheel input ----
   void UpdateCamera(int mode);
   void RotateCamera();
@@ -181,6 +193,20 @@ class GameApp : public D3DAppFramework {
   void DrawGridLines();
   void DrawFloorApron();
   void DrawDebugOverlay();
+  // ---- Cursor and placement overlays (app/overlays.cpp) ----
+  // The cursor sprite at (cursorX, cursorY), 1.9 % of the screen wide and 4 % high.
+  void RenderMouseCursor();
+  // The tile of the cell (taken into the map) in the paint texture, lifted 0.1 above the
+  // ground, the corner of the corner mode shaded dark.
+  void RenderTileCursor(std::int32_t row, std::int32_t column);
+  // The box of SelectedBuildingType with its footprint from the cell (shifted into the
+  // map): green, or red over a steep cell, a building that cannot be built over or for a
+  // type not yet available. Returns the footprint's corner (x, bottom, z).
+  D3DXVECTOR3 RenderPlacementBox(std::int32_t row, std::int32_t column);
+  // The green box of the building on the cell; CursorCell moves to its anchor.
+  void RenderFootprintBox(std::int32_t row, std::int32_t column);
+  // The overlays of the world tool, by ToolMode, over the cell under the cursor.
+  void RenderToolOverlays();
 
   // ---- Frame update (app/update_frame.cpp, app/map_transitions.cpp) ----
   // The game commands that replace or leave the map, and the one that starts a mission
@@ -203,6 +229,9 @@ class GameApp : public D3DAppFramework {
   void StepDaylightAndNightLight();
   // The view transform from the camera, set last in every update of a map.
   void SetViewFromCamera();
+  // The perspective of the world for the back buffer's aspect and the view distance (into
+  // projectionMatrix; the caller sets it on the device).
+  void ComputeProjection();
 
   // ---- Game fields ----
   BitmapFont* font = nullptr;
@@ -252,14 +281,10 @@ class GameApp : public D3DAppFramework {
   void SetScreenSizes();
   void SetTextureFiltering();
   void SetFog();
-  // The perspective of the world for the back buffer's aspect and the view distance.
-  void ComputeProjection();
   // The frame update's own steps: text entry, the world input around the day light, the
-  // motions the camera commands ask for, the docked objects of complete buildings, and
-  // the device's discard of managed resources.
+  // docked objects of complete buildings, and the device's discard of managed resources.
   void RunTextEntry();
   void RunWorldInput(bool interfaceHasMouse);
-  void RunCameraCommands();
   void SpawnDockedObjectsOfCompleteBuildings();
   void DiscardManagedResources();
   void SetLights();
@@ -275,6 +300,13 @@ class GameApp : public D3DAppFramework {
   IDirect3DTexture8* CurrentCausticFrame() const;
   void StepCausticFrame();
   bool SelectTerrainSource();
+  // Overlay helpers: hardware processing again on a mixed device, the box in boxVB drawn
+  // in one colour (its edges, and its bottom when asked), a tool's marker model, and the
+  // ghost of the building being placed at the footprint's corner.
+  void UseHardwareOnMixedDevice();
+  void DrawOverlayBox(const D3DCOLORVALUE& colour, bool filledBottom);
+  void DrawToolModel(const BuildingType* tool, const D3DMATERIAL8& material, DWORD ambient, const D3DXMATRIX& world);
+  void DrawPlacementGhost(const D3DXVECTOR3& corner);
 
   // The game object as the game data's host.
   class DataHost;

@@ -18,13 +18,3 @@ std::int32_t SaveGame(const char*, std::int32_t) {
 
 void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
 void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }
-
-void RunHiddenKeySequences(GameApp&) { PendingStep("HiddenKeySequences"); }
-void RunDebugKeys(GameApp&) { PendingStep("DebugKeys"); }
-void RunMapDebugKeys(GameApp&, bool) { PendingStep("MapDebugKeys"); }
-void RunWorldTools(GameApp&, bool) { PendingStep("WorldTools"); }
-void RunCameraKeys(GameApp&) { PendingStep("CameraKeys"); }
-void RunMapClick(GameApp&, bool) { PendingStep("MapClick"); }
-void RunTopView(GameApp&) { PendingStep("TopView"); }
-void RunCoasting(GameApp&) { PendingStep("Coasting"); }
-void RunInsideBuildingView(GameApp&, bool) { PendingStep("InsideBuildingView"); }

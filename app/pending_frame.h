@@ -1,7 +1,5 @@
 // Calls of the frame update into parts that later work builds: the menus, the saved games
-// and profiles, the application's particles, and the world input
-// (hidden key sequences, debug keys, tools, camera keys and map clicks, top view,
-// coasting, the inside-building view). Each stands where the frame calls it, under the
+// and profiles, and the application's particles. Each stands where the frame calls it, under the
 // name of the operation it stands for, and reports that name (PendingStep) until its part
 // fills it; results are those of a game without menus, profiles or saves.
 #pragma once
@@ -22,14 +20,3 @@ std::int32_t SaveGame(const char* name, std::int32_t missionState);
 // The textures of the application's particle system.
 void ReleaseParticleTextures();
 void RestoreParticleTextures(IDirect3DDevice8* device);
-
-// The world input, in the order the frame runs it.
-void RunHiddenKeySequences(GameApp& app);
-void RunDebugKeys(GameApp& app);
-void RunMapDebugKeys(GameApp& app, bool interfaceHasMouse);
-void RunWorldTools(GameApp& app, bool interfaceHasMouse);
-void RunCameraKeys(GameApp& app);
-void RunMapClick(GameApp& app, bool interfaceHasMouse);
-void RunTopView(GameApp& app);
-void RunCoasting(GameApp& app);
-void RunInsideBuildingView(GameApp& app, bool interfaceHasMouse);

@@ -15,6 +15,7 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "app/render_frame.h"
+#include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/pending.h"
@@ -134,7 +135,7 @@ void GameApp::RenderMenuScreens() {
     if (menu->name[0] == '_' || std::strcmp(menu->name, "options") == 0 || std::strcmp(menu->name, "load_save") == 0)
       menu->Draw(device, font, smallFont);
   }
-  // Then the mouse cursor (RenderMouseCursor).
+  RenderMouseCursor();
 }
 
 void GameApp::StepCausticFrame() {
@@ -344,9 +345,7 @@ void GameApp::RenderWorld() {
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   }
-  // Here, by ToolMode, the footprint box of the building under the cursor, the demolish,
-  // raise, lower and hunting tool models with the tile cursor, or the placement box and the
-  // ghost of the building being placed.
+  RenderToolOverlays();
 
   // 22: particles.
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -370,7 +369,7 @@ void GameApp::RenderWorld() {
   } else {
     Advisors.RenderMessage(font, GameEvents, device);
   }
-  // Then the mouse cursor (RenderMouseCursor).
+  RenderMouseCursor();
   device->SetTexture(0, nullptr);
   UseFrameEndProcessing();
 
@@ -393,7 +392,10 @@ void GameApp::DrawDebugOverlay() {
   std::snprintf(text, sizeof text, "poligon count = %ld\ntx= %d\nsnd=%d\nlp=%d\nnl=%d",
                 static_cast<long>(DrawnPrimitiveCount), uiTextures, sounds, looping, oneShot);
   font->DrawText(60.0f, static_cast<float>(height / 4), kDebugTextColour, text, 0);
-  // Here the terrain editor's treasure type name at (2, H/2 + 14) while ToolMode is 2 or -2,
-  // and the dock editor's docked object type name at (200, H/2 + 40) with its dock entry's
-  // points at (200, H/2 + 70).
+  // The terrain editor's treasure type, which its Enter key buries.
+  if ((ToolMode == 2 || ToolMode == -2) && EditorTreasureType >= 0 && EditorTreasureType < Economy.treasureCount)
+    font->DrawText(2.0f, static_cast<float>(height / 2 + 14), kDebugTextColour,
+                   Economy.treasures[EditorTreasureType].name, 0);
+  // Here the dock editor's docked object type name at (200, H/2 + 40) with its dock
+  // entry's points at (200, H/2 + 70).
 }

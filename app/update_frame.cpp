@@ -17,6 +17,7 @@
 #include "app/intro_music.h"
 #include "app/pending_frame.h"
 #include "app/text_entry.h"
+#include "app/world_input.h"
 #include "colony/colony_state.h"
 #include "colony/disasters.h"
 #include "colony/event_queue.h"
@@ -235,7 +236,6 @@ void GameApp::RunWorldInput(bool interfaceHasMouse) {
   RunWorldTools(*this, interfaceHasMouse);
   if (TopViewActive == 0) {
     RunCameraKeys(*this);
-    RunCameraCommands();
     RunMapClick(*this, interfaceHasMouse);
   } else {
     RunTopView(*this);
@@ -244,31 +244,6 @@ void GameApp::RunWorldInput(bool interfaceHasMouse) {
   RunCoasting(*this);
   RunInsideBuildingView(*this, interfaceHasMouse);
   SetViewFromCamera();
-}
-
-void GameApp::RunCameraCommands() {
-  // The held camera buttons ask for their motion as their keys do.
-  auto ask = [this](int slot, float ramp, void (GameApp::*motion)()) {
-    if (camera.cameraSpeed[slot] < 1.0f) camera.cameraSpeed[slot] += ramp * camera.speedStep;
-    camera.cameraHold[slot] = 1.0f;
-    camera.cameraHoldAny = 1.0f;
-    (this->*motion)();
-  };
-  if (GameCommand == Command::ZoomIn) {
-    wheelAbs = 90;
-    ask(kSlotZoomIn, 2.0f, &GameApp::ZoomCameraIn);
-    wheelDir = 0;
-  }
-  if (GameCommand == Command::ZoomOut) {
-    wheelAbs = 90;
-    ask(kSlotZoomOut, 2.0f, &GameApp::ZoomCameraOut);
-    wheelDir = 0;
-  }
-  if (GameCommand == Command::MoveUp) ask(kSlotRaise, 1.0f, &GameApp::RaiseCamera);
-  if (GameCommand == Command::MoveDown) ask(kSlotLower, 1.0f, &GameApp::LowerCamera);
-  if (GameCommand == Command::OrbitRight) ask(kSlotOrbitRight, 1.0f, &GameApp::OrbitCameraRight);
-  if (GameCommand == Command::OrbitLeft) ask(kSlotOrbitLeft, 1.0f, &GameApp::OrbitCameraLeft);
-  if (GameCommand == Command::TopView) TopViewActive = 1;
 }
 
 void GameApp::StepDaylightAndNightLight() {

@@ -19,6 +19,7 @@
 #include "common/tokens.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
+#include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
@@ -64,7 +65,7 @@ std::int32_t DisasterNumber(const char* code) {
 
 void LowerTerrainInsideBorder(std::int32_t row, std::int32_t column, std::int32_t mode) {
   if (row < 2 || row > MapSize - 3 || column < 2 || column > MapSize - 3) return;
-  LowerTerrain(row, column, mode);
+  if (TerrainMesh* terrain = ColonyTerrain(); terrain != nullptr) LowerTerrain(*terrain, row, column, mode);
 }
 
 // ---------------------------------------------------------------------------- records
@@ -348,7 +349,7 @@ std::int32_t DisasterManager::MakeCrater(TerrainVertex* vertices, std::int32_t r
   for (std::int32_t r = row - 1; r <= row + 1; ++r)
     for (std::int32_t c = column - 1; c <= column + 1; ++c)
       if (const MapCell* cell = CellAt(r, c); cell != nullptr && cell->typeIndex >= 0) DestroyBuilding(r, c);
-  DemolishOffLevelNeighbours(row, column, -1, 0);
+  DemolishOffLevelNeighbours(row, column, -1);
   if (vertices == nullptr) return 1;
   const std::int32_t stride = MapSize + 1;
   auto lower = [&](std::int32_t r, std::int32_t c) { vertices[r * stride + c].y += depth * 1.6f; };

@@ -15,6 +15,7 @@
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/placed_buildings.h"
+#include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 #include "world/pending.h"
@@ -30,6 +31,8 @@ constexpr DWORD k3DSound = 0x10;        // the creation flag of positional sound
 constexpr int kDebrisPercent = 40;      // chance of each sprite of a tall building's debris column
 constexpr int kMaxDebrisPerCell = 100;  // a column of debris sprites ends here however tall
 constexpr float kDebrisStep = 4.2f;
+// A terrain edit takes down a neighbour whose gap to the edited level grows by this much.
+constexpr float kLevelGapWidens = 0.2f;
 
 bool ValidType(std::int32_t type) { return type >= 0 && type < BuildingTypeCount; }
 
@@ -156,6 +159,7 @@ bool HoldsBuilding(std::int32_t row, std::int32_t column) {
 }  // namespace
 
 void SetColonyTerrain(TerrainMesh* terrain) { Terrain = terrain; }
+TerrainMesh* ColonyTerrain() { return Terrain; }
 
 std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) {
   if (!ValidType(type)) return kPlacementInvalid;
@@ -269,6 +273,23 @@ void RemoveBuildingWithNetwork(std::int32_t row, std::int32_t column) {
   RemoveBuildingFromMap(row, column);
   RecomputeRequirements();
   UpdateConnectionPieces();
+}
+
+void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) {
+  if (Terrain == nullptr || CellAt(row, column) == nullptr) return;
+  const EditLevels edit = EditedLevels(*Terrain, row, column, direction);
+  auto widens = [&](const MapCell& cell) { return LevelGapGrowth(edit, cell.MAP_TIP_POLJA) >= kLevelGapWidens; };
+  for (std::int32_t i = row - 1; i <= row + 1; ++i) {
+    for (std::int32_t j = column - 1; j <= column + 1; ++j) {
+      const MapCell* cell = CellAt(i, j);
+      if (cell == nullptr || !ValidType(cell->typeIndex) || BuildingTypes[cell->typeIndex]->flags.terraform == 0)
+        continue;
+      if (!widens(*cell)) continue;
+      TerrainObjects.ClearSceneryNear(i, j, 1, 1, 0);
+      RemoveBuildingWithNetwork(i, j);
+    }
+  }
+  if (widens(*CellAt(row, column))) TerrainObjects.ClearSceneryNear(row, column, 1, 1, 0);
 }
 
 bool FindCoveringBuilding(std::int32_t row, std::int32_t column, CoveringBuilding& found) {

@@ -16,6 +16,7 @@
 // heights, and a removal refreshes its normals and vertex buffers. The game object
 // installs its own; without one the ground counts as flat and nothing is refreshed.
 void SetColonyTerrain(TerrainMesh* terrain);
+TerrainMesh* ColonyTerrain();
 
 // The results of CanPlaceBuilding.
 enum PlacementResult : std::int32_t {
@@ -53,6 +54,13 @@ void DestroyRandomBuildingOfType(std::int32_t typeId);
 // from the map, and updates the requirements and the connection pieces: the removal
 // that demolition, destruction, build-over and terrain edits share.
 void RemoveBuildingWithNetwork(std::int32_t row, std::int32_t column);
+// Before a terrain edit of the cell (row, column) upwards (direction +1) or downwards (-1,
+// lowering and digging): every building of the 3 x 3 block around it that stands on ground
+// that may be reshaped and whose level would end 0.2 or more further from the edited
+// cell's level is taken down with its network, its scenery cleared, without money changing
+// hands; then the scenery on the edited cell itself goes when its own level would end that
+// far off.
+void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction);
 // Drops the record of the building covering the cell and resets its footprint cells (a
 // cell that names a type no record covers is reset alone); then, for any cell on the
 // map, the terrain's normals and vertex buffers are refreshed.

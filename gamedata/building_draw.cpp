@@ -58,24 +58,16 @@ IDirect3DTexture8* NightTexture(const ModelSet& models, const MapCell& cell) {
   return models.nightTextures[Wrapped(cell.MAP_TRENUNTNA_TEXTURA_NIGHT, models.nightTextureCount)];
 }
 
-void DrawPart(IDirect3DDevice8* device, const MeshPart& part) {
-  if (!PartPresent(part)) return;
-  device->SetIndices(part.indexBuffer, 0);
-  device->SetStreamSource(0, part.vertexBuffer, kModelVertexStride);
-  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, part.vertexCount, 0, part.primitiveCount);
-  DrawnPrimitiveCount += static_cast<std::int32_t>(part.primitiveCount);
-}
-
 // A part of the drawing model: a construction site's with its own texture, the type's
 // texture back in stage 0 after it.
 void DrawModelPart(const BuildingDrawContext& context, const PlacedBuilding& b, const MeshPart& part) {
   if (!PartPresent(part)) return;
   if (b.building) {
     context.device->SetTexture(0, b.model->models.texture);
-    DrawPart(context.device, part);
+    DrawMeshPart(context.device, part);
     context.device->SetTexture(0, b.type.models.texture);
   } else {
-    DrawPart(context.device, part);
+    DrawMeshPart(context.device, part);
   }
 }
 
@@ -162,6 +154,24 @@ void BeginPassDraw(const BuildingDrawContext& context, const PlacedBuilding& b) 
 }
 
 }  // namespace
+
+void DrawMeshPart(IDirect3DDevice8* device, const MeshPart& part) {
+  if (!PartPresent(part)) return;
+  device->SetIndices(part.indexBuffer, 0);
+  device->SetStreamSource(0, part.vertexBuffer, kModelVertexStride);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, part.vertexCount, 0, part.primitiveCount);
+  DrawnPrimitiveCount += static_cast<std::int32_t>(part.primitiveCount);
+}
+
+void DrawTweenSet(IDirect3DDevice8* device, const TweenSet& set, bool fromKeyC) {
+  if (!TweenPresent(set)) return;
+  device->SetStreamSource(0, fromKeyC && set.keyC != nullptr ? set.keyC : set.keyA, kTweenKeyStride);
+  device->SetStreamSource(1, set.keyB, kTweenKeyStride);
+  device->SetStreamSource(2, set.texCoords, kTweenTexCoordStride);
+  device->SetIndices(set.indexBuffer, 0);
+  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, set.vertexCount, 0, set.primitiveCount);
+  DrawnPrimitiveCount += static_cast<std::int32_t>(set.primitiveCount);
+}
 
 std::int32_t StepSeriesFrame(std::int32_t& frame, float& time, int count, float interval, bool resting) {
   if (count <= 0) return -1;
@@ -289,13 +299,8 @@ void DrawBuildingTweenedParts(const BuildingDrawContext& context) {
         const float phase = b.cell.MAP_FAZA_ANIMACIJE;
         device->SetRenderState(D3DRS_TWEENFACTOR, FloatBits(TweenFactor(phase, set.hasKeyC != 0, b.resting)));
         const bool fromKeyC = set.hasKeyC != 0 && std::sin(phase) < 0.0f;
-        device->SetStreamSource(0, fromKeyC ? set.keyC : set.keyA, kTweenKeyStride);
-        device->SetStreamSource(1, set.keyB, kTweenKeyStride);
-        device->SetStreamSource(2, set.texCoords, kTweenTexCoordStride);
-        device->SetIndices(set.indexBuffer, 0);
         if (b.building) device->SetTexture(0, b.model->models.texture);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, set.vertexCount, 0, set.primitiveCount);
-        DrawnPrimitiveCount += static_cast<std::int32_t>(set.primitiveCount);
+        DrawTweenSet(device, set, fromKeyC);
         if (b.building) device->SetTexture(0, b.type.models.texture);
         SceneLook(context);
       });
@@ -328,7 +333,7 @@ void DrawBuildingAnimatedParts(const BuildingDrawContext& context) {
         if (frame < 0 || !PassDraws(b.cell)) return;
         BeginPassDraw(context, b);
         device->SetTexture(0, models.dFrames[frame]);
-        DrawPart(device, models.d);
+        DrawMeshPart(device, models.d);
         SceneLook(context);
       });
 
@@ -375,7 +380,7 @@ void DrawBuildingGlowParts(const BuildingDrawContext& context) {
         device->SetRenderState(D3DRS_TEXTUREFACTOR, FadeFactor(b.cell.MAP_D, EffectsViewDistance, false));
         BeginPassDraw(context, b);
         device->SetTexture(0, models.sFrames[frame]);
-        DrawPart(device, models.s);
+        DrawMeshPart(device, models.s);
         SceneLook(context);
       });
 

@@ -57,6 +57,14 @@ DWORD FadeFactor(float distance, float viewDistance, bool night);
 // (sin phase + 1) / 2; 0 for a building that is not working.
 float TweenFactor(float phase, bool hasKeyC, bool resting);
 
+// One part of a model as an indexed triangle list from its own buffers, counted in
+// DrawnPrimitiveCount; nothing for a part that is absent.
+void DrawMeshPart(IDirect3DDevice8* device, const MeshPart& part);
+// A tween set from its keys A (or C) and B and its texture coordinates as an indexed
+// triangle list, counted in DrawnPrimitiveCount; the caller sets the tween shader, the
+// blend and its factor. Nothing for a set that is absent.
+void DrawTweenSet(IDirect3DDevice8* device, const TweenSet& set, bool fromKeyC);
+
 // The model a building is drawn with: the construction site of its phase (0 .. 2), null
 // when that site is missing, else its own type.
 const BuildingType* DrawingModel(const BuildingDrawContext& context, const BuildingType& type, std::int32_t phase);

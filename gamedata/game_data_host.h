@@ -5,6 +5,8 @@
 // count as stopped and nothing is asked.
 #pragma once
 
+#include <cstdint>
+
 #include "app/core/d3d_helpers.h"
 #include "platform/base/win_types.h"
 
@@ -21,6 +23,12 @@ class GameDataHost {
   virtual DeviceTarget Target() = 0;
   // The treasure objects settle on the cells' new levels after the ground changed.
   virtual void ReseatTreasure() {}
+  // The colony's funds, and a charge against them (the terrain editor's costs).
+  virtual float Funds() = 0;
+  virtual void ChargeFunds(float amount) = 0;
+  // Before a terrain edit of the cell in a direction (+1 up, -1 down): the buildings of the
+  // 3 x 3 block around it that the edit would leave further off their level are removed.
+  virtual void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) = 0;
 };
 
 // Installs the host (null removes it).

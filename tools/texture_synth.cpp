@@ -258,6 +258,20 @@ std::uint32_t Portrait(const TextureRecipe& r, int number, int px, int py) {
   return Visible(out);
 }
 
+// The mouse pointer: an arrow with its tip at the top left corner, its first palette
+// colour as the rim and its second inside, on the colour key.
+bool OnArrow(double u, double v) {
+  return InsidePolygon(
+      u, v, {{0.06, 0.03}, {0.06, 0.82}, {0.26, 0.64}, {0.41, 0.95}, {0.55, 0.88}, {0.40, 0.58}, {0.66, 0.58}});
+}
+std::uint32_t Pointer(const TextureRecipe& r, int px, int py) {
+  const double size = r.size, u = (px + 0.5) / size, v = (py + 0.5) / size, rim = 1.5 / size;
+  if (!OnArrow(u, v)) return 0;
+  for (const auto& [du, dv] : std::vector<std::pair<double, double>>{{rim, 0}, {-rim, 0}, {0, rim}, {0, -rim}})
+    if (!OnArrow(u + du, v + dv)) return Visible(r.palette[0]);
+  return Visible(MixColours(r.palette[1 % r.palette.size()], r.palette[0], 0.25 * v));
+}
+
 bool ParseColour(const std::string& word, std::uint32_t& colour) {
   if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
   colour = static_cast<std::uint32_t>(std::stoul(word, nullptr, 16));
@@ -265,7 +279,7 @@ bool ParseColour(const std::string& word, std::uint32_t& colour) {
 }
 
 bool KnownStyle(const std::string& style) {
-  for (const char* known : {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "portrait"})
+  for (const char* known : {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "portrait", "pointer"})
     if (style == known) return true;
   return false;
 }
@@ -382,6 +396,8 @@ TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
         colour = Emblem(r, number, px, py);
       } else if (r.style == "portrait") {
         colour = Portrait(r, number, px, py);
+      } else if (r.style == "pointer") {
+        colour = Pointer(r, px, py);
       } else if (r.style == "caustic") {
         colour = Caustic(r, u, v, phase, r.seed);
       } else if (r.style == "surface") {

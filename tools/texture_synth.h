@@ -1,13 +1,15 @@
-// The procedural textures of the game folder: land, water-surface and caustic frames, and
-// the small emblems of the data tables, made from plain-text recipes (content/textures).
+// The procedural textures of the game folder: land, water-surface and caustic frames, the
+// small emblems of the data tables and the mouse pointer, made from plain-text recipes
+// (content/textures).
 //
 // A recipe file holds blocks; a block starts with "[name]" and holds "key values" lines
 // ('#' starts a comment):
 //   files PATTERN [FIRST LAST]  file names; PATTERN holds one "%d" or "%02d" for the number
 //   folder NAME                 game-folder sub-folder ("land_graphics" unless given)
 //   size N                      width and height in pixels (8 to 1024)
-//   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem or
-//                               portrait (a speaker's face; eight frames that talk)
+//   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem,
+//                               portrait (a speaker's face; eight frames that talk) or
+//                               pointer (the mouse cursor: an arrow on the colour key)
 //   palette RRGGBB ...          colour stops from dark to light (at least two)
 //   frequency N                 features across the tile (1 to 64)
 //   octaves N                   layers of detail (1 to 8)

@@ -11,6 +11,8 @@
 #include "colony/messages.h"
 #include "colony/products.h"
 #include "gamedata/building_types.h"
+#include "gamedata/map_grid.h"
+#include "platform/base/checked_convert.h"
 #include "ui/menu.h"
 
 namespace {
@@ -165,8 +167,15 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
   if (Named(*this, "desc_build") || Named(*this, "details"))
     state = selected != nullptr ? kButtonNormal : kButtonHidden;
   if (Named(*this, "make")) state = MakeButtonState(state);
-  // Here the medals of the summary follow MissionMedal, and "enter_bld" the building under
-  // the cursor.
+  // The view from inside is offered over a working building with a weapon; off the map or
+  // over empty ground the button stays as it was.
+  if (Named(*this, "enter_bld")) {
+    const MapCell* cell =
+        CellAt(TruncateToRange<std::int32_t>(CursorCell.row), TruncateToRange<std::int32_t>(CursorCell.column));
+    if (cell != nullptr && cell->typeIndex >= 0 && cell->typeIndex < BuildingTypeCount)
+      state = cell->MAP_WORKING != 0 && BuildingTypes[cell->typeIndex]->weapon > 0 ? kButtonNormal : kButtonHidden;
+  }
+  // Here the medals of the summary follow MissionMedal.
 
   // 2-5. Buttons not drawn now.
   if (state < 0) return;

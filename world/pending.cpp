@@ -12,7 +12,3 @@ void RestoreEmitterTextures() { PendingStep("TerrainObjectManager::RestoreEmitte
 void SpawnEffect(std::int32_t, std::int32_t, std::int32_t, float, float, float, float) {
   PendingStep("GameApp::SpawnEffect");
 }
-void LowerTerrain(std::int32_t, std::int32_t, std::int32_t) { PendingStep("LowerTerrain"); }
-void DemolishOffLevelNeighbours(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-  PendingStep("DemolishOffLevelNeighbours");
-}

@@ -14,11 +14,6 @@ void LoadTerrainObjectEmitterTexture(IDirect3DDevice8* device, std::int32_t type
 void DestroyTerrainObjectEmitter(std::int32_t typeIndex);
 void RestoreEmitterTextures();
 
-// The terrain edits: one level off a cell by a mode, and the neighbours of a cell whose
-// level gap would grow too much demolished.
-void LowerTerrain(std::int32_t row, std::int32_t column, std::int32_t mode);
-void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t mode, std::int32_t flag);
-
 // An effect started at a point (GameApp's one way to start one): sparks (2), an explosion
 // sprite (7), a bubble column (8), smoke (9) or an air explosion (10); `count` and
 // `colour` serve the particle kinds, `scale` the sprites.

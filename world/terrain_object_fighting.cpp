@@ -646,6 +646,21 @@ bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int3
   return true;
 }
 
+bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t column, const ProjectileLaunch& launch,
+                     float heading) {
+  TerrainObject* shot = TerrainObjects.SpawnByModelName(row, column, weaponName, 1, 0);
+  if (shot == nullptr) return false;
+  shot->owner = launch.owner;
+  shot->position = launch.position;
+  shot->moveVector = launch.move;
+  shot->tilt = launch.tilt;
+  shot->source = launch.source;
+  shot->heading = heading;
+  shot->UpdateWorldMatrix(true);
+  TerrainObjects.PlaceInGrid(shot);
+  return true;
+}
+
 bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArrival()>& arrival) {
   TerrainObject* o = TerrainObjects.SpawnByModelName(0, 0, modelName, 0, 0);
   if (o == nullptr) return false;

@@ -329,6 +329,12 @@ struct ProjectileLaunch {
 bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int32_t column,
                              const ProjectileLaunch& launch);
 
+// The player's shot from inside a building: the weapon's object made at the cell and
+// launched as `launch` says, facing `heading`, its world matrix set keeping that heading;
+// false when no such object can be made.
+bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t column, const ProjectileLaunch& launch,
+                     float heading);
+
 // Where a terrain object arriving from outside the map is put, how it moves and where it
 // heads.
 struct ObjectArrival {

@@ -4,12 +4,15 @@
 // construction the buildings switch on in the order their supplies allow, and the colony's
 // balances, personnel and network show the working habitat. Then ten years of two
 // colonies of the demo folder: one built as its mines, works and upkeep allow, which stays
-// solvent, and one that builds everything it can pay for, which falls into debt.
+// solvent, and one that builds everything it can pay for, which falls into debt. And a
+// player's game there by scripted keys and mouse alone: placing, turning, demolishing,
+// raising and lowering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +33,7 @@
 #include "gamedata/building_types.h"
 #include "gamedata/placed_buildings.h"
 #include "platform/clock/manual_clock.h"
+#include "platform/input/dik_codes.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
 
@@ -444,6 +448,127 @@ TEST_F(ColonyScenarioTest, AYearOfTheDemoColonyBringsTheAdvisorsLinesAndARequest
   ASSERT_NE(GameEvents.Actions(), nullptr);
   EXPECT_EQ(GameEvents.Actions()->type, kActionAddTerrainObject);
   EXPECT_STREQ(GameEvents.Actions()->a, "supply_sub");
+}
+
+// A player's game on the demo folder, by scripted keys and mouse through the frame update
+// alone: a new sandbox map, a generator chosen, the cursor over a flat cell, placed,
+// the next piece turned, the generator demolished, and a corner of the ground raised and
+// lowered again; the map, the funds and the events after each step.
+class ScriptedGameTest : public ColonyScenarioTest {
+ protected:
+  // One frame with the input a test gives; the mouse's click lasts this frame only.
+  void Input(std::initializer_list<BYTE> keys = {}, bool click = false, bool held = false) {
+    for (BYTE key : keys) {
+      app.keyState[key] = 0x80;
+      app.keyPressTime[key] = 0.0f;
+    }
+    app.leftClick = click ? 1 : 0;
+    app.leftDown = held ? 1 : 0;
+    GameEvents.Clear();
+    Frame();
+    std::memset(app.keyState, 0, sizeof app.keyState);
+    app.leftClick = app.leftDown = 0;
+  }
+  // The cursor in the middle of the screen, the camera looking straight down at the cell.
+  void PointAt(int row, int column) {
+    CameraEye = D3DXVECTOR3(3.0f * column + 1.5f, 40.0f, 3.0f * row + 1.5f - 0.001f);
+    CameraTarget = D3DXVECTOR3(3.0f * column + 1.5f, 0.0f, 3.0f * row + 1.5f);
+    app.cursorX = 400;
+    app.cursorY = 300;
+  }
+  std::vector<std::int32_t> EventTypes() const {
+    std::vector<std::int32_t> types;
+    for (ScriptNode* n = GameEvents.Events(); n != nullptr; n = n->next) types.push_back(n->type);
+    return types;
+  }
+  static bool Has(const std::vector<std::int32_t>& types, std::int32_t type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+  }
+  float CornerY(int row, int column) const { return app.terrain.terrainVertices[row * (MapSize + 1) + column].y; }
+};
+
+TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
+  // The sandbox map, by its command.
+  FoundOnSandboxMap();
+  ASSERT_EQ(InMainMenu, 0);
+  app.screenWidth = 800;
+  app.screenHeight = 600;
+  app.cursorX = 400;
+  app.cursorY = 300;
+
+  // A flat cell with flat neighbours, where a generator may stand.
+  const std::int32_t generator = TypeOf("b3");
+  int row = -1, column = -1;
+  for (int r = 5; r < MapSize - 5 && row < 0; ++r) {
+    for (int c = 5; c < MapSize - 5 && row < 0; ++c) {
+      PointAt(r, c);
+      bool flat = true;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) flat = flat && app.CanPlaceBuilding(generator, r + dr, c + dc, 0) == 1;
+      if (flat) row = r, column = c;
+    }
+  }
+  ASSERT_GE(row, 0) << "no flat place on the sandbox map";
+
+  // The generator chosen (as its build button does) and the cursor moved over the cell.
+  ToolMode = 1;
+  SelectedBuildingType = generator;
+  PointAt(row, column);
+  Input();
+  EXPECT_EQ(CursorCell.row, static_cast<float>(row));
+  EXPECT_EQ(CursorCell.column, static_cast<float>(column));
+  EXPECT_EQ(MapCells[row][column].typeIndex, -1);
+
+  // A click places it and, on the same cell, reports the click and the building.
+  const float funds = ColonyState.funds;
+  Input({}, true);
+  EXPECT_EQ(MapCells[row][column].typeIndex, generator);
+  EXPECT_EQ(MapCells[row][column].MAP_OBJEKT, 1);
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds - BuildingTypes[generator]->costTimeLife.cost.current);
+  std::vector<std::int32_t> events = EventTypes();
+  EXPECT_TRUE(Has(events, kTriggerBuildAtLocation));
+  EXPECT_TRUE(Has(events, kTriggerTileClicked));
+  EXPECT_TRUE(Has(events, kTriggerBuildingClicked));
+  EXPECT_EQ(SelectedBuildingType, generator);  // kept while placing
+
+  // Enter turns the next one.
+  Input({DIK_RETURN});
+  EXPECT_EQ(PlacementRotation, 1);
+  EXPECT_EQ(ToolMode, 1);
+
+  // D takes the demolish tool; a click on the generator takes it down.
+  Input({DIK_D});
+  ASSERT_EQ(ToolMode, -1);
+  const float beforeDemolition = ColonyState.funds;
+  Input({}, true);
+  EXPECT_EQ(MapCells[row][column].typeIndex, -1);
+  events = EventTypes();
+  EXPECT_TRUE(Has(events, kTriggerBuildingDemolished));
+  EXPECT_NE(ColonyState.funds, beforeDemolition);
+
+  // F5 takes the raise tool; the corner mode turns to the far corner (F8 of the editor);
+  // the held button raises that corner by a level for 100.
+  Input({DIK_F5});
+  ASSERT_EQ(ToolMode, 2);
+  DebugMode = 1;
+  for (int press = 0; press < 3; ++press) Input({DIK_F8});
+  DebugMode = 0;
+  ASSERT_EQ(app.terrain.terrainCornerMode, 3);
+  const float ground = CornerY(row + 1, column + 1);
+  const float beforeRaise = ColonyState.funds;
+  Input({}, false, true);
+  EXPECT_FLOAT_EQ(CornerY(row + 1, column + 1), ground + 1.6f);
+  EXPECT_FLOAT_EQ(CornerY(row, column), ground);
+  EXPECT_EQ(MapCells[row][column].MAP_POLJE_NAKOSENO, 1);
+  EXPECT_FLOAT_EQ(ColonyState.funds, beforeRaise - 100.0f);
+
+  // F6 takes the lower tool: the same corner goes back down, for 100 more.
+  Input({DIK_F6});
+  ASSERT_EQ(ToolMode, -2);
+  Input({}, false, true);
+  EXPECT_FLOAT_EQ(CornerY(row + 1, column + 1), ground);
+  EXPECT_FLOAT_EQ(ColonyState.funds, beforeRaise - 200.0f);
+  EXPECT_FALSE(Has(EventTypes(), kTriggerBuildingDemolished));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // the demo game folder's "land_graphics"; procedural ones where the folder has none)
 // drawn from the start camera through both terrain paths, kept as a PNG artefact under
 // the build tree ("test-artifacts/first_light.png"); and a colony of the demo folder's
-// buildings on it by day and at night ("colony_day.png", "colony_night.png").
+// buildings on it by day and at night ("colony_day.png", "colony_night.png") with the
+// overlays of the world tools over it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,6 +287,112 @@ TEST_F(ColonyFrameGl, TheColonyStandsOnTheSeaFloorByDayAndGlowsAtNight) {
   EXPECT_LT(lit(groundAtNight), 50);
   EXPECT_GT(lit(night), 1500);
   EXPECT_LT(MeanBrightness(night), MeanBrightness(day));
+}
+
+// The overlays over the colony: the placement box with the ghost of a home where it may
+// stand (green) and over a building that cannot be built over (red), the tile cursor and
+// marker of the raise tool, the box and marker of the demolish tool, and the mouse
+// cursor ("overlays_place.png", "overlays_refused.png", "overlays_raise.png",
+// "overlays_demolish.png").
+class OverlayFrameGl : public ColonyFrameGl {
+ protected:
+  void SetUp() override {
+    ColonyFrameGl::SetUp();
+    if (HasFatalFailure()) return;
+    sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", "other_graphics");
+    ASSERT_EQ(app.InitDeviceObjects(), S_OK);
+    ASSERT_NE(app.boxVB, nullptr);
+    PlaceColony();
+    LookAtColony();
+    LightFor(1.5f, 5000.0f);
+    savedScreen_[0] = app.screenWidth;
+    savedScreen_[1] = app.screenHeight;
+    app.screenWidth = int(kWidth);
+    app.screenHeight = int(kHeight);
+  }
+  void TearDown() override {
+    ToolMode = 0;
+    SelectedBuildingType = 0;
+    PlacementRotation = 0;
+    app.screenWidth = savedScreen_[0];
+    app.screenHeight = savedScreen_[1];
+    ColonyFrameGl::TearDown();
+  }
+  // The mean colour of the square around the screen point of a world point.
+  DWORD Around(const std::vector<DWORD>& p, const D3DXVECTOR3& world, int half = 3) const {
+    int x = 0, y = 0;
+    if (!OnScreen(world, x, y)) return 0;
+    double sum[3] = {};
+    int n = 0;
+    for (int v = y - half; v <= y + half; ++v) {
+      for (int u = x - half; u <= x + half; ++u, ++n) {
+        const DWORD c = p[size_t(v) * kWidth + u];
+        sum[0] += ColourChannel(c, 16);
+        sum[1] += ColourChannel(c, 8);
+        sum[2] += ColourChannel(c, 0);
+      }
+    }
+    return (DWORD(sum[0] / n) << 16) | (DWORD(sum[1] / n) << 8) | DWORD(sum[2] / n);
+  }
+  int savedScreen_[2] = {};
+};
+
+TEST_F(OverlayFrameGl, ThePlayerSeesWhereAndWhetherABuildingWouldStand) {
+  const float ground = level_ * kLevelHeight;
+  ToolMode = 0;
+  CursorCell = {0.0f, 0.0f};
+  const std::vector<DWORD> bare = Picture(5000.0f);
+
+  // A home on free ground in front of the colony: green box, the ghost inside it.
+  ColonyState.funds = 1000000.0f;
+  ToolMode = 1;
+  SelectedBuildingType = TypeOf("b2");
+  BuildingTypes[SelectedBuildingType]->preReqPopulation = 0;  // available at once
+  BuildingTypes[SelectedBuildingType]->preReqBuildingCount = 0;
+  CursorCell = {26.0f, 27.0f};
+  app.cursorX = 300;
+  app.cursorY = 300;
+  const std::vector<DWORD> place = Picture(5000.0f);
+  // Over the turret, which may not be built over: red.
+  CursorCell = {28.0f, 27.0f};
+  const std::vector<DWORD> refused = Picture(5000.0f);
+  // The raise tool on free ground, and the demolish tool over the turret.
+  ToolMode = 2;
+  CursorCell = {26.0f, 30.0f};
+  const std::vector<DWORD> raise = Picture(5000.0f);
+  ToolMode = -1;
+  CursorCell = {28.0f, 27.0f};
+  const std::vector<DWORD> demolish = Picture(5000.0f);
+
+  const std::string folder = BRINEMOOR_ARTIFACT_DIR;
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(WritePng(folder + "/overlays_place.png", kWidth, kHeight, place));
+  ASSERT_TRUE(WritePng(folder + "/overlays_refused.png", kWidth, kHeight, refused));
+  ASSERT_TRUE(WritePng(folder + "/overlays_raise.png", kWidth, kHeight, raise));
+  ASSERT_TRUE(WritePng(folder + "/overlays_demolish.png", kWidth, kHeight, demolish));
+  std::printf(
+      "overlay pictures: %s/overlays_place.png, overlays_refused.png, overlays_raise.png, "
+      "overlays_demolish.png\n",
+      folder.c_str());
+
+  // The box's filled bottom tints the ground under the footprint: green where the home may
+  // stand, red over the turret's cell.
+  const DWORD green = Around(place, D3DXVECTOR3(3 * 27 + 1.5f, ground + 0.1f, 3 * 26 + 0.5f));
+  const DWORD before = Around(bare, D3DXVECTOR3(3 * 27 + 1.5f, ground + 0.1f, 3 * 26 + 0.5f));
+  EXPECT_GT(int(ColourChannel(green, 8)) - int(ColourChannel(green, 16)),
+            int(ColourChannel(before, 8)) - int(ColourChannel(before, 16)) + 20)
+      << std::hex << green << " over " << before;
+  // The pointer's light body a little below its tip at the cursor position.
+  EXPECT_GT(Distance(place[size_t(310) * kWidth + 302], bare[size_t(310) * kWidth + 302]), 60) << "the cursor sprite";
+  int redder = 0;
+  for (size_t i = 0; i < refused.size(); ++i)
+    redder += int(ColourChannel(refused[i], 16)) > int(ColourChannel(bare[i], 16)) + 60 &&
+              ColourChannel(refused[i], 8) < ColourChannel(refused[i], 16);
+  EXPECT_GT(redder, 100);
+  // The tile under the raise tool, in the paint texture under a green ambient.
+  EXPECT_GT(Distance(Around(raise, D3DXVECTOR3(3 * 30 + 0.5f, ground, 3 * 26 + 0.5f), 2),
+                     Around(bare, D3DXVECTOR3(3 * 30 + 0.5f, ground, 3 * 26 + 0.5f), 2)),
+            30);
 }
 
 }  // namespace

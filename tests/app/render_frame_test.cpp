@@ -2,7 +2,8 @@
 // backends and hand-made terrain buffers (tests/support/sample_terrain.h): the order of
 // the world's passes with their states and streams, the hardware and software terrain
 // paths, stage 1 by day and night, the top view, the animation frames stepped by the
-// manual clock, the grid overlay, the title screen's end and a failed BeginScene.
+// manual clock, the grid overlay, the mouse cursor last, the title screen's end and a
+// failed BeginScene.
 #include "app/render_frame.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "app/core/root_path.h"
 #include "app/game_app.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/box_model.h"
@@ -83,6 +85,7 @@ class RenderFrameTest : public HeadlessAppTest {
   // What each draw of the world is, by its buffers.
   std::string Name(const RecordingGraphics::Draw& d) const {
     const IDirect3DIndexBuffer8* indices = d.call.indexed ? d.state.indices : nullptr;
+    if (d.state.streams[0].buffer != nullptr && d.state.streams[0].buffer == app.cursorQuadVB) return "cursor";
     if (d.call.type == D3DPT_LINELIST && indices == app.terrain.gridLineIB) return "grid";
     if (indices == app.terrain.environmentIB) return d.call.startIndex == 72 ? "water" : "apron";
     for (int k = 0; k < kLandTextureCount; ++k) {
@@ -127,7 +130,7 @@ class RenderFrameTest : public HeadlessAppTest {
   std::int32_t savedMapSize_ = 0;
 };
 
-const std::vector<std::string> kWorldPasses = {"water", "land0", "land2", "land5", "apron"};
+const std::vector<std::string> kWorldPasses = {"water", "land0", "land2", "land5", "apron", "cursor"};
 
 TEST_F(RenderFrameTest, HardwareTerrainPathDrawsThePassesInOrder) {
   Start(true);
@@ -201,16 +204,17 @@ TEST_F(RenderFrameTest, AGeneratedMapDrawsEveryCellOnce) {
     const auto draws = Frame();
     ASSERT_GE(draws.size(), 3u);
     EXPECT_EQ(Name(draws.front()), "water");
-    EXPECT_EQ(Name(draws.back()), "apron");
-    EXPECT_EQ(draws.back().call.primitiveCount, 24u);
+    EXPECT_EQ(Name(draws.back()), "cursor");
+    EXPECT_EQ(draws[draws.size() - 2].call.primitiveCount, 24u);
     // One draw per non-empty land list, in list order, two triangles a cell in all.
     std::vector<std::string> expected = {"water"};
     for (int k = 0; k < kLandTextureCount; ++k)
       if (app.terrain.terrainIndexLists[k].count > 0) expected.push_back("land" + std::to_string(k));
     expected.push_back("apron");
+    expected.push_back("cursor");
     EXPECT_EQ(Names(draws), expected);
     UINT triangles = 0;
-    for (size_t i = 1; i + 1 < draws.size(); ++i) triangles += draws[i].call.primitiveCount;
+    for (size_t i = 1; i + 2 < draws.size(); ++i) triangles += draws[i].call.primitiveCount;
     EXPECT_EQ(triangles, UINT(2 * kDefaultMapSize * kDefaultMapSize));
   }
   app.FreeMap();
@@ -252,7 +256,7 @@ TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
     EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 1);
     EXPECT_EQ(Names(draws),
               (std::vector<std::string>{"water", "hab.main", "hab.p", "hab.r", "c0", "hut.main", "hab.tween", "land0",
-                                        "land2", "land5", "apron", "hab.d", "hab.t", "hab.s"}));
+                                        "land2", "land5", "apron", "hab.d", "hab.t", "hab.s", "cursor"}));
     EXPECT_EQ(DrawnPrimitiveCount, 9 * 12);
     // The bodies under the objects' rule (hardware on this mixed device), blended by their
     // texture's alpha; stage 1 adds the night texture at night and modulates the caustics
@@ -334,13 +338,13 @@ TEST_F(RenderFrameTest, SoftwareDeviceKeepsEveryPassInSoftware) {
 TEST_F(RenderFrameTest, AnEmptyLandListIsSkippedAndMissingBuffersDrawNothing) {
   Start(true);
   app.terrain.terrainIndexLists[2].count = 0;
-  EXPECT_EQ(Names(Frame()), (std::vector<std::string>{"water", "land0", "land5", "apron"}));
+  EXPECT_EQ(Names(Frame()), (std::vector<std::string>{"water", "land0", "land5", "apron", "cursor"}));
   TerrainHw = 0;
   app.terrain.terrainProcessedVB->Release();
   app.terrain.terrainProcessedVB = nullptr;
   app.terrain.environmentIB->Release();
   app.terrain.environmentIB = nullptr;
-  EXPECT_TRUE(Frame().empty());
+  EXPECT_EQ(Names(Frame()), (std::vector<std::string>{"cursor"}));
 }
 
 TEST_F(RenderFrameTest, StageOneByDayNightAndCaustics) {
@@ -381,7 +385,7 @@ TEST_F(RenderFrameTest, TopViewHasNoFogAndNoWater) {
   Start(true);
   TopViewActive = 1;
   const auto draws = Frame();
-  EXPECT_EQ(Names(draws), (std::vector<std::string>{"land0", "land2", "land5", "apron"}));
+  EXPECT_EQ(Names(draws), (std::vector<std::string>{"land0", "land2", "land5", "apron", "cursor"}));
   for (const auto& d : draws) EXPECT_EQ(d.state.render[D3DRS_FOGENABLE], 0u);
   TopViewActive = 0;
   EXPECT_EQ(Frame()[0].state.render[D3DRS_FOGENABLE], 1u);
@@ -433,7 +437,7 @@ TEST_F(RenderFrameTest, GridOverlayDrawsTheLinesJustAboveTheTerrain) {
   for (int hardware : {1, 0}) {
     TerrainHw = hardware;
     const auto draws = Frame();
-    ASSERT_EQ(Names(draws), (std::vector<std::string>{"water", "land0", "land2", "land5", "grid", "apron"}));
+    ASSERT_EQ(Names(draws), (std::vector<std::string>{"water", "land0", "land2", "land5", "grid", "apron", "cursor"}));
     const auto& grid = draws[4];
     EXPECT_EQ(grid.call.primitiveCount, UINT(2 * kMap * (kMap + 1)));
     EXPECT_EQ(grid.state.streams[0].buffer, hardware ? app.terrain.terrainVB : app.terrain.terrainSoftVB);
@@ -454,6 +458,17 @@ TEST_F(RenderFrameTest, DebugOverlayFollowsTheWorld) {
   const auto draws = Frame();
   ASSERT_GT(draws.size(), kWorldPasses.size());
   for (size_t i = kWorldPasses.size(); i < draws.size(); ++i) EXPECT_EQ(Name(draws[i]), "quad");
+  // With the terrain tools, the treasure type the editor buries is named too.
+  ReadTreasureTypes("[TREASURE] amphora Amphora 500.0 [END]", Economy);
+  EditorTreasureType = 0;
+  ToolMode = 2;
+  CursorCell = {-1.0f, -1.0f};  // no tile cursor
+  EXPECT_GT(Frame().size(), draws.size());
+  EditorTreasureType = 1;  // past the table: nothing more
+  EXPECT_EQ(Frame().size(), draws.size());
+  ToolMode = 0;
+  EditorTreasureType = 0;
+  FreeResourceTables(Economy);
   DebugMode = 0;
   EXPECT_EQ(Frame().size(), kWorldPasses.size());
 }
@@ -490,8 +505,8 @@ TEST_F(TitleScreenTest, AClickHeldOnTheFirstFrameEndsIt) {
   EXPECT_FLOAT_EQ(graphics.clears[1].z, 1.0f);
   EXPECT_FLOAT_EQ(TitleStartTime, 5000.0f);
 
-  // The main-menu screens follow: stage 1 off, nothing of the world.
-  EXPECT_TRUE(Frame(5100.0f).empty());
+  // The main-menu screens follow: stage 1 off, nothing of the world, the mouse cursor.
+  EXPECT_EQ(Names(Frame(5100.0f)), (std::vector<std::string>{"cursor"}));
   DWORD op = 0;
   app.device->GetTextureStageState(1, D3DTSS_COLOROP, &op);
   EXPECT_EQ(op, DWORD(D3DTOP_DISABLE));

@@ -62,6 +62,11 @@ class UpdateFrameTest : public MapFixture {
   void SetUp() override {
     MapFixture::SetUp();
     UseDevice(app, device);
+    // The cursor in the middle of the screen, away from the edges that scroll.
+    app.screenWidth = 800;
+    app.screenHeight = 600;
+    app.cursorX = 400;
+    app.cursorY = 300;
     ReadDemoGoods(Economy);
     SetClockSource(&clock);
     platform::SetRandomSource(&random);
@@ -203,17 +208,9 @@ const Steps kPlayedFrame = {
     "MissionList::CheckObjectives",              // the colony clock's one-second timer
     // The trigger pass: the requests allowed, the comments matched, no current mission, so
     // the advisors' triggers consume the events.
-    "MissionList::SpecialRequestsEnabled",
-    "MissionList::HasCurrent",
-    "HiddenKeySequences",
-    "DebugKeys",
-    "MapDebugKeys",
-    "WorldTools",
-    "CameraKeys",
-    "MapClick",
+    "MissionList::SpecialRequestsEnabled", "MissionList::HasCurrent",
+    // The world input (keys, tools, camera, the map click) reports no step of its own.
     "Mission::LightPosition",  // the day-light step
-    "Coasting",
-    "InsideBuildingView",
 };
 
 TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
@@ -224,10 +221,11 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   Frame(101000);
   EXPECT_EQ(steps, kPlayedFrame);
   // The colony clock posted its second before the trigger pass looked at the events, and
-  // the advisors consumed it.
+  // the advisors consumed it; the click on the map came after, with the cell's event.
   EXPECT_EQ(eventsAtTriggerPass, 1);
   EXPECT_EQ(worldStepsAtTriggerPass, 1);
-  EXPECT_EQ(CountEvents(), 0);
+  ASSERT_EQ(CountEvents(), 1);
+  EXPECT_EQ(GameEvents.Events()->type, kTriggerTileClicked);
   EXPECT_EQ(ColonyState.seconds, 1);
   EXPECT_FLOAT_EQ(PreviousGameClock, 12345.0f);
   EXPECT_FLOAT_EQ(GameClock, 101000.0f);
@@ -249,15 +247,21 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The next frame 20 ms later: no world step, trigger pass or day-light step is due.
   steps.clear();
   Frame(101020);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "HiddenKeySequences", "DebugKeys", "MapDebugKeys", "WorldTools",
-                          "CameraKeys", "MapClick", "Coasting", "InsideBuildingView"}));
-  // In the top view the menus get no input and the top view takes the camera's place.
+  EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+  // In the top view the menus get no input and the top view takes the camera's place: it
+  // looks down on the whole map, and the view is set from there.
   TopViewActive = 1;
+  app.leftClick = 0;
+  app.camera = CameraMotion{};  // nothing coasts
+  app.keyState[DIK_UP] = 0x80;  // the camera's keys do not run
   steps.clear();
   Frame(101040);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "Menu::HandleInput"), 0);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "TopView"), 1);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "CameraKeys"), 0);
+  EXPECT_EQ(CameraEye, D3DXVECTOR3(1.5f * MapSize, 3.9f * MapSize, 1.5f * MapSize - 1.0f));
+  EXPECT_FLOAT_EQ(app.camera.cameraHold[kSlotMoveForward], 0.0f);
+  app.device->GetTransform(D3DTS_VIEW, &view);
+  D3DXMatrixLookAtLH(&expected, &CameraEye, &CameraTarget, &app.up);
+  EXPECT_EQ(std::memcmp(&view, &expected, sizeof view), 0);
 }
 
 // The trigger pass runs the pending action first, then offers the colony's events to the
@@ -283,13 +287,21 @@ TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList
 }
 
 TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {
+  DebugMode = 1;
+  MenuDragMode = 0;
+  app.keyState[DIK_C] = 0x80;   // the debug key of every state
+  app.keyState[DIK_F5] = 0x80;  // a tool key of a map
   Frame(1000);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DebugKeys"}));
+  EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+  EXPECT_EQ(MenuDragMode, 1);
+  EXPECT_EQ(ToolMode, 0);
   // Before the title screen is over the menus get no input either.
   IntroState = 2;
   steps.clear();
   Frame(2000);
-  EXPECT_EQ(steps, (Steps{"DebugKeys"}));
+  EXPECT_TRUE(steps.empty());
+  DebugMode = 0;
+  MenuDragMode = 0;
 }
 
 struct DroppedCommand {
@@ -318,7 +330,7 @@ TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
     GameCommand = c.code;
     Frame(5000);
     EXPECT_EQ(GameCommand, 0);
-    EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "DebugKeys"}));
+    EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
     EXPECT_EQ(TextureFiltering, 1);
     EXPECT_EQ(TerrainHw + ObjectsHw + DitherOn + SpecularOn + PlacementRotation + TopViewActive, 0);
     EXPECT_EQ(app.modeChanges, 0);
@@ -382,7 +394,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   InMainMenu = 1;
   GameCommand = Command::LeaveMap;
   Frame(201000);
-  expected = {"Menu::HandleInput", "DebugKeys"};
+  expected = {"Menu::HandleInput"};
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -655,6 +667,7 @@ TEST_F(UpdateFrameTest, AFailedModeChangeInAFrameClosesTheGameWithoutTouchingThe
   app.modeChangeResult = E_FAIL;
   app.releaseDeviceOnFailure = true;
   GameCommand = Command::ChangeVideoMode;
+  app.keyState[DIK_F5] = 0x80;
   Frame(2000);
   EXPECT_EQ(app.device, nullptr);
   EXPECT_EQ(app.ready, 0);  // still paused: no frame runs before the window closes
@@ -662,7 +675,7 @@ TEST_F(UpdateFrameTest, AFailedModeChangeInAFrameClosesTheGameWithoutTouchingThe
   ASSERT_TRUE(PeekMessageA(&posted, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE));
   // The rest of the map's steps did not run on the missing device.
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "WorldTools"), 0);
+  EXPECT_EQ(ToolMode, 0);
   EXPECT_EQ(GameCommand, 0);
   app.SetPaused(FALSE);
 }
@@ -673,10 +686,14 @@ TEST_F(UpdateFrameTest, TypedCharactersGoToTheNameInsteadOfTheKeys) {
   std::snprintf(SaveGameName, sizeof SaveGameName, "my");
   app.keyState[DIK_SPACE] = 0x80;
   app.keyState[DIK_UP] = 0x80;
+  KeySequenceState[0] = 11;  // complete, and not looked at while a name is typed
+  const float funds = ColonyState.funds;
   Frame(2000);
   EXPECT_STREQ(SaveGameName, "my ");   // a saved game's name keeps its blanks
   EXPECT_EQ(app.keyState[DIK_UP], 0);  // no other key acts in this update
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "HiddenKeySequences"), 0);
+  EXPECT_EQ(KeySequenceState[0], 11);
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds);
+  KeySequenceState[0] = 0;
   // On the main-menu screens the name is the profile's, its blanks typed as "_"; without a
   // profile nothing is typed.
   InMainMenu = 1;

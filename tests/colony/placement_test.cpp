@@ -1,7 +1,8 @@
 // Placing, demolishing, destroying and removing buildings on a small flat map: the
 // placement test's codes in their order, the fields a placement writes, build-over, the
-// money and ratings of demolition against destruction, cells the records do not know, and
-// the connection pieces re-chosen by their neighbours.
+// money and ratings of demolition against destruction, cells the records do not know, the
+// connection pieces re-chosen by their neighbours, and the neighbours a terrain edit takes
+// down.
 #include <cmath>
 #include <cstring>
 
@@ -326,6 +327,60 @@ TEST_F(PlacementTest, APlacementWithoutMemoryForItsRecordLeavesNothingBehind) {
   EXPECT_EQ(Cell(4, 5).typeIndex, -1);
   EXPECT_TRUE(TakeEvents().empty());
   EXPECT_EQ(PlaceBuilding(kHall, 3, 3, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlacementTest, ATerrainEditTakesDownTheNeighboursItWouldLeaveOffTheirLevel) {
+  // The map at level 5 but for the cell (10, 10), sunk to 3, so that the edited cell (9, 9)
+  // has corners at 5, 5, 5 and 3. Around it two habitats that go with the ground, at 5 and
+  // at 3, and a generator that keeps its ground, at 5.
+  Flatten(5);
+  for (int r = 10; r <= 11; ++r)
+    for (int c = 10; c <= 11; ++c) terrain.terrainVertices[r * (MapSize + 1) + c].y = 3 * 1.6f;
+  UpdateCellLevels(terrain);
+  Type(kHab).flags.terraform = 1;
+  Build(kHab, 8, 8);
+  Build(kHab, 10, 10);
+  Build(kGen, 8, 10);
+  ASSERT_EQ(Cell(10, 10).MAP_TIP_POLJA, 3);
+  const float funds = ColonyState.funds;
+  const std::int32_t required = ColonyState.requirements[1];
+  // Kelp beside the habitat at 8,8 and beside the one at 10,10, each too far from the
+  // other habitat's cells to be cleared with it.
+  const std::int32_t nearLow = TerrainObjects.SpawnByModelName(7, 7, "kelp", 0, 0)->id;
+  const std::int32_t nearHigh = TerrainObjects.SpawnByModelName(11, 11, "kelp", 0, 0)->id;
+  steps.clear();
+  TakeEvents();
+
+  // Lowering from the highest corner (5 to 4) widens the gap of the habitat at 5 and
+  // narrows that of the one at 3; the generator is not the editor's to take down (the
+  // permission forbids such edits near it). The habitat's scenery goes with it, and the
+  // edited cell's own, whose level (5) moves away.
+  DemolishOffLevelNeighbours(9, 9, -1);
+  EXPECT_EQ(Cell(8, 8).typeIndex, -1);
+  EXPECT_EQ(Cell(10, 10).typeIndex, kHab);
+  EXPECT_EQ(Cell(8, 10).typeIndex, kGen);
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds);
+  EXPECT_TRUE(TakeEvents().empty());
+  EXPECT_LT(ColonyState.requirements[1], required);
+  EXPECT_EQ(TerrainObjects.FindById(nearLow), nullptr);
+  EXPECT_NE(TerrainObjects.FindById(nearHigh), nullptr);
+
+  // Raising from the lowest corner (3 to 4) widens the gap of the habitat at 3, and
+  // narrows the edited cell's own: only the habitat's scenery goes.
+  steps.clear();
+  DemolishOffLevelNeighbours(9, 9, 1);
+  EXPECT_EQ(Cell(10, 10).typeIndex, -1);
+  EXPECT_EQ(Cell(8, 10).typeIndex, kGen);
+  EXPECT_EQ(TerrainObjects.FindById(nearHigh), nullptr);
+
+  // Off the map, nothing is asked.
+  steps.clear();
+  DemolishOffLevelNeighbours(-3, 40, -1);
+  EXPECT_TRUE(steps.empty());
 }
 
 }  // namespace

@@ -317,6 +317,9 @@ class ModeChangeHost final : public GameDataHost {
     return change();
   }
   DeviceTarget Target() override { return target(); }
+  float Funds() override { return 0.0f; }
+  void ChargeFunds(float) override {}
+  void DemolishOffLevelNeighbours(std::int32_t, std::int32_t, std::int32_t) override {}
 
   bool running = true;
   int pauses = 0;

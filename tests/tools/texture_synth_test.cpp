@@ -129,8 +129,8 @@ TEST(TextureRecipes, TheDemoRecipesMakeEveryFileTheGameLoads) {
     land.insert(name);
   }
   EXPECT_EQ(files["land_graphics"], land);
-  std::set<std::string> pictures = {"Engineers.bmp", "Scientists.bmp", "Guards.bmp", "character_pic_1.bmp",
-                                    "character_pic_2.bmp"};
+  std::set<std::string> pictures = {"Engineers.bmp",       "Scientists.bmp",      "Guards.bmp",
+                                    "character_pic_1.bmp", "character_pic_2.bmp", "mouse.bmp"};
   for (int i = 1; i <= 5; ++i) pictures.insert("x_r" + std::to_string(i) + "_p.bmp");
   // The advisor's portrait: the eight frames the messages load for her.
   for (int i = 0; i < 8; ++i) pictures.insert("Maren_" + std::to_string(i) + ".bmp");
@@ -173,7 +173,7 @@ TEST(TextureRecipes, UnderTheDefaultNamesTheLandTexturesAreWrittenLast) {
 
 TEST(TextureSynthesis, TilesHaveNoSeamAndFilesReadBack) {
   for (const TextureRecipe& r : DemoRecipes()) {
-    if (r.style == "emblem") continue;
+    if (r.style == "emblem" || r.style == "pointer") continue;
     const TextureImage image = SynthesiseTexture(r, r.first);
     SCOPED_TRACE(r.name);
     ASSERT_TRUE(r.size == 64 || r.size == 128);
@@ -271,6 +271,25 @@ TEST(TextureSynthesis, EmblemsStandOnTheColourKey) {
       EXPECT_GT(colours.size(), 3u);  // plate, ring and symbol
     }
   }
+}
+
+TEST(TextureSynthesis, TheMousePointerIsAnArrowOnTheColourKey) {
+  const auto recipes = DemoRecipes();
+  const TextureRecipe& mouse = Named(recipes, "mouse");
+  EXPECT_EQ(TextureFileName(mouse, mouse.first), "mouse.bmp");
+  EXPECT_EQ(mouse.folder, "other_graphics");
+  const TextureImage image = SynthesiseTexture(mouse, mouse.first);
+  ASSERT_EQ(image.width, 32);
+  // The tip at the top left, the key right of it and at the far corner; a dark rim round
+  // a light body.
+  EXPECT_NE(image.At(2, 2), 0u);
+  EXPECT_EQ(image.At(12, 2), 0u);
+  EXPECT_EQ(image.At(31, 31), 0u);
+  EXPECT_EQ(image.At(0, 16), 0u);
+  const std::uint32_t rim = image.At(2, 16), body = image.At(5, 16);
+  auto brightness = [](std::uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF); };
+  EXPECT_LT(brightness(rim), 150u);
+  EXPECT_GT(brightness(body), 500u);
 }
 
 TEST(TextureSynthesis, TheSameRecipeGivesTheSameFilesAndVariantsDiffer) {

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/game_state.h"
 #include "app/core/options.h"
 #include "colony/colony_state.h"
 #include "colony/messages.h"
 #include "gamedata/building_types.h"
+#include "gamedata/map_grid.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
@@ -126,6 +128,48 @@ TEST_F(ButtonDrawTest, DescriptionBarsFollowTheSelectedTypesEffects) {
   }
   SelectedBuildingType = 2;
   EXPECT_TRUE(Shown("desc_x"));
+}
+
+TEST_F(ButtonDrawTest, TheEnterButtonIsOfferedOverAWorkingBuildingWithAWeapon) {
+  Button& enter = Make("enter_bld");
+  // Without a map the button keeps its state.
+  FreeMapGrid();
+  CursorCell = {2.0f, 3.0f};
+  enter.state = kButtonNormal;
+  Draw(enter);
+  EXPECT_EQ(enter.state, kButtonNormal);
+
+  const std::int32_t savedSize = MapSize;
+  MapSize = 11;
+  ASSERT_TRUE(AllocateMapGrid());
+  BuildingTypes[0]->weapon = 1;
+  struct Case {
+    const char* what;
+    CellUnderCursor cursor;
+    std::int32_t type, working;
+    std::int32_t before, after;
+  };
+  const Case cases[] = {
+      {"a working building with a weapon", {2, 3}, 0, 1, kButtonHidden, kButtonNormal},
+      {"one that does not work", {2, 3}, 0, 0, kButtonNormal, kButtonHidden},
+      {"one without a weapon", {2, 3}, 1, 1, kButtonNormal, kButtonHidden},
+      {"empty ground keeps the state", {2, 3}, -1, 1, kButtonNormal, kButtonNormal},
+      {"a type past the table keeps it", {2, 3}, 9, 1, kButtonHidden, kButtonHidden},
+      {"a cursor cell off the map keeps it", {40, 3}, 0, 1, kButtonNormal, kButtonNormal},
+      {"a cursor cell before the map keeps it", {-1, -1}, 0, 1, kButtonHidden, kButtonHidden},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapCells[2][3].typeIndex = c.type;
+    MapCells[2][3].MAP_WORKING = c.working;
+    CursorCell = c.cursor;
+    enter.state = c.before;
+    EXPECT_EQ(Draw(enter).drawn, c.after == kButtonNormal);
+    EXPECT_EQ(enter.state, c.after);
+  }
+  FreeMapGrid();
+  MapSize = savedSize;
+  CursorCell = {0.0f, 0.0f};
 }
 
 TEST_F(ButtonDrawTest, TheBuildAndDetailsButtonsAreShownWhileATypeIsSelected) {
