@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/core/game_clock.h"
@@ -239,6 +241,25 @@ TEST_F(DisastersTest, EveryCodeRunsOnTheSmallestMap) {
       EXPECT_TRUE(std::isfinite(d->position.x) && std::isfinite(d->position.y) && std::isfinite(d->position.z));
   }
   Disasters.ClearActive();
+}
+
+TEST_F(DisastersTest, TheDemosDisastersAllStartAndNameTheBuildingsModifiers) {
+  std::ifstream file(std::string(BRINEMOOR_CONTENT_DATA) + "/disasters.inf");
+  std::stringstream text;
+  text << file.rdbuf();
+  Disasters.Take(text.str());
+  ASSERT_EQ(Disasters.TypeCount(), 11);
+  Build(kGen, 6, 6);
+  bool seaquake = false, breach = false;
+  for (std::int32_t i = 0; i < Disasters.TypeCount(); ++i) {
+    const DisasterType& type = *Disasters.Type(i);
+    seaquake = seaquake || std::string(type.name) == "Seaquake";
+    breach = breach || std::string(type.name) == "Hull_breach";
+    Disasters.ClearActive();
+    EXPECT_EQ(Disasters.Launch(type.code), 1) << type.code;
+  }
+  EXPECT_TRUE(seaquake);
+  EXPECT_TRUE(breach);
 }
 
 }  // namespace
