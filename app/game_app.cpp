@@ -14,15 +14,16 @@
 #include "app/core/sound_manager.h"
 #include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
+#include "app/intro_music.h"
 #include "app/pending_frame.h"
-#include "colony/disasters.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/monthly_update.h"
-#include "colony/pending.h"
 #include "colony/placement.h"
 #include "colony/player_profile.h"
 #include "gamedata/data_tables.h"
@@ -31,8 +32,10 @@
 #include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/clock/clock.h"
+#include "platform/media/media_window.h"
+#include "ui/main_menu_actions.h"
 #include "ui/menu_layout.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -108,6 +111,7 @@ class GameApp::DataHost final : public GameDataHost {
   void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) override {
     app_.DemolishOffLevelNeighbours(row, column, direction);
   }
+  void EmptyEffects() override { Effects.Reset(); }
 
  private:
   GameApp& app_;
@@ -119,7 +123,10 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   useDepthBuffer = 1;
   font = new (std::nothrow) BitmapFont("Arial", fontHeight_, kFontFiltered);
   smallFont = new (std::nothrow) BitmapFont("Arial Narrow", smallFontHeight_, kFontFiltered);
-  // The application's particle system (6, 1, -1, origin) is made here.
+  Effects.FreeAll();
+  Effects.MakeAnchor();
+  Effects.explosionTextures = &explosionTextures;
+  Effects.airExplosionTextures = &airExplosionTextures;
 
   EffectsViewDistance = 100.0f;
   MapSize = 61;
@@ -165,8 +172,8 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
   ResetLoanTable();
   // Sounds, placed objects and disasters draw their ids from the colony's counter.
   SoundIdGenerator = &ColonyState.idGenerator;
-  SetColonyUpcalls(
-      ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); }, [this] { RestoreParticleTextures(device); }});
+  SetColonyUpcalls(ColonyUpcalls{[this] { ReleaseGameMenuTextures(menus, 1); },
+                                 [this] { Effects.Anchor().RestoreTextures(device); }});
   // The buildings stand on this map's terrain, and so does the treasure.
   SetColonyTerrain(&terrain);
   SetWorldTerrain(&terrain);
@@ -184,21 +191,43 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
                    [](std::int32_t row, std::int32_t column) { ::DestroyBuilding(row, column); },
                    [](std::int32_t kind, std::int32_t id) { SetDisasterExpiresByObject(kind, id); }});
   // Impacts and craters edit this map's terrain.
-  SetWorldTerrainEdits(TerrainEdits{[](std::int32_t row, std::int32_t column,
-                                       std::int32_t mode) { LowerTerrainInsideBorder(row, column, mode); },
-                                    [this](std::int32_t row, std::int32_t column, std::int32_t mode, float depth) {
-                                      Disasters.MakeCrater(terrain.terrainVertices, row, column, mode, depth);
-                                    },
-                                    [this] {
-                                      ComputeTerrainNormals();
-                                      FillTerrainVertexBuffers();
-                                    }});
+  SetWorldTerrainEdits(TerrainEdits{
+      [](std::int32_t row, std::int32_t column, std::int32_t mode) { LowerTerrainInsideBorder(row, column, mode); },
+      [this](std::int32_t row, std::int32_t column, std::int32_t mode, float depth) {
+        Disasters.MakeCrater(terrain.terrainVertices, row, column, mode, depth);
+      },
+      [this] {
+        ComputeTerrainNormals();
+        FillTerrainVertexBuffers();
+      }});
   SetDisasterUpcalls(DisasterUpcalls{[this](const D3DXVECTOR3&, const D3DXVECTOR3&, float) { UpdateCamera(0); }});
   MakeDefaultProfile();
+  SetLevelPictures(levelPictures, kLevelPictureCount);
+  // The main-menu screens stop the game and talk to the music window, which may not
+  // exist (music disabled, or no media window made): then nothing is sent.
+  SetMainMenuHost(MainMenuHost{[](MusicMessage message, int volume) {
+                                 if (MciWindow == nullptr || !IsWindow(MciWindow)) return;
+                                 switch (message) {
+                                   case MusicMessage::kStop:
+                                     MCIWndStop(MciWindow);
+                                     break;
+                                   case MusicMessage::kPause:
+                                     MCIWndPause(MciWindow);
+                                     break;
+                                   case MusicMessage::kResume:
+                                     MCIWndResume(MciWindow);
+                                     break;
+                                   case MusicMessage::kVolume:
+                                     MCIWndSetVolume(MciWindow, volume);
+                                     break;
+                                 }
+                               },
+                               [] { QuitRequested = 1; }});
   // The dock editor's slots are made here.
 }
 
 GameApp::~GameApp() {
+  SetLevelPictures(nullptr, 0);
   if (ActiveGameDataHost() == dataHost_.get()) SetGameDataHost(nullptr);
   // A run that ended before FinalCleanup (a failed start) frees what is left here.
   delete font;
@@ -208,6 +237,8 @@ GameApp::~GameApp() {
   FreeMapGrid();
   FreeBuildingTypes();
   ClearMessageLists();
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
   GameEvents.Clear();
   FreeCurrentProfile();
   FreeLoanTable();
@@ -224,8 +255,7 @@ GameApp::~GameApp() {
 
 void GameApp::LoadBuildingTypes() {
   // The disasters' names for the disaster modifiers.
-  ::LoadBuildingTypes(DisasterNames{Disasters.TypeCount(),
-                                    [](std::int32_t i) { return Disasters.Type(i)->name; }},
+  ::LoadBuildingTypes(DisasterNames{Disasters.TypeCount(), [](std::int32_t i) { return Disasters.Type(i)->name; }},
                       window);
 }
 
@@ -257,10 +287,13 @@ HRESULT GameApp::OneTimeSceneInit() {
   TerrainObjects.LoadTypes();
   TerrainObjects.LinkVariantTypes();
   LaunchLine("Terrain Objects File loaded OK");
-  // The application's particle system makes its vertices here (Generate).
+  Effects.Anchor().Generate();
   LaunchLine("Particle Vertices Generated - OK");
   LoadMessageScripts();
-  // The mission lists are read here, each from RootPath: "missions.txt", "sandbox.txt".
+  EnterRootFolder();
+  CampaignMissions.Load("missions.txt");
+  EnterRootFolder();
+  SandboxMissions.Load("sandbox.txt");
   EnterRootFolder();
   LaunchLine("Messages Loaded - OK");
   return S_OK;
@@ -290,6 +323,7 @@ void GameApp::CreateOverlayBuffers() {
 
   ReleaseAndClear(box2VB);
   device->CreateVertexBuffer(12 * kMeshVertexSize, 0, kMeshVertexFormat, bufferPool[1], &box2VB);
+  BuildSpriteQuads();
 
   // Three quads, each drawn from both sides.
   WORD footprint[36];
@@ -322,6 +356,8 @@ void GameApp::SetScreenSizes() {
   Advisors.SetScreenSize(screenWidth, screenHeight);
   Comments.SetScreenSize(screenWidth, screenHeight);
   Requests.SetScreenSize(screenWidth, screenHeight);
+  CampaignMissions.SetScreenSize(screenWidth, screenHeight);
+  SandboxMissions.SetScreenSize(screenWidth, screenHeight);
 }
 
 void GameApp::RemakeFonts() {
@@ -349,9 +385,8 @@ HRESULT GameApp::InitDeviceObjects() {
   }
   CreateCursorQuad();
   CreateOverlayBuffers();
-  // The effect sprites' and the particles' buffers are made here (BuildSpriteQuads, the
-  // particle system's CreateVertexBuffer).
   CreateUiQuadBuffer(device);
+  Effects.Anchor().CreateVertexBuffer(device);
   LaunchLine("Buffers created - OK");
 
   ReloadMenuTextures();
@@ -368,9 +403,11 @@ HRESULT GameApp::InitDeviceObjects() {
 
   EnterGameFolder("scene_graphics");
   TerrainObjects.SetDevice(device);
+  Effects.device = device;
+  Effects.Anchor().LoadTextures(device, "spark", 1);
   TerrainObjects.LoadAllTypeModels(window);
-  // The particles get their "spark" textures and the emitters theirs here.
   LaunchLine("Terrain Objects loaded - OK");
+  TerrainObjects.RestoreEmitterTextures();
   LaunchLine("Terrain Objects Particles loaded - OK");
   // A log line puts the current directory back to RootPath: enter the folder again.
   EnterGameFolder("scene_graphics");
@@ -378,13 +415,13 @@ HRESULT GameApp::InitDeviceObjects() {
   LoadExplosionFrames("airex_%d.bmp", airExplosionTextures);
 
   EnterRootFolder();
-  // The missions are given the screen size here too.
   SetScreenSizes();
   RemakeFonts();
 
   EnterGameFolder("other_graphics");
   Advisors.RestoreDeviceObjects(device);
-  // The missions' device objects are made here (RestoreDeviceObjects).
+  CampaignMissions.RestoreDeviceObjects(device);
+  SandboxMissions.RestoreDeviceObjects(device);
   LoadDataTablePictures(device);
   ReleaseAndClearAll(levelPictures, kLevelPictureCount);
   for (int level = 1; level <= kLevelPictureCount; ++level) {
@@ -611,14 +648,16 @@ HRESULT GameApp::DeleteDeviceObjects() {
   if (font != nullptr) font->DeleteDeviceObjects();
   if (smallFont != nullptr) smallFont->DeleteDeviceObjects();
   ExitLine("fonts deleted");
-  // The particles' device objects are released here (DeleteDeviceObjects).
+  Effects.Anchor().DeleteDeviceObjects();
+  Effects.device = nullptr;
   ExitLine("particles deleted");
   TerrainObjects.DeleteDeviceObjects();
   ExitLine("terrain objects deleted");
   Advisors.DeleteDeviceObjects();
   Comments.DeleteDeviceObjects();
   Requests.DeleteDeviceObjects();
-  // The missions' device objects are released here (DeleteDeviceObjects).
+  CampaignMissions.DeleteDeviceObjects();
+  SandboxMissions.DeleteDeviceObjects();
   ExitLine("messages deleted");
   ReleaseAndClearAll(terrain.landTextures, kLandTextureCount);
   ReleaseAndClearAll(terrain.landIndexBuffers, kLandTextureCount);
@@ -696,8 +735,10 @@ HRESULT GameApp::FinalCleanup() {
   FreeUiTextureCache();
   menus.Clear();
   ExitLineRaw("Menus deleted OK\n");
-  // The application's particle system is freed here (its FinalCleanup).
+  Effects.Anchor().FinalCleanup();
+  Effects.FreeSystems();
   ExitLineRaw("Particles deleted OK\n");
+  Effects.FreeSprites();
   ExitLineRaw("Effects deleted OK\n");
   // The disasters and terrain objects are freed at their lines below.
   FreePersonnelTypes();
@@ -712,7 +753,8 @@ HRESULT GameApp::FinalCleanup() {
   TerrainObjects.FinalCleanup();
   ExitLineRaw("Terrain objects deleted OK\n");
   ClearMessageLists();
-  // Both mission lists' missions are destroyed here.
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
   ExitLineRaw("Messages deleted OK\n");
   GameEvents.Clear();
   ExitLineRaw("Trrigers deleted OK\n");

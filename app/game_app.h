@@ -27,6 +27,7 @@
 #include "gamedata/terrain.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "ui/menu.h"
+#include "world/effects.h"
 
 constexpr int kLevelPictureCount = 10;
 
@@ -169,6 +170,16 @@ class GameApp : public D3DAppFramework {
   void ZoomCameraIn();
   void ZoomCameraOut();
 
+  // ---- Effects (the world's `Effects`: GameApp.particleSystems of old is
+  // Effects.particleSystems, GameApp.effectSprites Effects.effectSprites) ----
+  void SpawnEffect(std::int32_t kind, std::int32_t count, std::int32_t colour, float x, float y, float z, float scale);
+  void UpdateEffects();
+  void DrawEffectSprites();
+  void BuildSpriteQuads();
+  // The placement and footprint boxes' buffers and the sprites' quads (made anew).
+  void CreateOverlayBuffers();
+  static SpriteVertex MakeSpriteVertex(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, float u, float v);
+
   // ---- Frame drawing (app/render_frame.cpp) ----
   // The vertex-processing rule: the kind of device, the terrain on the hardware path
   // (a mixed device with TerrainHw 1), and the software-processing state for the terrain
@@ -272,7 +283,6 @@ class GameApp : public D3DAppFramework {
 
  private:
   void CreateCursorQuad();
-  void CreateOverlayBuffers();
   // Every menu that was loaded gets its images again, with the progress on the window.
   void ReloadMenuTextures();
   void LoadExplosionFrames(const char* pattern, std::vector<IDirect3DTexture8*>& frames);

@@ -13,11 +13,11 @@
 #include "app/pending_frame.h"
 #include "colony/colony_state.h"
 #include "colony/leader_skills.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -61,10 +61,10 @@ void GameApp::ReturnToMainMenu() {
   ReleaseGameMenuTextures(menus, 0);
   ReleaseMainMenuTextures(menus);
   TerrainObjects.UnloadTypeModels();
-  ReleaseParticleTextures();
+  Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   EnterRootFolder();
-  SetCampaignMissionResult(0);
+  CampaignMissions.SetResult(0);
   NewColony();
   // The map, if there is one, stays until it is replaced or the game ends.
   InMainMenu = 1;
@@ -79,7 +79,7 @@ void GameApp::StartMissionFromStateFile() {
   LoadFromMainMenu = 0;
 
   char name[kMissionFileNameSize];
-  std::snprintf(name, sizeof name, "%s.msf", CampaignMissionName());
+  std::snprintf(name, sizeof name, "%s.msf", CampaignMissions.GetCurrentName());
   LoadGame(name, 1);
   LaunchLine("sm1");
   DiscardManagedResources();
@@ -87,14 +87,14 @@ void GameApp::StartMissionFromStateFile() {
   SpawnDockedObjectsOfCompleteBuildings();
   LaunchLine("sm2");
   TerrainObjects.LoadModelsInUse(device, font);
-  RestoreEmitterTextures();
-  RestoreParticleTextures(device);
+  TerrainObjects.RestoreEmitterTextures();
+  Effects.Anchor().RestoreTextures(device);
   EnterRootFolder();
   TextEntryActive = 0;
   LaunchLine("sm3");
   UpdateCellLevels();
   LaunchLine("sm4");
-  StartCampaignMission();
+  CampaignMissions.StartMission();
   RestartClocks();
   DiscardManagedResources();
   // The state file replaced the colony: the leader's skills apply to it again.
@@ -132,8 +132,8 @@ void GameApp::NewRandomMap() {
   SpawnDockedObjectsOfCompleteBuildings();
   LaunchLine("RS7");
   TerrainObjects.LoadModelsInUse(device, font);
-  RestoreEmitterTextures();
-  RestoreParticleTextures(device);
+  TerrainObjects.RestoreEmitterTextures();
+  Effects.Anchor().RestoreTextures(device);
   LaunchLine("RS8");
   EnterRootFolder();
   RestartClocks();
@@ -146,7 +146,7 @@ void GameApp::LoadSavedGame() {
   ReleaseGameMenuTextures(menus, 0);
   TerrainObjects.UnloadTypeModels();
   ReleaseBuildingTypeGraphics();
-  ReleaseParticleTextures();
+  Effects.Anchor().ReleaseTextures();
   DeleteAllSounds();
   DiscardManagedResources();
   GameCommand = 0;
@@ -155,7 +155,7 @@ void GameApp::LoadSavedGame() {
     // A map is being played: it goes first.
     DeleteAllSounds();
     EnterRootFolder();
-    SetCampaignMissionResult(0);
+    CampaignMissions.SetResult(0);
     NewColony();
     FreeMap();
   }
@@ -163,8 +163,8 @@ void GameApp::LoadSavedGame() {
   LoadGame(SaveGameName, 0);
   EnterRootFolder();
   SpawnDockedObjectsOfCompleteBuildings();
-  RestoreEmitterTextures();
-  RestoreParticleTextures(device);
+  TerrainObjects.RestoreEmitterTextures();
+  Effects.Anchor().RestoreTextures(device);
   EnterRootFolder();
   TextEntryActive = 0;
   UpdateCellLevels();
@@ -176,11 +176,11 @@ void GameApp::LeaveMap() {
   ReleaseBuildingTypeGraphics();
   ReleaseMainMenuTextures(menus);
   ReleaseGameMenuTextures(menus, 0);
-  ReleaseParticleTextures();
+  Effects.Anchor().ReleaseTextures();
   TerrainObjects.RemoveAll();
   DeleteAllSounds();
   EnterRootFolder();
-  SetCampaignMissionResult(0);
+  CampaignMissions.SetResult(0);
   NewColony();
   FreeMap();
   InMainMenu = 1;

@@ -2,11 +2,6 @@
 
 #include "app/core/pending_step.h"
 
-bool WalkMenus(GameApp&) {
-  PendingStep("Menu::HandleInput");
-  return false;
-}
-
 std::int32_t LoadGame(const char*, std::int32_t) {
   PendingStep("LoadGame");
   return 0;
@@ -15,6 +10,3 @@ std::int32_t SaveGame(const char*, std::int32_t) {
   PendingStep("SaveGame");
   return 0;
 }
-
-void ReleaseParticleTextures() { PendingStep("ParticleSystem::ReleaseTextures"); }
-void RestoreParticleTextures(IDirect3DDevice8*) { PendingStep("ParticleSystem::RestoreTextures"); }

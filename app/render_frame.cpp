@@ -18,7 +18,8 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 std::int32_t AnimationFrame = 0;
@@ -335,7 +336,7 @@ void GameApp::RenderWorld() {
 
   // 19: effect sprites.
   device->SetMaterial(&WorldMaterial);
-  // Here GameApp::DrawEffectSprites.
+  DrawEffectSprites();
 
   // 20-21: the tool overlays.
   device->SetTexture(0, nullptr);
@@ -349,23 +350,27 @@ void GameApp::RenderWorld() {
 
   // 22: particles.
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  // Here, when ParticlesOn or the first system of particleSystems has a successor,
-  // ParticleSystem::BeginRender (device, maximum point size), with ParticlesOn
-  // TerrainObjectManager::RenderEmitters, ParticleSystem::Render of each system in list
-  // order, ParticleSystem::EndRender.
+  if (ParticlesOn || Effects.HasEffectSystems()) {
+    ParticleSystem& first = Effects.Anchor();
+    first.BeginRender(device, deviceCaps.MaxPointSize);
+    if (ParticlesOn) TerrainObjects.RenderEmitters();
+    Effects.RenderSystems(device);
+    first.EndRender(device);
+  }
 
   // 23: emitters and effects advance at most once per world step.
   if (EffectsTick) {
     EffectsTick = 0;
-    // Here TerrainObjectManager::UpdateEmitters and GameApp::UpdateEffects.
+    TerrainObjects.UpdateEmitters();
+    UpdateEffects();
   }
 
   // 24-26: menus, head message, cursor.
   ClearTextures();
   if (!TopViewActive)
     for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) menu->Draw(device, font, smallFont);
-  if (CampaignMissionCurrent()) {
-    RenderMissionMessage(font, GameEvents, device);
+  if (CampaignMissions.HasCurrent()) {
+    CampaignMissions.RenderMessage(font, GameEvents, device);
   } else {
     Advisors.RenderMessage(font, GameEvents, device);
   }

@@ -2,8 +2,8 @@
 // offers the input to the menus, performs the one game command the interface posted,
 // runs the timed steps of the colony world while a map is played, lets the player type a
 // name, and hands over to the world input with the day-light cycle, setting the view
-// last. The steps of systems still to come are the named calls of app/pending_frame.h,
-// colony/pending.h and world/pending.h, at their places.
+// last. The saved games' steps still to come are the named calls of app/pending_frame.h,
+// at their places.
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +15,7 @@
 #include "app/daylight.h"
 #include "app/game_app.h"
 #include "app/intro_music.h"
+#include "app/menu_walk.h"
 #include "app/pending_frame.h"
 #include "app/text_entry.h"
 #include "app/world_input.h"
@@ -22,10 +23,10 @@
 #include "colony/disasters.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "platform/clock/clock.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -132,11 +133,11 @@ void GameApp::RunTimedWorldSteps() {
 
 void GameApp::RunTriggerPass() {
   GameEvents.ExecuteNextAction();
-  if (SpecialRequestsEnabled()) Requests.ProcessTriggerEvents(GameEvents, 0);
+  if (CampaignMissions.SpecialRequestsEnabled()) Requests.ProcessTriggerEvents(GameEvents, 0);
   Comments.ProcessTriggerEvents(GameEvents, 0);
   // Only the last list consumes the events it has looked at.
-  if (CampaignMissionCurrent()) {
-    ProcessMissionTriggers(GameEvents, 1);
+  if (CampaignMissions.HasCurrent()) {
+    CampaignMissions.ProcessTriggerEvents(GameEvents, 1);
   } else {
     Advisors.ProcessTriggerEvents(GameEvents, 1);
   }
@@ -249,7 +250,7 @@ void GameApp::RunWorldInput(bool interfaceHasMouse) {
 void GameApp::StepDaylightAndNightLight() {
   if (Elapsed(DaylightStepTime, kDaylightStepMs)) {
     DaylightStepTime = GameClock;
-    StepDaylight(ColonyState.light, CampaignMissionLight(), light0, WorldMaterial, Daylight);
+    StepDaylight(ColonyState.light, CampaignMissions.CurrentLight(), light0, WorldMaterial, Daylight);
     device->SetLight(0, &light0);
     device->SetMaterial(&WorldMaterial);
   }

@@ -23,7 +23,7 @@
 #include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/placed_buildings.h"
 #include "gamedata/terrain_editing.h"
@@ -232,8 +232,8 @@ void RunHiddenKeySequences(GameApp& app) {
   }
   if (Down(app, DIK_LSHIFT)) Advance(KeySequenceState[1], kWinSequence, app.ReadTypedChar());
   // Complete, it stays so until the current mission judges itself won and resets it.
-  if (KeySequenceState[1] == static_cast<std::int32_t>(sizeof kWinSequence - 1) && CampaignMissionCurrent())
-    CheckCampaignObjectives();
+  if (KeySequenceState[1] == static_cast<std::int32_t>(sizeof kWinSequence - 1) && CampaignMissions.HasCurrent())
+    CampaignMissions.CheckObjectives();
   if (Down(app, DIK_RCONTROL) && Down(app, DIK_RMENU))
     Advance(KeySequenceState[2], kDisasterSequence, app.ReadTypedChar());
   if (KeySequenceState[2] == static_cast<std::int32_t>(sizeof kDisasterSequence - 1)) {
@@ -265,9 +265,9 @@ void RunDebugKeys(GameApp& app) {
 
 void RunMapDebugKeys(GameApp& app, bool interfaceHasMouse) {
   if (!DebugMode) return;
-  if (CampaignMissionCurrent() && KeyActs(app, DIK_F1, kDebugKeyMs)) {
+  if (CampaignMissions.HasCurrent() && KeyActs(app, DIK_F1, kDebugKeyMs)) {
     char name[300];
-    std::snprintf(name, sizeof name, "%s.msf", CampaignMissionName());
+    std::snprintf(name, sizeof name, "%s.msf", CampaignMissions.GetCurrentName());
     SaveGame(name, 1);
   }
   const CursorCellOnMap at = CursorCellNow();

@@ -1,7 +1,9 @@
-// The terrain objects on a 121 x 121 map of a recording device, at 1000, 5000 and 20000
-// objects (four in five still scenery with a main and an additive part, the rest movers):
-// one frame's object work, the update pass over the four lists and both draw passes; it
-// grows with the objects. And the neighbourhood of one mover looked up in the spatial grid
+// The terrain objects on a 121 x 121 map, at 1000, 5000 and 20000 objects (four in five
+// still scenery with a main and an additive part, the rest movers): one frame's object
+// work, the update pass over the four lists and both draw passes; it grows with the
+// objects. The frame on two devices: device_core, the game plus the layer's state tracking
+// and draw checks under a backend that draws nothing, and recording, the twin the tests
+// read, which also keeps every draw. And the neighbourhood of one mover looked up in the spatial grid
 // (its slot found and the 7 x 7 slots around it read) with the same numbers of objects far
 // away: the same cost whatever their number.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
+#include "bench/null_device.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/map_life_cycle.h"
@@ -27,9 +30,11 @@ namespace {
 
 constexpr std::int32_t kMapSize = 121;
 
+enum class Device { DeviceCore, Recording };
+
 class World {
  public:
-  explicit World(int count) {
+  explicit World(int count, Device kind = Device::Recording) {
     files_.AddFolder("/game/land_graphics");
     files_.AddFolder("/game/scene_graphics");
     files_.AddFile("/game/scene_graphics/rock.x", BoxModel(-0.5f, 0, -0.5f, 0.5f, 1, 0.5f));
@@ -40,7 +45,10 @@ class World {
     LogEnabled = 0;
     SetGraphicsBackend(&graphics_);
     D3DPRESENT_PARAMETERS params = WindowedPresentParams(nullptr, 800, 600);
-    graphics_.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &device_);
+    if (kind == Device::Recording)
+      graphics_.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params, &device_);
+    else
+      device_ = new bench::NullDevice(params, D3DCREATE_SOFTWARE_VERTEXPROCESSING);
     MapSize = kMapSize;
     GameClock = 1000.0f;
     CreateRandomMap(terrain_, DeviceTarget{device_, pools_}, goods_);
@@ -81,8 +89,8 @@ class World {
   ResourceTables goods_;
 };
 
-void BM_ObjectFrame(benchmark::State& state) {
-  World world(static_cast<int>(state.range(0)));
+void BM_ObjectFrame(benchmark::State& state, Device kind) {
+  World world(static_cast<int>(state.range(0)), kind);
   const D3DXVECTOR3 view = CameraTarget - CameraEye;
   int drawn = 0;
   for (auto _ : state) {
@@ -94,7 +102,7 @@ void BM_ObjectFrame(benchmark::State& state) {
     drawn = static_cast<int>(world.Graphics().draws.size());
   }
   state.counters["objects"] = static_cast<double>(state.range(0));
-  state.counters["draws"] = drawn;
+  if (kind == Device::Recording) state.counters["draws"] = drawn;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -124,7 +132,16 @@ void BM_GridNeighbourhood(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_ObjectFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ObjectFrame, device_core, Device::DeviceCore)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ObjectFrame, recording, Device::Recording)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectUpdate)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridNeighbourhood)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kNanosecond);
 

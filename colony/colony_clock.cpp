@@ -12,14 +12,14 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/monthly_update.h"
-#include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/light_indices.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -75,7 +75,7 @@ void StepDays() {
 
 void RollOverMonth() {
   if (!(std::fabs(ColonyState.day - ColonyClock.lastMonthDay) > kDaysPerMonth)) return;
-  if (CampaignMissionResult() == 0) ++ColonyState.monthsCounter;
+  if (CampaignMissions.GetResult() == 0) ++ColonyState.monthsCounter;
   char year[32], month[32];
   std::snprintf(year, sizeof year, "%ld", CalendarYear(ColonyState.day));
   std::snprintf(month, sizeof month, "%d", static_cast<int>(CalendarMonth(ColonyState.day)));
@@ -96,6 +96,10 @@ void MorphSceneryVariants(std::int32_t mode) {
 
 ColonyFigures CurrentColonyFigures() {
   return ColonyFigures{ColonyState.funds, ColonyState.daysFromStart, ColonyState.people};
+}
+
+bool IsBuildingTypeAvailableGlobal(std::int32_t typeIndex) {
+  return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures());
 }
 
 bool IsAcceptedGameSpeed(float millisecondsPerDay) {
@@ -174,7 +178,7 @@ void NewColony() {
   }
 
   s.day = 1.0f;
-  if (!CampaignMissionCurrent()) {
+  if (!CampaignMissions.HasCurrent()) {
     SYSTEMTIME now{};
     GetSystemTime(&now);
     s.day = StartDayFromDate(now);
@@ -184,9 +188,11 @@ void NewColony() {
   Advisors.ResetCounters();
   Comments.ResetCounters();
   Requests.ResetCounters();
-  ResetMissionMessageCounters();
+  CampaignMissions.ResetCounters();
+  SandboxMissions.ResetCounters();
   GameEvents.Clear();
-  SelectNoMission();
+  CampaignMissions.Select("###");
+  SandboxMissions.Select("###");
 
   s.seconds = 0;
   s.daysFromStart = 0.0f;
@@ -205,7 +211,7 @@ void UpdateColonyClock() {
       GameEvents.Post(kTriggerRandom, "", "", "", 0);
       MorphSceneryVariants(1);
     }
-    CheckCampaignObjectives();
+    CampaignMissions.CheckObjectives();
   }
 
   if (TimerDue(ColonyClock.resourceStamp, ColonyClock.resourceStampSet, kResourceEventsMs)) {

@@ -44,6 +44,9 @@ void UpdateColonyClock();
 
 // The figures of the colony that the building types' availability test reads.
 ColonyFigures CurrentColonyFigures();
+// Whether the colony may build the type of that table index now (the interface's and the
+// scripts' test); false for an index that names no type.
+bool IsBuildingTypeAvailableGlobal(std::int32_t typeIndex);
 
 // Marks available every type not yet available that may now be built, posting the event
 // of each by its model name, then one "ALL" when any became available. Returns how many.

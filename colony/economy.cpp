@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "colony/colony_state.h"
+#include "colony/missions.h"
 #include "colony/modifiers.h"
-#include "colony/pending.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "gamedata/placed_buildings.h"
@@ -24,7 +24,7 @@ std::int32_t Visitors(std::int32_t base, float percent, float t) {
   return std::max(TruncateToRange<std::int32_t>((1.0f + percent) * static_cast<float>(base) * t), std::int32_t{0});
 }
 
-constexpr float kSaleStep = 200.0f;           // a resource sells 200 at a time, a treasure 1
+constexpr float kSaleStep = 200.0f;          // a resource sells 200 at a time, a treasure 1
 constexpr float kMinedBase = 120.0f;         // a mine's monthly yield on a full deposit
 constexpr float kDepletionPerValue = 0.01f;  // deposit a mine uses per unit of its modifier
 constexpr float kEmptyAverage = 0.0001f;     // the mean deposit of no building
@@ -222,7 +222,7 @@ void ColonyEconomy::SellResource(std::int32_t index, std::int32_t market) {
   const float income = FiniteFigure(amount * r.prices[market]);
   float& item = r.extracted != 0 ? miningIncome : manufacturingIncome;
   item = FiniteFigure(item + income);
-  Earn(income, CampaignMissionResult() == 0);
+  Earn(income, CampaignMissions.GetResult() == 0);
 }
 
 void ColonyEconomy::SellTreasure(std::int32_t index, std::int32_t market) {
@@ -232,7 +232,7 @@ void ColonyEconomy::SellTreasure(std::int32_t index, std::int32_t market) {
   const float amount = std::min(t.stock, 1.0f);
   t.sold[market] = FiniteFigure(t.sold[market] + amount);
   t.stock = t.stock >= 1.0f ? t.stock - 1.0f : 0.0f;
-  Earn(FiniteFigure(amount * t.prices[market]), CampaignMissionResult() == 0);
+  Earn(FiniteFigure(amount * t.prices[market]), CampaignMissions.GetResult() == 0);
 }
 
 void ColonyEconomy::UpdatePrices() {
@@ -254,7 +254,7 @@ void ColonyEconomy::UpdatePrices() {
 }
 
 void ColonyEconomy::SellAllStock() {
-  const bool undecided = CampaignMissionResult() == 0;
+  const bool undecided = CampaignMissions.GetResult() == 0;
   for (std::int32_t i = 0; i < resourceCount && resources != nullptr; ++i) {
     ResourceType& r = resources[i];
     const float best = std::max({r.prices[0], r.prices[1], r.prices[2]});

@@ -5,12 +5,12 @@
 #include <new>
 
 #include "colony/disasters.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "colony/placement.h"
 #include "common/tokens.h"
 #include "gamedata/map_grid.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 EventQueue GameEvents;
@@ -140,7 +140,7 @@ void EventQueue::ExecuteNextAction() {
       AddArrivingObjects(*action);
       break;
     case kActionEndOfScript:
-      SetCampaignEndOfScript();
+      CampaignMissions.SetEndOfScript();
       break;
     default:
       break;

@@ -7,7 +7,7 @@
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/loans.h"
-#include "colony/pending.h"
+#include "colony/missions.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
 
@@ -60,7 +60,7 @@ void EarnIncomes() {
                                 (static_cast<float>(e.maxPrisoners) * 2.6f + static_cast<float>(e.prisoners) * 1.6f));
   const float income = FiniteFigure(e.researchIncome + e.prisonIncome + e.tourismIncome + e.colonyASIncome);
   ColonyState.funds = FiniteFigure(ColonyState.funds + income);
-  if (CampaignMissionResult() == 0) e.summary.income = FiniteFigure(e.summary.income + income);
+  if (CampaignMissions.GetResult() == 0) e.summary.income = FiniteFigure(e.summary.income + income);
 }
 
 void PayExpenses() {

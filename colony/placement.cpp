@@ -18,7 +18,7 @@
 #include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {

@@ -29,6 +29,8 @@ class GameDataHost {
   // Before a terrain edit of the cell in a direction (+1 up, -1 down): the buildings of the
   // 3 x 3 block around it that the edit would leave further off their level are removed.
   virtual void DemolishOffLevelNeighbours(std::int32_t row, std::int32_t column, std::int32_t direction) = 0;
+  // The world's effect sprites and particle systems freed, with a new anchor first.
+  virtual void EmptyEffects() {}
 };
 
 // Installs the host (null removes it).

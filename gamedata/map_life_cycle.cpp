@@ -4,6 +4,7 @@
 
 #include "app/core/d3d_helpers.h"
 #include "app/core/logs.h"
+#include "gamedata/game_data_host.h"
 #include "gamedata/map_grid.h"
 
 void CreateRandomMap(TerrainMesh& terrain, const DeviceTarget& target, const ResourceTables& goods) {
@@ -93,7 +94,6 @@ void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device) {
   ReleaseAndClearAll(terrain.animatedTextures, kAnimatedTextureCount);
   LaunchLine("om14");
   ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
-  // The world's effect-sprite and particle-system lists are emptied here, with a new
-  // particle system of kind 6 first in the list (through the game-data host).
+  if (GameDataHost* host = ActiveGameDataHost()) host->EmptyEffects();
   LaunchLine("om15");
 }

@@ -272,6 +272,32 @@ std::uint32_t Pointer(const TextureRecipe& r, int px, int py) {
   return Visible(MixColours(r.palette[1 % r.palette.size()], r.palette[0], 0.25 * v));
 }
 
+// A particle picture on the colour key's black, by its first shape: "spark" a bright core
+// falling off to the edge, "bubble" a thin ring with a highlight, "smoke" a soft noisy
+// puff, "fireball" a noisy ball that grows and dims over the frames.
+std::uint32_t Glow(const TextureRecipe& r, double u, double v, double phase, std::uint32_t seed) {
+  const std::string shape = r.shapes.empty() ? "spark" : r.shapes.front();
+  const double dx = u - 0.5, dy = v - 0.5, d = std::sqrt(dx * dx + dy * dy);
+  const double noise = Fbm(u, v, r.frequency, r.octaves, seed);
+  double t = 0.0;
+  if (shape == "bubble") {
+    const double ring = (d - 0.38) / 0.06;
+    const double hx = u - 0.36, hy = v - 0.34;
+    t = std::exp(-ring * ring) * 0.9 + std::exp(-(hx * hx + hy * hy) / 0.004) + (d < 0.38 ? 0.12 : 0.0);
+  } else if (shape == "smoke") {
+    t = std::max(0.0, 1.0 - d / 0.48) * (0.45 + 0.55 * noise);
+  } else if (shape == "fireball") {
+    const double radius = 0.2 + 0.28 * phase;
+    const double fade = 1.0 - 0.7 * phase;
+    t = std::max(0.0, 1.0 - d / radius) * fade * (0.55 + 0.9 * noise);
+  } else {
+    const double fall = std::max(0.0, 1.0 - d / 0.5);
+    t = fall * fall * (0.85 + 0.3 * noise);
+  }
+  t = std::min(1.0, t);
+  return t < 0.04 ? 0u : Visible(FromPalette(r.palette, t));
+}
+
 bool ParseColour(const std::string& word, std::uint32_t& colour) {
   if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
   colour = static_cast<std::uint32_t>(std::stoul(word, nullptr, 16));
@@ -279,7 +305,8 @@ bool ParseColour(const std::string& word, std::uint32_t& colour) {
 }
 
 bool KnownStyle(const std::string& style) {
-  for (const char* known : {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "portrait", "pointer"})
+  for (const char* known :
+       {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "portrait", "pointer", "glow"})
     if (style == known) return true;
   return false;
 }
@@ -398,6 +425,8 @@ TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
         colour = Portrait(r, number, px, py);
       } else if (r.style == "pointer") {
         colour = Pointer(r, px, py);
+      } else if (r.style == "glow") {
+        colour = Glow(r, u, v, phase, seed);
       } else if (r.style == "caustic") {
         colour = Caustic(r, u, v, phase, r.seed);
       } else if (r.style == "surface") {

@@ -10,6 +10,7 @@
 //   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem,
 //                               portrait (a speaker's face; eight frames that talk) or
 //                               pointer (the mouse cursor: an arrow on the colour key)
+//                               glow (a particle or explosion picture on black)
 //   palette RRGGBB ...          colour stops from dark to light (at least two)
 //   frequency N                 features across the tile (1 to 64)
 //   octaves N                   layers of detail (1 to 8)
@@ -17,7 +18,8 @@
 //   width X                     caustic line width (0.01 to 1)
 //   frames N                    loop length of animated styles (FIRST..LAST when absent)
 //   shapes NAME ...             emblem symbols by file, in order: gear, flask, shield,
-//                               atom, bolt, drop, leaf, star, diver, captain
+//                               atom, bolt, drop, leaf, star, diver, captain; glow:
+//                               spark, bubble, smoke or fireball (grows and dims)
 // Every texture tiles without a seam; animated frames loop; the same recipe always gives
 // the same pictures.
 #pragma once

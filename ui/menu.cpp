@@ -10,6 +10,7 @@
 #include "app/core/root_path.h"
 #include "app/core/texture_loaders.h"
 #include "platform/files/files.h"
+#include "ui/menu_input.h"
 
 std::int32_t UiScreenWidth = 640;
 std::int32_t UiScreenHeight = 480;
@@ -254,6 +255,7 @@ void MenuList::Clear() {
   while (head != nullptr) {
     Menu* next_menu = head->next;
     if (ActivePopupMenu == head) ActivePopupMenu = nullptr;
+    if (DraggedButton != nullptr) DraggedButton = nullptr;  // it may be one of these buttons
     delete head;
     head = next_menu;
   }

@@ -99,7 +99,7 @@ class Button : public UiElement {
   void Draw(IDirect3DDevice8* device, float menuX, float menuY);
   // The data text the button's name stands for.
   void DrawData(IDirect3DDevice8* device, float menuX, float menuY, BitmapFont* font, BitmapFont* smallFont,
-                std::int32_t visibleRows, std::int32_t listScroll, const Menu& menu);
+                std::int32_t visibleRows, std::int32_t listScroll, Menu& menu);
 
   Button* next = nullptr;
   // Building buttons: the building type the button stands for.
@@ -142,6 +142,15 @@ class Menu : public UiElement {
 
   void Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont);
   void DrawTooltip(BitmapFont* font);
+
+  // The menu's share of one frame's input (ui/menu_input.cpp): the cursor, the doubled
+  // mouse movement of the frame, the click flag (a linked menu's opening clears it for the
+  // menus after), the three buttons, the list, and the key states and press times by
+  // DirectInput code. 0: the menu did not take the mouse; 1: it did; 2: it did and changed
+  // the screen (the walk stops).
+  std::int32_t HandleInput(int cursorX, int cursorY, int dx2, int dy2, std::int32_t* clickFlag, std::int32_t leftHeld,
+                           std::int32_t rightHeld, std::int32_t middleClick, MenuList& menus, BYTE* keyState,
+                           float* keyPressTime);
 
   Menu* next = nullptr;
   Button* buttons = nullptr;
@@ -190,6 +199,10 @@ void ShowMenu(Menu* menu, MenuList& menus);
 // The buttons of a menu as the layout put them: those on by default normal, the others
 // hidden; every link depth 0.
 void ResetButtons(Menu& menu);
+
+// The pictures of the skill levels 0 .. count - 1 the profile screen shows (the game
+// object's, loaded with its device objects); null: none.
+void SetLevelPictures(IDirect3DTexture8* const* pictures, int count);
 
 // Releases the images of the main-menu screens (names beginning with '_'), or of the game's
 // menus (the others; with hiddenOnly set, only those not shown).

@@ -8,12 +8,19 @@
 #include "app/core/options.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
+#include "colony/leader_skills.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
+#include "colony/player_profile.h"
 #include "colony/products.h"
 #include "gamedata/building_types.h"
+#include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
+#include "ui/colony_actions.h"
 #include "ui/menu.h"
+#include "ui/menu_actions.h"
 
 namespace {
 
@@ -25,6 +32,30 @@ constexpr float kMinimisedStrip = 0.025f;
 constexpr size_t kBuildingButtonNameMax = 5;
 
 bool Named(const Button& button, const char* name) { return std::strcmp(button.name, name) == 0; }
+
+struct MedalButton {
+  const char* name;
+  std::int32_t medal;
+};
+constexpr MedalButton kMedalButtons[] = {
+    {"summary_gold", kGoldMedal}, {"summary_silver", kSilverMedal}, {"summary_bronze", kBronzeMedal}};
+
+// The skill level pictures' buttons with their skill (charm, smarts, compassion, strength,
+// leadership).
+struct LevelButton {
+  const char* name;
+  int skill;
+};
+constexpr LevelButton kLevelButtons[] = {
+    {"charm_level", 0}, {"smarts_level", 1}, {"compassion_level", 2}, {"strength_level", 3}, {"leadership_level", 4}};
+
+IDirect3DTexture8* const* LevelPictures = nullptr;
+int LevelPictureCount = 0;
+
+// The picture of a skill level 0 .. 9; a level from a profile outside them shows none.
+IDirect3DTexture8* LevelPicture(std::int32_t level) {
+  return LevelPictures != nullptr && level >= 0 && level < LevelPictureCount ? LevelPictures[level] : nullptr;
+}
 bool Begins(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The selected building type, or null when none is selected or the index names no type of
@@ -35,7 +66,7 @@ const BuildingType* SelectedType() {
 }
 
 // Whether the colony may build the type now.
-bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailable(typeIndex, CurrentColonyFigures()); }
+bool MayBuild(std::int32_t typeIndex) { return IsBuildingTypeAvailableGlobal(typeIndex); }
 
 // The buttons the main menu never draws: they belong to a running game.
 bool GameOnlyButton(const Button& b) {
@@ -101,18 +132,12 @@ bool Unavailable(const Button& b) {
          !MayBuild(b.dataIndex);
 }
 
-// The game speeds the five speed buttons stand for, in milliseconds per game day.
-struct GameSpeedButton {
-  const char* name;
-  float millisecondsPerDay;
-};
-constexpr GameSpeedButton kGameSpeedButtons[] = {{"gamespeed_0", 100000000.0f},
-                                                 {"gamespeed_1", 6000.0f},
-                                                 {"gamespeed_2", 1500.0f},
-                                                 {"gamespeed_3", 500.0f},
-                                                 {"gamespeed_4", 100.0f}};
-
 }  // namespace
+
+void SetLevelPictures(IDirect3DTexture8* const* pictures, int count) {
+  LevelPictures = pictures;
+  LevelPictureCount = pictures != nullptr ? count : 0;
+}
 
 void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
   if (device == nullptr || state <= kMenuHidden) return;
@@ -175,7 +200,12 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
     if (cell != nullptr && cell->typeIndex >= 0 && cell->typeIndex < BuildingTypeCount)
       state = cell->MAP_WORKING != 0 && BuildingTypes[cell->typeIndex]->weapon > 0 ? kButtonNormal : kButtonHidden;
   }
-  // Here the medals of the summary follow MissionMedal.
+  // The medal of the mission's summary: only the one won is shown (and hit).
+  for (const MedalButton& medal : kMedalButtons) {
+    if (!Named(*this, medal.name)) continue;
+    state = Economy.summary.medal == medal.medal ? kButtonNormal : kButtonHidden;
+    linkDepth = 0;
+  }
 
   // 2-5. Buttons not drawn now.
   if (state < 0) return;
@@ -197,10 +227,33 @@ void Button::Draw(IDirect3DDevice8* device, float menuX, float menuY) {
 
   // 8. Images chosen by the name.
   if (Named(*this, "desc_p") && selected != nullptr) image = selected->picture;
-  // Here the pictures of the personnel type, the research item, the leader and the skill
-  // levels, and the chosen mission and sandbox lit.
+  // The chosen personnel type's picture; nothing while none is chosen.
+  if (Named(*this, "personnel_pic")) {
+    if (SelectedPersonnel < 0 || SelectedPersonnel >= PersonnelTypeCount || PersonnelTypes == nullptr) return;
+    image = PersonnelTypes[SelectedPersonnel].picture;
+  }
+  // The chosen mission and sandbox entry lit.
+  for (const MissionList* list : {&CampaignMissions, &SandboxMissions})
+    if (list->HasCurrent() && Named(*this, list->GetCurrentName())) image = onImage;
   for (const GameSpeedButton& speed : kGameSpeedButtons)
     if (Named(*this, speed.name) && ColonyState.gameSpeed == speed.millisecondsPerDay) image = onImage;
+  // The chosen research item's picture; nothing for an item without one, or a choice that
+  // names no item.
+  if (Named(*this, "x_r0_p")) {
+    if (SelectedResearch < 0 || SelectedResearch >= ResearchTypeCount || ResearchTypes == nullptr ||
+        ResearchTypes[SelectedResearch].picture == nullptr)
+      return;
+    image = ResearchTypes[SelectedResearch].picture;
+  }
+  // The leader's picture, and the pictures of the profile's skill levels.
+  if (Named(*this, "character_pic") && CurrentProfile != nullptr && CurrentProfile->characterIndex >= 0) {
+    if (!IsCharacterInTable(CurrentProfile->characterIndex)) return;
+    image = CharacterTypes[CurrentProfile->characterIndex].portrait;
+    if (image == nullptr) return;
+  }
+  for (const LevelButton& level : kLevelButtons)
+    if (Named(*this, level.name) && CurrentProfile != nullptr)
+      image = LevelPicture(CurrentProfile->levels[level.skill]);
   // The view of the comments log in force lit.
   if ((Named(*this, "comments_summary") && Comments.orderFlag == kLogByPendingCount) ||
       (Named(*this, "comments_latest") && Comments.orderFlag == kLogInQueueOrder)) {

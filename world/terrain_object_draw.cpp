@@ -14,7 +14,7 @@
 #include "app/core/root_path.h"
 #include "app/core/texture_loaders.h"
 #include "platform/gdi/gdi.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -220,7 +220,7 @@ void TerrainObjectManager::Render(DWORD tweenShader, const D3DXVECTOR3& /*view*/
       if (o->visible == 0 || type == nullptr) continue;
       if (type->graphicsLoaded == 0) {
         LoadTypeModels(o->typeIndex);
-        LoadTerrainObjectEmitterTexture(device, o->typeIndex);
+        o->LoadEmitterTexture(device, *type);
       }
       if (type->useParticles == 1) continue;
       const bool nearMode =

@@ -18,7 +18,7 @@
 #include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 #include "world/world_cells.h"
 
@@ -626,7 +626,7 @@ TerrainObjectManager::FightResult TerrainObjectManager::StepFighter(TerrainObjec
   }
   if (type.pathType == 10) return StepFallingShot(o, type);
   if (type.pathType == 6 || type.pathType == 7 || type.pathType == 8) return StepShot(o, type);
-  return FightResult::kGoOn;
+  return FightResult::kCarryOn;
 }
 
 // ---------------------------------------------------------------------------- launches

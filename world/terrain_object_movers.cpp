@@ -335,7 +335,7 @@ bool TerrainObjectManager::StepMover(TerrainObject& o, TerrainObjectType& type, 
       return false;
     case FightResult::kNext:
       return true;
-    case FightResult::kGoOn:
+    case FightResult::kCarryOn:
       break;
   }
   // Arrival from a building.

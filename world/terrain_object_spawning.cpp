@@ -20,7 +20,7 @@
 #include "gamedata/terrain.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -64,7 +64,7 @@ void TerrainObjectManager::ApplyInitialState(TerrainObject& object, const Terrai
 }
 
 void TerrainObjectManager::ApplyEmitterRule(TerrainObject& object, const TerrainObjectType& type) const {
-  if (type.useParticles > 0) CreateTerrainObjectEmitter(device_, object.typeIndex);
+  object.CreateEmitter(device_, type);
 }
 
 void TerrainObjectManager::ApplyLightRule(TerrainObject& object, const TerrainObjectType& type) const {
@@ -189,8 +189,8 @@ TerrainObject* TerrainObjectManager::SpawnByModelName(std::int32_t row, std::int
 
 // ---------------------------------------------------------------------------- docked objects
 
-void TerrainObjectManager::DockPointsAt(const DockEntry& entry, std::int32_t row, std::int32_t column,
-                                        D3DXVECTOR3& a, D3DXVECTOR3& b) const {
+void TerrainObjectManager::DockPointsAt(const DockEntry& entry, std::int32_t row, std::int32_t column, D3DXVECTOR3& a,
+                                        D3DXVECTOR3& b) const {
   const MapCell& cell = MapCells[row][column];
   const std::int32_t t = FindBuildingTypeById(entry.buildingTypeId);
   const D3DXVECTOR3 s = t >= 0 ? D3DXVECTOR3(BuildingTypes[t]->sizeX, BuildingTypes[t]->height, BuildingTypes[t]->sizeZ)
@@ -409,7 +409,7 @@ void TerrainObjectManager::MorphInstance(TerrainObject* object, std::int32_t new
   }
   MapCell* cell = CellAt(CellIndexOf(object->position.z), CellIndexOf(object->position.x));
   if (cell != nullptr) cell->MAP_DOCKING = 0;
-  if (object->emitter != nullptr) DestroyTerrainObjectEmitter(object->typeIndex);
+  object->DestroyEmitter();
   ApplyEmitterRule(*object, *to);
   ApplyLoopSound(*object, *to);
 }

@@ -77,6 +77,7 @@ TerrainObject::~TerrainObject() {
   // Only the object lights handed out are switched off, never the fixed scene lights below
   // them; without a device (released at exit) there is nothing to switch.
   if (lightIndex >= FirstLightIndex) EnableLight(TerrainObjects.Device(), lightIndex, 0);
+  DestroyEmitter();
 }
 
 // ---------------------------------------------------------------------------- types

@@ -16,18 +16,24 @@
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
+#include "world/effects.h"
 #include "world/object_steps.h"
-#include "world/pending.h"
 #include "world/terrain_objects.h"
 
 namespace {
 
 constexpr DWORD k3DSound = 0x10;
 
+// The cell at (row, column) when a complete map exists (`mapExists`, found once for a pass
+// over many objects) and the cell is inside it, else null.
+MapCell* CellIfMap(bool mapExists, std::int32_t row, std::int32_t column) {
+  return mapExists ? CellOfExistingMap(row, column) : nullptr;
+}
+
 // The home cell of an object inside a building.
-MapCell* HomeCell(const TerrainObject& o) {
-  return CellAt(TruncateToRange<std::int32_t>((o.targetPoint.z + 0.1f) * 0.33333334f),
-                TruncateToRange<std::int32_t>((o.targetPoint.x + 0.1f) * 0.33333334f));
+MapCell* HomeCell(const TerrainObject& o, bool mapExists) {
+  return CellIfMap(mapExists, TruncateToRange<std::int32_t>((o.targetPoint.z + 0.1f) * 0.33333334f),
+                   TruncateToRange<std::int32_t>((o.targetPoint.x + 0.1f) * 0.33333334f));
 }
 
 // Where an object's sounds stand: inside a building at its model's centre.
@@ -77,6 +83,10 @@ void TerrainObject::UpdateWorldMatrix(bool keepHeading) {
 }
 
 void TerrainObject::UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount) {
+  UpdateVisibility(types, typeCount, MapExists());
+}
+
+void TerrainObject::UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount, bool mapExists) {
   if (TopViewActive != 0) {
     visible = 0;
     return;
@@ -88,7 +98,7 @@ void TerrainObject::UpdateVisibility(TerrainObjectType* const* types, std::int32
   visible = 1;
   if (type == nullptr) return;
   if (type->insideBuilding != 0) {
-    const MapCell* home = HomeCell(*this);
+    const MapCell* home = HomeCell(*this, mapExists);
     if (cameraDistance > 30.0f || (home != nullptr && home->typeIndex >= 0 && home->MAP_FAZA_IZGRADNJE <= 2)) {
       visible = 0;
       return;
@@ -106,8 +116,8 @@ void TerrainObject::UpdateVisibility(TerrainObjectType* const* types, std::int32
     return;
   }
   if (type->objectType == 0) {
-    const MapCell* cell = CellAt(TruncateToRange<std::int32_t>((position.z + 0.1f) / 3.0f),
-                                 TruncateToRange<std::int32_t>((position.x + 0.1f) / 3.0f));
+    const MapCell* cell = CellIfMap(mapExists, TruncateToRange<std::int32_t>((position.z + 0.1f) / 3.0f),
+                                    TruncateToRange<std::int32_t>((position.x + 0.1f) / 3.0f));
     if (cell != nullptr && std::strcmp(cell->MAP_TREASURE, "-1") != 0 && cell->MAP_TREASURE_VISIBLE == 0) visible = 0;
   }
 }
@@ -119,6 +129,8 @@ void TerrainObjectManager::UpdateAllLists(IDirect3DDevice8* device) {
 void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* device) {
   if (list < 0 || list >= kTerrainObjectLists) return;
   const std::int32_t r = platform::rand();
+  // No object's step makes or frees the map.
+  const bool mapExists = MapExists();
   for (TerrainObject* o = lists_[list]; o != nullptr;) {
     TerrainObject* const next = o->next;
     TerrainObjectType* type = Type(o->typeIndex);
@@ -128,10 +140,10 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
     }
     if (type->graphicsLoaded == 0) {
       LoadTypeModels(o->typeIndex);
-      LoadTerrainObjectEmitterTexture(device, o->typeIndex);
+      o->LoadEmitterTexture(device, *type);
     }
     if (list == 0) {
-      o->UpdateVisibility(types, typeCount);
+      o->UpdateVisibility(types, typeCount, mapExists);
       ObjectAmbientSound(*o, *type, list, r, typeCount);
       // All ruins go together, in the same pass.
       if (std::strcmp(type->modelStem, "demolished") == 0 && r < 150) {
@@ -140,12 +152,12 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
         o->animPhase += 0.02f;
       }
     } else if (list == 1) {
-      const MapCell* home = HomeCell(*o);
+      const MapCell* home = HomeCell(*o, mapExists);
       if (home != nullptr) {
         if (home->MAP_VIDLJIV == 0) {
           o->visible = 0;
         } else {
-          o->UpdateVisibility(types, typeCount);
+          o->UpdateVisibility(types, typeCount, mapExists);
         }
       }
       ObjectAmbientSound(*o, *type, list, r, typeCount);
@@ -163,7 +175,7 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
         }
       }
     } else {
-      o->UpdateVisibility(types, typeCount);
+      o->UpdateVisibility(types, typeCount, mapExists);
       if (!StepMover(*o, *type, r)) return;
     }
     o = next;

@@ -13,6 +13,7 @@
 
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
+#include "world/particles.h"
 #include "world/terrain_object_types.h"
 
 class BitmapFont;
@@ -88,6 +89,19 @@ struct TerrainObject {
   void UpdateWorldMatrix(bool keepHeading);
   // The camera distance and whether the object is in view this frame.
   void UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount);
+  // The same for a pass over many objects that found once whether the map exists.
+  void UpdateVisibility(TerrainObjectType* const* types, std::int32_t typeCount, bool mapExists);
+
+  // The particle emitter (world/terrain_object_emitters.cpp). Made anew from the type's
+  // particle settings (nothing for a type without particles), its texture frames loaded
+  // through the shared cache unless they are already there, moved with its particles,
+  // drawn while the object is visible, kept at the object and animated, destroyed.
+  void CreateEmitter(IDirect3DDevice8* device, const TerrainObjectType& type);
+  void LoadEmitterTexture(IDirect3DDevice8* device, const TerrainObjectType& type);
+  void SetEmitterPosition(const D3DXVECTOR3& point);
+  void RenderEmitter(IDirect3DDevice8* device);
+  void UpdateEmitter(const TerrainObjectType& type);
+  void DestroyEmitter();
 
   TerrainObject* next = nullptr;
   std::int32_t typeIndex = -1;
@@ -97,7 +111,7 @@ struct TerrainObject {
   std::int32_t owner = 0;
   float cameraDistance = 1.0f;
   D3DXMATRIX matrix;
-  void* emitter = nullptr;  // the particle emitter, made by the particle systems
+  ParticleSystem* emitter = nullptr;  // the particle emitter of a particle type; owned
   std::int32_t textureFrame = 0;
   float lastTweenTime = 0.0f;
   float tweenPhase = 0.0f;
@@ -238,6 +252,11 @@ class TerrainObjectManager {
   void LoadTypeModels(std::int32_t typeIndex);
   void LoadAllTypeModels(HWND window);
   void Render(DWORD tweenShader, const D3DXVECTOR3& view, const D3DXVECTOR3& eye);
+  // The emitters of every object of a particle type in the four lists: their texture
+  // frames loaded, drawn (inside the particle bracket), kept at their objects and animated.
+  void RestoreEmitterTextures();
+  void RenderEmitters();
+  void UpdateEmitters();
   void RenderTransparent(DWORD tweenShader, const D3DXVECTOR3& view, const D3DXVECTOR3& eye);
 
   TerrainObjectType** types = nullptr;
@@ -284,7 +303,7 @@ class TerrainObjectManager {
   void StepDocking(TerrainObject& object, const TerrainObjectType& type, float dt) const;
   // The fighting steps: far-away removal (true when removed), and the roles' own steps.
   bool RemoveFarAway(TerrainObject& object, const TerrainObjectType& type);
-  enum class FightResult { kGoOn, kNext, kStopList };
+  enum class FightResult { kCarryOn, kNext, kStopList };
   FightResult StepFighter(TerrainObject& object, TerrainObjectType& type, std::int32_t r);
   FightResult StepShot(TerrainObject& object, TerrainObjectType& type);
   FightResult StepFallingShot(TerrainObject& object, TerrainObjectType& type);

@@ -1,5 +1,6 @@
 #include "platform/gfx/recording_graphics.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -34,13 +35,14 @@ class RecordingDevice final : public gfx::DeviceCore {
  protected:
   void FillCaps(D3DCAPS8& caps) const override { owner_.DeviceCaps(caps); }
   void DoClear(DWORD flags, D3DCOLOR color, float z) override { owner_.clears.push_back({flags, color, z}); }
-  // The states are copied only when they changed since the draw before.
+  // The states other than the world transform are copied only when one of them changed
+  // since the last copy; the world transform goes into the draw itself.
   void DoDraw(const gfx::DrawCall& call) override {
-    if (states_ == nullptr || statesAt_ != ChangeCount()) {
-      states_ = std::make_shared<const gfx::DeviceState>(State());
-      statesAt_ = ChangeCount();
+    if (rest_ == nullptr || RestChangedSince(restAt_)) {
+      rest_ = std::make_shared<const gfx::DeviceState>(State());
+      restAt_ = ChangeCount();
     }
-    owner_.draws.emplace_back(call, states_, InScene());
+    owner_.draws.emplace_back(call, rest_, State(), InScene());
   }
   void DoPresent() override { ++owner_.presents; }
   void DoReset() override {
@@ -65,9 +67,19 @@ class RecordingDevice final : public gfx::DeviceCore {
     backBuffer_->Bind();
     backBuffer_->Release();
   }
+  // Whether a state other than the world transform (the first group) changed after
+  // `count`: the latest of their versions, without a branch a different group would
+  // mispredict.
+  bool RestChangedSince(std::uint64_t count) const {
+    static_assert(static_cast<int>(Group::World) == 0);
+    std::uint64_t latest = 0;
+    for (size_t g = static_cast<size_t>(Group::World) + 1; g < static_cast<size_t>(Group::Count); ++g)
+      latest = std::max(latest, Version(static_cast<Group>(g)));
+    return latest > count;
+  }
   RecordingGraphics& owner_;
-  std::shared_ptr<const gfx::DeviceState> states_;
-  std::uint64_t statesAt_ = 0;
+  std::shared_ptr<const gfx::DeviceState> rest_;
+  std::uint64_t restAt_ = 0;
 };
 
 }  // namespace

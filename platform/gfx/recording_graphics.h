@@ -13,11 +13,41 @@
 
 class RecordingGraphics final : public GraphicsBackend {
  public:
+  // The states of a recorded draw. The world transform is the draw's own; the rest names
+  // one copy shared by every draw made while it stayed the same, so that a draw that
+  // changed only the world transform (an object placed by its matrix) copies nothing else. Resource
+  // pointers name the objects and are not held.
+  class DrawState {
+    using Full = gfx::DeviceState;
+    // First, so that the names below are bound after it is set.
+    std::shared_ptr<const Full> rest_;
+
+   public:
+    DrawState(std::shared_ptr<const Full> rest, const Full& now) : rest_(std::move(rest)), world(now.world) {}
+    DrawState(const DrawState& other) = default;
+    DrawState& operator=(const DrawState&) = delete;
+
+    const decltype(Full::render)& render = rest_->render;
+    const decltype(Full::stage)& stage = rest_->stage;
+    const decltype(Full::textures)& textures = rest_->textures;
+    const decltype(Full::textureMatrix)& textureMatrix = rest_->textureMatrix;
+    const decltype(Full::viewport)& viewport = rest_->viewport;
+    const decltype(Full::material)& material = rest_->material;
+    const decltype(Full::lights)& lights = rest_->lights;
+    const decltype(Full::vertexShader)& vertexShader = rest_->vertexShader;
+    const decltype(Full::streams)& streams = rest_->streams;
+    const decltype(Full::indices)& indices = rest_->indices;
+    const decltype(Full::baseVertex)& baseVertex = rest_->baseVertex;
+    const decltype(Full::view)& view = rest_->view;
+    const decltype(Full::projection)& projection = rest_->projection;
+    D3DMATRIX world;
+  };
   struct Draw {
-    Draw(const gfx::DrawCall& drawn, std::shared_ptr<const gfx::DeviceState> states, bool drawnInScene)
-        : shared(std::move(states)), call(drawn), state(*shared), inScene(drawnInScene) {}
+    Draw(const gfx::DrawCall& drawn, std::shared_ptr<const gfx::DeviceState> rest, const gfx::DeviceState& now,
+         bool drawnInScene)
+        : call(drawn), state(std::move(rest), now), inScene(drawnInScene) {}
     Draw(const Draw& other) = default;
-    // A draw assigned is made anew in place, so that `state` names the other's states.
+    // A draw assigned is made anew in place, so that `state` names the other's shared states.
     Draw& operator=(const Draw& other) {
       if (this != &other) {
         std::destroy_at(this);
@@ -25,11 +55,8 @@ class RecordingGraphics final : public GraphicsBackend {
       }
       return *this;
     }
-    // One copy of the states serves every draw made while they stayed the same.
-    std::shared_ptr<const gfx::DeviceState> shared;
     gfx::DrawCall call;
-    // The states in effect; resource pointers name the objects and are not held.
-    const gfx::DeviceState& state;
+    DrawState state;
     bool inScene = false;
   };
   struct Cleared {

@@ -6,7 +6,8 @@
 // colonies of the demo folder: one built as its mines, works and upkeep allow, which stays
 // solvent, and one that builds everything it can pay for, which falls into debt. And a
 // player's game there by scripted keys and mouse alone: placing, turning, demolishing,
-// raising and lowering.
+// raising and lowering. Last, the first mission won by a scripted player, with its medal
+// and profile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,17 +26,23 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "colony/building_lifecycle.h"
+#include "colony/colony_clock.h"
 #include "colony/colony_state.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/loans.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
+#include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "gamedata/placed_buildings.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
+#include "save/profile_file.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
+#include "tests/support/demo_data_folder.h"
+#include "ui/main_menu_actions.h"
 
 namespace {
 
@@ -73,23 +80,14 @@ class ColonyScenarioTest : public MapFixture {
     IntroState = 3;
     EffectsViewDistance = 100.0f;
     // The demo folder's data files, stored in the game folder in memory.
-    const std::filesystem::path data(BRINEMOOR_CONTENT_DATA);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file() || (entry.path().extension() != ".inf" && entry.path().extension() != ".txt"))
-        continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      const std::string relative = std::filesystem::relative(entry.path(), data).generic_string();
-      const size_t slash = relative.rfind('/');
-      if (slash != std::string::npos) fs.AddFolder("/game/" + relative.substr(0, slash));
-      AddStored("/game/" + relative, text.str());
-    }
+    StoreDemoData(fs, BRINEMOOR_CONTENT_DATA, "/game");
   }
   void TearDown() override {
     GameEvents.Clear();
     ClearMessageLists();
+    CampaignMissions.Clear();
+    SandboxMissions.Clear();
+    MapSize = kDefaultMapSize;
     ReleaseMapAndDevice(app);
     FreeBuildingTypes();
     FreeDataTables(Economy);
@@ -124,6 +122,9 @@ class ColonyScenarioTest : public MapFixture {
     ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
     ASSERT_EQ(BuildingTypeCount, 28);
     MapSize = 61;
+    // The start leaves the main menu's screens closed behind it.
+    for (Menu* m = app.menus.head; m != nullptr; m = m->next)
+      if (m->name[0] == '_') m->state = kMenuHidden;
     InMainMenu = 0;
     GameCommand = Command::NewRandomMap;
     clock.Set(60000);
@@ -450,6 +451,103 @@ TEST_F(ColonyScenarioTest, AYearOfTheDemoColonyBringsTheAdvisorsLinesAndARequest
   EXPECT_STREQ(GameEvents.Actions()->a, "supply_sub");
 }
 
+// The button of that name on the menu of the game object that holds it, clicked as the
+// menu input runs the main menu's actions and then the shared ones.
+std::int32_t Click(GameApp& app, const char* name) {
+  for (Menu* m = app.menus.head; m != nullptr; m = m->next) {
+    Button* b = m->FindButton(name);
+    if (b == nullptr) continue;
+    const std::int32_t result = InMainMenu ? RunMainMenuAction(*m, *b, app.menus) : kMainMenuGoOn;
+    return result != kMainMenuGoOn ? result : RunSharedScreenAction(*m, *b, app.menus);
+  }
+  ADD_FAILURE() << "no button " << name;
+  return kMainMenuGoOn;
+}
+
+// The first mission of the demo played through by a scripted player: a new profile, the
+// mission chosen and started from the main menu's buttons, the advisor's plants and
+// habitat placed as the building tools place them, days passing frame by frame until the
+// objectives are met, the medal, and back to the main menu, which writes the profile with
+// the mission completed, so that the next one opens.
+TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheFirstMissionAndItsMedal) {
+  fs.AddFolder("/game/save_game");
+  clock.Set(50000);
+  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+  ASSERT_EQ(CampaignMissions.Count(), 3);
+  ASSERT_EQ(SandboxMissions.Count(), 1);
+  ASSERT_GE(CampaignMissions.At(0)->messages.size(), 3u);  // its advisor's script
+
+  // A new player names herself and keeps the profile.
+  Click(app, "mainmenu_start");
+  Click(app, "new_player");
+  std::strcpy(CurrentProfile->name, "Diver");
+  const std::int32_t startingPoints = CurrentProfile->skillPoints;
+  Click(app, "player_ok");
+  ASSERT_EQ(fs.FilesIn("/game/save_game"), (std::vector<std::string>{"Diver.apf"}));
+
+  // Only the first mission may be chosen; it starts on a new map of its own size.
+  Click(app, "ID_mis2");
+  EXPECT_FALSE(CampaignMissions.HasCurrent());
+  Click(app, "ID_mis1");
+  ASSERT_STREQ(CampaignMissions.GetCurrentName(), "ID_mis1");
+  clock.Set(60000);
+  ASSERT_EQ(Click(app, "start_mission"), 2);
+  ASSERT_EQ(GameCommand, Command::NewRandomMap);
+  ASSERT_EQ(app.UpdateFrame(), S_OK);
+  ASSERT_TRUE(MapExists());
+  EXPECT_EQ(MapSize, 41);
+  EXPECT_EQ(CalendarYear(ColonyState.day), 2031);
+  EXPECT_EQ(CalendarMonth(ColonyState.day), 4);
+  EXPECT_FALSE(CampaignMissions.SpecialRequestsEnabled());
+
+  // The advisor's order: a tidal generator, a desalinator, an electrolyser and a habitat
+  // dome in a row joined by corridors, on the first flat row of seven cells.
+  const char* row[] = {"b3", "b7", "b5", "b7", "b6", "b7", "b1"};
+  int at = -1, from = -1;
+  for (int r = 2; r < MapSize - 2 && at < 0; ++r) {
+    for (int c = 2; c + 7 < MapSize - 2 && at < 0; ++c) {
+      CameraEye = D3DXVECTOR3((static_cast<float>(c) + 3.5f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
+      bool flat = true;
+      for (int k = 0; k < 7 && flat; ++k) flat = app.CanPlaceBuilding(TypeOf("b1"), r, c + k, 0) == 1;
+      if (flat) at = r, from = c;
+    }
+  }
+  ASSERT_GE(at, 0) << "no flat row on the mission's map";
+  for (int k = 0; k < 7; ++k) ASSERT_EQ(app.PlaceBuilding(TypeOf(row[k]), at, from + k, 0), 1) << row[k];
+
+  // Days pass until the habitat is full; the objectives are judged every second.
+  int frames = 0;
+  for (; frames < 200 && CampaignMissions.GetResult() == kMissionRunning; ++frames) Frame();
+  ASSERT_EQ(CampaignMissions.GetResult(), kMissionWon) << "people " << ColonyState.people;
+  EXPECT_GE(ColonyState.people, 40);
+  EXPECT_GE(CampaignMissions.Current()->messages[0].timesFired, 1);  // the welcome was spoken
+  // Won in well under ten minutes: gold, and the skill points once.
+  const MissionSummary& summary = Economy.summary;
+  EXPECT_EQ(summary.medal, kGoldMedal);
+  EXPECT_EQ(summary.population, ColonyState.people);
+  EXPECT_GE(summary.buildings, 7);
+  EXPECT_TRUE(std::isfinite(summary.score));
+  const std::int32_t earned = static_cast<std::int32_t>(summary.skillPoints);
+  EXPECT_GT(earned, 50);
+  EXPECT_EQ(CurrentProfile->skillPoints, startingPoints + earned);
+  EXPECT_EQ(CampaignMissions.At(0)->completed, 1);
+
+  // Back to the main menu: the profile is written over the old one, and read back it
+  // opens the second mission.
+  ASSERT_TRUE(SavePlayerProfile(1));
+  GameCommand = Command::ReturnToMainMenu;
+  Frame();
+  EXPECT_EQ(InMainMenu, 1);
+  EXPECT_FALSE(CampaignMissions.HasCurrent());
+  CampaignMissions.ClearCompleted();
+  MakeDefaultProfile();
+  ASSERT_TRUE(LoadPlayerProfile("Diver.apf"));
+  EXPECT_STREQ(CurrentProfile->name, "Diver");
+  EXPECT_EQ(CurrentProfile->skillPoints, startingPoints + earned);
+  EXPECT_TRUE(CampaignMissions.IsAvailable("ID_mis2"));
+  EXPECT_FALSE(CampaignMissions.IsAvailable("ID_mis3"));
+}
+
 // A player's game on the demo folder, by scripted keys and mouse through the frame update
 // alone: a new sandbox map, a generator chosen, the cursor over a flat cell, placed,
 // the next piece turned, the generator demolished, and a corner of the ground raised and
@@ -569,6 +667,115 @@ TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
   EXPECT_FLOAT_EQ(CornerY(row + 1, column + 1), ground);
   EXPECT_FLOAT_EQ(ColonyState.funds, beforeRaise - 200.0f);
   EXPECT_FALSE(Has(EventTypes(), kTriggerBuildingDemolished));
+}
+
+// A colony played with the mouse alone on the demo folder's layout, through the frame
+// update: from the build row a group and a type chosen and placed with a click on the map,
+// the building switched off and on from its information window, the game's speed changed,
+// its description opened and closed, and the game left to the main menu; the game's state
+// after each click.
+class MouseGameTest : public ScriptedGameTest {
+ protected:
+  // The cursor over the middle of a button of the layout, and one frame's click there.
+  void ClickOn(const char* menuName, const char* buttonName) {
+    const Menu* menu = app.menus.Find(menuName);
+    ASSERT_NE(menu, nullptr) << menuName;
+    const Button* button = menu->FindButton(buttonName);
+    ASSERT_NE(button, nullptr) << buttonName;
+    ASSERT_GE(button->state, kButtonNormal) << buttonName << " is hidden";
+    app.cursorX = static_cast<int>((menu->x + button->x + button->w * 0.5f) * 800.0f);
+    app.cursorY = static_cast<int>((menu->y + button->y + button->h * 0.5f) * 600.0f);
+    Input({}, true);
+  }
+  std::int32_t StateOf(const char* menuName, const char* buttonName = nullptr) {
+    const Menu* menu = app.menus.Find(menuName);
+    if (menu == nullptr) return -9;
+    if (buttonName == nullptr) return menu->state;
+    const Button* button = menu->FindButton(buttonName);
+    return button == nullptr ? -9 : button->state;
+  }
+  const ScriptNode* EventOf(std::int32_t type) const {
+    for (ScriptNode* n = GameEvents.Events(); n != nullptr; n = n->next)
+      if (n->type == type) return n;
+    return nullptr;
+  }
+};
+
+TEST_F(MouseGameTest, AColonyBuiltSwitchedAndLeftWithTheMouse) {
+  FoundOnSandboxMap();
+  app.screenWidth = UiScreenWidth = 800;
+  app.screenHeight = UiScreenHeight = 600;
+  Input();
+
+  // The build row opens the groups; the utilities show their buildings.
+  ClickOn("r", "build");
+  EXPECT_EQ(StateOf("r", "mc2"), kButtonNormal);
+  EXPECT_EQ(StateOf("r", "t3"), kButtonHidden);
+  ClickOn("r", "mc2");
+  const std::int32_t generator = TypeOf("b3");
+  EXPECT_EQ(StateOf("r", "t3"), kButtonNormal);
+  EXPECT_EQ(StateOf("r", "t1"), kButtonHidden);  // a home, of another group
+  EXPECT_EQ(app.menus.Find("r")->FindButton("t3")->dataIndex, generator);
+  // The tidal generator chosen, and the placing tool taken.
+  ClickOn("r", "t3");
+  EXPECT_EQ(SelectedBuildingType, generator);
+  EXPECT_EQ(ToolMode, 0);
+  ClickOn("r", "desc_build");
+  EXPECT_EQ(ToolMode, 1);
+
+  // A click on a flat cell of the map places it there.
+  int row = -1, column = -1;
+  for (int r = 5; r < MapSize - 5 && row < 0; ++r)
+    for (int c = 5; c < MapSize - 5 && row < 0; ++c)
+      if (app.CanPlaceBuilding(generator, r, c, 0) == 1) row = r, column = c;
+  ASSERT_GE(row, 0) << "no place for the generator on the sandbox map";
+  PointAt(row, column);
+  Input();
+  const float funds = ColonyState.funds;
+  Input({}, true);
+  ASSERT_EQ(MapCells[row][column].typeIndex, generator);
+  EXPECT_FLOAT_EQ(ColonyState.funds, funds - BuildingTypes[generator]->costTimeLife.cost.current);
+
+  // No tool: the windows close; a click on the generator opens its information window.
+  ClickOn("tools", "neutral");
+  EXPECT_EQ(ToolMode, 0);
+  EXPECT_EQ(StateOf("r", "t3"), kButtonHidden);
+  PointAt(row, column);
+  Input({}, true);
+  Input();
+  ASSERT_EQ(StateOf("inf"), kMenuShown);
+  // Off and on again, each told to the scripts (no trigger pass falls due to take the
+  // events before they are looked at).
+  const auto holdTriggerPass = [this] { TriggerPassTime = static_cast<float>(clock.Milliseconds() + 1600); };
+  holdTriggerPass();
+  ClickOn("inf", "inf_off");
+  EXPECT_EQ(MapCells[row][column].MAP_WORKING_ENABLED, 0);
+  const ScriptNode* off = EventOf(kTriggerPowerOnOffBuilding);
+  ASSERT_NE(off, nullptr);
+  EXPECT_STREQ(off->b, "0");
+  EXPECT_EQ(StateOf("inf"), kMenuShown);
+  holdTriggerPass();
+  ClickOn("inf", "inf_on");
+  EXPECT_EQ(MapCells[row][column].MAP_WORKING_ENABLED, 1);
+  ASSERT_NE(EventOf(kTriggerPowerOnOffBuilding), nullptr);
+  EXPECT_STREQ(EventOf(kTriggerPowerOnOffBuilding)->b, "1");
+
+  // Faster days from the view bar.
+  ClickOn("view", "gamespeed_3");
+  EXPECT_FLOAT_EQ(ColonyState.gameSpeed, 500.0f);
+  // The generator's description from its information window, and closed again.
+  ClickOn("inf", "inf_details_1");
+  EXPECT_EQ(SelectedBuildingType, generator);
+  EXPECT_EQ(StateOf("desc"), kMenuShown);
+  ClickOn("desc", "desc_x");
+  EXPECT_EQ(StateOf("desc"), kMenuHidden);
+
+  // Back to the main menu: the map is left in the same frame.
+  ClickOn("tools", "back_main");
+  EXPECT_EQ(InMainMenu, 1);
+  EXPECT_FALSE(MapExists());
+  EXPECT_EQ(StateOf("_mainmenu"), kMenuShown);
+  EXPECT_FLOAT_EQ(ColonyState.gameSpeed, 1500.0f);  // a new colony waits
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ const std::string kLaunchGolden = std::string(kLaunchLogUpToSound) +
 constexpr const char* kDeleteDeviceObjectsLines =
     "Entering DeleteDeviceObjects\n"
     "fonts deleted\n"
+    "Particle.tx.del. :1\n"
     "particles deleted\n"
     "TO.del. :0\n"
     "terrain objects deleted\n"

@@ -27,6 +27,8 @@
 #include "tests/support/placed_buildings.h"
 #include "tests/support/sample_terrain.h"
 #include "tests/support/scripted_adapters_fixture.h"
+#include "world/effects.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -276,6 +278,48 @@ TEST_F(RenderFrameTest, BuildingsAreSteppedAndDrawnAtTheirPlacesInTheFrame) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "hut.main"), 1);
   Daylight = 1;
   FreeBuildingTypes();
+  FreeMapGrid();
+}
+
+// The particle pass draws the emitters (only while particles are on) before the effect
+// systems, which are drawn whenever the list holds any; the world step's tick advances
+// both once.
+TEST_F(RenderFrameTest, ParticlesDrawEmittersThenEffectsAndAdvanceOnTheTick) {
+  Start(true);
+  MapSize = kMinMapSize;
+  ASSERT_TRUE(AllocateMapGrid());
+  TerrainObjects.TakeTypes(
+      "[OBJECT_BEGIN] [MODEL_NAME] spring [USE_PARTICLES] 1 [PATICLES_EFFECT] 3 "
+      "[NO_PARTICLES] 7 [NUM_PARTICLES_TEXTURE] 0 [END]");
+  TerrainObject* spring = TerrainObjects.AddInstance(0, 0, 6, 1, 6, 0, 0, 0, 2, 2, 0, 0);
+  ASSERT_NE(spring, nullptr);
+  ASSERT_NE(spring->emitter, nullptr);
+  CameraEye = D3DXVECTOR3(6.0f, 8.0f, -6.0f);
+  CameraTarget = D3DXVECTOR3(6.0f, 7.5f, -5.0f);
+  auto points = [&](const std::vector<RecordingGraphics::Draw>& draws) {
+    std::vector<UINT> counts;
+    for (const auto& d : draws)
+      if (d.call.type == D3DPT_POINTLIST) counts.push_back(d.call.primitiveCount);
+    return counts;
+  };
+  ParticlesOn = 0;
+  EXPECT_TRUE(points(Frame(1000.0f)).empty());
+  ParticlesOn = 1;
+  app.SpawnEffect(kEffectBubbleColumn, 0, -1, 6, 1, 6, 1.0f);
+  EXPECT_EQ(points(Frame(1000.0f)), (std::vector<UINT>{7, 100}));
+  ParticlesOn = 0;
+  EXPECT_EQ(points(Frame(1000.0f)), std::vector<UINT>{100});  // made before the switch went off
+  ParticlesOn = 1;
+
+  const float bubble = Effects.particleSystems->next->particles[0].y, emitted = spring->emitter->particles[0].y;
+  Frame(1030.0f);
+  EXPECT_EQ(Effects.particleSystems->next->particles[0].y, bubble);
+  EffectsTick = 1;
+  Frame(1060.0f);
+  EXPECT_EQ(EffectsTick, 0);
+  EXPECT_FLOAT_EQ(Effects.particleSystems->next->particles[0].y, bubble + 2 * 0.02f);
+  EXPECT_FLOAT_EQ(spring->emitter->particles[0].y, emitted + 3 * 0.03f);
+  TerrainObjects.FinalCleanup();
   FreeMapGrid();
 }
 

@@ -70,20 +70,7 @@ class UpdateFrameTest : public MapFixture {
     ReadDemoGoods(Economy);
     SetClockSource(&clock);
     platform::SetRandomSource(&random);
-    SetPendingStepListener([this](const char* name) {
-      steps.emplace_back(name);
-      // Asked for first in the trigger pass, after the pending action ran.
-      if (std::string(name) == "MissionList::SpecialRequestsEnabled") {
-        eventsAtTriggerPass = CountEvents();
-        worldStepsAtTriggerPass = worldSteps;
-      }
-      // The drifter's time step marks a world step; seen at the first report after it.
-      const TerrainObject* drifter = TerrainObjects.Head(2);
-      if (drifter != nullptr && drifter->lastUpdateTime != lastWorldStep) {
-        lastWorldStep = drifter->lastUpdateTime;
-        ++worldSteps;
-      }
-    });
+    SetPendingStepListener([this](const char* name) { steps.emplace_back(name); });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
     ColonyClock = ColonyClockState{};
@@ -186,8 +173,7 @@ class UpdateFrameTest : public MapFixture {
   ManualClock clock{0};
   platform::ScriptedRandom random{{50}};  // never a random colony event
   Steps steps;
-  int eventsAtTriggerPass = -1;
-  int worldSteps = 0, worldStepsAtTriggerPass = -1;
+  int worldSteps = 0;
   float lastWorldStep = -1.0f;
   // The world steps run so far, the last one included.
   int WorldSteps() {
@@ -200,30 +186,29 @@ class UpdateFrameTest : public MapFixture {
   }
 };
 
-// The steps of a played frame of a map, in order, when nothing is posted: the world step
-// (before the trigger pass, seen by the drifter's time step), the trigger pass and the
-// day-light step are due.
-const Steps kPlayedFrame = {
-    "Menu::HandleInput",
-    "MissionList::CheckObjectives",              // the colony clock's one-second timer
-    // The trigger pass: the requests allowed, the comments matched, no current mission, so
-    // the advisors' triggers consume the events.
-    "MissionList::SpecialRequestsEnabled", "MissionList::HasCurrent",
-    // The world input (keys, tools, camera, the map click) reports no step of its own.
-    "Mission::LightPosition",  // the day-light step
-};
+// The steps still to come that a played frame of a map reports: none. Its world step,
+// trigger pass and day-light step are all real; the tests see their order by their effects.
+const Steps kPlayedFrame = {};
 
 TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   PlayMap(100000);
+  // The trigger pass's action brings a second drifter: had the world step come after the
+  // trigger pass, it would have stepped the newcomer in this frame too.
+  GameEvents.Post(kActionAddTerrainObject, "drifter", "1", "0", 1);
+  const TerrainObject* first = TerrainObjects.Head(2);
   app.mouseDx = 7;
   app.wheelAbs = 120;
   app.leftClick = 1;
   Frame(101000);
   EXPECT_EQ(steps, kPlayedFrame);
+  ASSERT_EQ(TerrainObjects.Head(2), first);
+  EXPECT_FLOAT_EQ(first->lastUpdateTime, 101000.0f);  // the world step ran
+  const TerrainObject* newcomer = first->next;
+  ASSERT_NE(newcomer, nullptr);                    // then the trigger pass's action
+  EXPECT_NE(newcomer->lastUpdateTime, 101000.0f);  // and no world step after it
   // The colony clock posted its second before the trigger pass looked at the events, and
-  // the advisors consumed it; the click on the map came after, with the cell's event.
-  EXPECT_EQ(eventsAtTriggerPass, 1);
-  EXPECT_EQ(worldStepsAtTriggerPass, 1);
+  // the advisors consumed it (had the pass come first, it would still wait); the click on
+  // the map came after, with the cell's event.
   ASSERT_EQ(CountEvents(), 1);
   EXPECT_EQ(GameEvents.Events()->type, kTriggerTileClicked);
   EXPECT_EQ(ColonyState.seconds, 1);
@@ -247,16 +232,21 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The next frame 20 ms later: no world step, trigger pass or day-light step is due.
   steps.clear();
   Frame(101020);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+  EXPECT_TRUE(steps.empty());
   // In the top view the menus get no input and the top view takes the camera's place: it
   // looks down on the whole map, and the view is set from there.
   TopViewActive = 1;
   app.leftClick = 0;
-  app.camera = CameraMotion{};  // nothing coasts
-  app.keyState[DIK_UP] = 0x80;  // the camera's keys do not run
+  app.camera = CameraMotion{};      // nothing coasts
+  app.keyState[DIK_UP] = 0x80;      // the camera's keys do not run
+  Menu& bar = *app.menus.Append();  // under the cursor, and never even hit-tested
+  bar.SetName("bar");
+  bar.w = bar.h = 1.0f;
+  bar.state = kMenuShown;
+  Button& rotate = *bar.AddButton("rotate", 0.0f, 0.0f, 1.0f, 1.0f);
   steps.clear();
   Frame(101040);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Menu::HandleInput"), 0);
+  EXPECT_EQ(rotate.state, kButtonNormal);
   EXPECT_EQ(CameraEye, D3DXVECTOR3(1.5f * MapSize, 3.9f * MapSize, 1.5f * MapSize - 1.0f));
   EXPECT_FLOAT_EQ(app.camera.cameraHold[kSlotMoveForward], 0.0f);
   app.device->GetTransform(D3DTS_VIEW, &view);
@@ -274,9 +264,9 @@ TEST_F(UpdateFrameTest, TheTriggerPassRunsAnActionThenOffersTheEventsToEveryList
   GameEvents.Post(kActionEndOfScript, "", "", "", 1);
   GameEvents.Post(kActionEndOfScript, "", "", "", 1);
   Frame(101000);
-  const auto at = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
-  EXPECT_LT(at("Mission::SetEndOfScript"), at("MissionList::SpecialRequestsEnabled"));
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "Mission::SetEndOfScript"), 1);  // one action a pass
+  // One action a pass: the second end of the script still waits.
+  ASSERT_NE(GameEvents.Actions(), nullptr);
+  EXPECT_EQ(GameEvents.Actions()->next, nullptr);
   const MessageList* lists[] = {&Requests, &Comments, &Advisors};
   for (const MessageList* list : lists) {
     ASSERT_EQ(list->queue.size(), 1u);
@@ -292,7 +282,7 @@ TEST_F(UpdateFrameTest, TheMainMenuRunsOnlyTheMenusAndTheDebugKeys) {
   app.keyState[DIK_C] = 0x80;   // the debug key of every state
   app.keyState[DIK_F5] = 0x80;  // a tool key of a map
   Frame(1000);
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+  EXPECT_TRUE(steps.empty());
   EXPECT_EQ(MenuDragMode, 1);
   EXPECT_EQ(ToolMode, 0);
   // Before the title screen is over the menus get no input either.
@@ -330,7 +320,7 @@ TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
     GameCommand = c.code;
     Frame(5000);
     EXPECT_EQ(GameCommand, 0);
-    EXPECT_EQ(steps, (Steps{"Menu::HandleInput"}));
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(TextureFiltering, 1);
     EXPECT_EQ(TerrainHw + ObjectsHw + DitherOn + SpecularOn + PlacementRotation + TopViewActive, 0);
     EXPECT_EQ(app.modeChanges, 0);
@@ -353,9 +343,10 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  EXPECT_EQ(steps, (Steps{"Menu::HandleInput", "MissionList::GetCurrentName", "LoadGame",
-                          "TerrainObjectManager::RestoreEmitterTextures", "ParticleSystem::RestoreTextures",
-                          "MissionList::StartMission"}));
+  Steps expected;
+  const Steps start = {"LoadGame"};
+  expected.insert(expected.end(), start.begin(), start.end());
+  EXPECT_EQ(steps, expected);
   EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
@@ -365,8 +356,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"ParticleSystem::ReleaseTextures", "MissionList::SetResult", "MissionList::HasCurrent",
-                       "MissionList::ResetCounters", "MissionList::Select"};
+  const Steps leave = {};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -377,7 +367,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(101000);
   EXPECT_FALSE(AnyMenuLoaded());
-  Steps expected = kPlayedFrame;
+  Steps expected;
+  expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -394,7 +385,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   InMainMenu = 1;
   GameCommand = Command::LeaveMap;
   Frame(201000);
-  expected = {"Menu::HandleInput"};
+  expected.clear();
   expected.insert(expected.end(), leave.begin(), leave.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -411,14 +402,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"ParticleSystem::ReleaseTextures",
-                      "MissionList::SetResult",
-                      "MissionList::HasCurrent",
-                      "MissionList::ResetCounters",
-                      "MissionList::Select",
-                      "LoadGame",
-                      "TerrainObjectManager::RestoreEmitterTextures",
-                      "ParticleSystem::RestoreTextures"};
+  const Steps load = {"LoadGame"};
   expected = kPlayedFrame;
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
@@ -435,7 +419,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   GameCommand = Command::LoadSavedGame;
   steps.clear();
   Frame(302000);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "MissionList::SetResult"), 0);
+  EXPECT_EQ(steps, (Steps{"LoadGame"}));
   EXPECT_EQ(LoadFromMainMenu, 0);
 }
 
@@ -503,7 +487,6 @@ TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
 TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   PlayMap(1000);
   WorldStepTime = TriggerPassTime = 1000.0f;
-  auto count = [this](const char* step) { return std::count(steps.begin(), steps.end(), step); };
   const int before = WorldSteps();
   Frame(1030);  // 30 ms is not more than 30
   EXPECT_EQ(WorldSteps(), before);
@@ -511,13 +494,15 @@ TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   EXPECT_EQ(WorldSteps(), before + 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 0);
+  EXPECT_EQ(WorldSteps(), before + 2);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 1000.0f);
   Frame(1251);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 1);
+  EXPECT_EQ(WorldSteps(), before + 2);  // 1 ms after the last world step
+  EXPECT_FLOAT_EQ(TriggerPassTime, 1251.0f);
   // A clock that jumps back runs every step at once.
   Frame(100);
   EXPECT_EQ(WorldSteps(), before + 3);
-  EXPECT_EQ(count("MissionList::SpecialRequestsEnabled"), 2);
+  EXPECT_FLOAT_EQ(TriggerPassTime, 100.0f);
 
   // A middle click drops the tool; the camera motions decay by one speed step.
   ToolMode = 1;

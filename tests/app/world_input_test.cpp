@@ -23,6 +23,7 @@
 #include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
+#include "colony/missions.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
 #include "platform/clock/manual_clock.h"
@@ -859,8 +860,14 @@ TEST_F(HiddenSequenceTest, TheWinSequenceWaitsForACurrentMission) {
   // Without a current mission it stays complete; more typing leaves it so.
   Type('a', {DIK_LSHIFT});
   EXPECT_EQ(KeySequenceState[1], 14);
-  EXPECT_EQ(Count("MissionList::CheckObjectives"), 0);
-  EXPECT_GE(Count("MissionList::HasCurrent"), 2);
+  // With a current mission the next update judges it won, whatever its objectives, and
+  // sets the sequences back.
+  CampaignMissions.Read("[MISSION] m [MISSION_OBJECTIVE_FUNDS] 1e12");
+  CampaignMissions.Select("m");
+  Type(0, {});
+  EXPECT_EQ(CampaignMissions.GetResult(), kMissionWon);
+  EXPECT_EQ(KeySequenceState[1], 0);
+  CampaignMissions.Clear();
 }
 
 TEST_F(HiddenSequenceTest, TheDisasterSequenceRuinsTheColony) {

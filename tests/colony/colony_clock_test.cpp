@@ -17,6 +17,7 @@
 #include "colony/colony_state.h"
 #include "colony/event_queue.h"
 #include "colony/leader_skills.h"
+#include "colony/missions.h"
 #include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
 #include "gamedata/light_indices.h"
@@ -222,23 +223,30 @@ TEST_F(ColonyClockTest, TheTimersPostTheirEventsInOrder) {
   ColonyState.water = 12;
   ColonyState.oxygen = -3;
   ColonyState.electricity = 40;
-  StartAt(10000);                                          // the timers set their stamps here
+  StartAt(10000);  // the timers set their stamps here
+  // A campaign mission whose objectives are judged every second.
+  CampaignMissions.Read("[MISSION] m1 [MISSION_OBJECTIVE_FUNDS] 5");
+  CampaignMissions.Select("m1");
+  ColonyState.funds = 0.0f;
   ColonyState.gameSpeed = ColonyClock.speedSeen = 1.0e8f;  // no day passes in this test
   Frame(10999);                                            // 999 ms is not more than 999
   EXPECT_TRUE(TakeEvents().empty());
   Frame(11000);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{kTriggerTimeFromStart, "1", ""}, {kTriggerRandom, "", ""}}));
   // The random change of the scenery, whose particles' textures are then restored.
-  EXPECT_EQ(steps, (std::vector<std::string>{"restore particle textures", "MissionList::CheckObjectives"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"restore particle textures"}));
   EXPECT_GE(kelp->typeIndex, 1);
   EXPECT_EQ(weed->typeIndex, 3);
+  EXPECT_EQ(CampaignMissions.GetResult(), kMissionRunning);  // 5 funds short
   steps.clear();
   // Without the random event the objectives are still judged.
   random = platform::ScriptedRandom({10});  // 10 % 100 is not below 10
+  ColonyState.funds = 5.0f;
   Frame(12001);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{kTriggerTimeFromStart, "2", ""}}));
-  EXPECT_EQ(Count("MissionList::CheckObjectives"), 1);
+  EXPECT_EQ(CampaignMissions.GetResult(), kMissionWon);
   EXPECT_EQ(Count("restore particle textures"), 0);
+  CampaignMissions.Clear();
 
   // Two minutes: the variants by prerequisite, then water, oxygen and electricity.
   steps.clear();
@@ -356,11 +364,23 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   GameEvents.Post(34, "", "", "", 1);
   clock.SetDate(SYSTEMTIME{2026, 5, 0, 20, 0, 0, 0, 0});
   clock.Set(424242);
+  // The sandbox's current entry is dropped; every mission's counters are set back.
+  CampaignMissions.Read("[MISSION] m1");
+  SandboxMissions.Read("[MISSION] s1");
+  SandboxMissions.Select("s1");
+  CampaignMissions.At(0)->ReadScript("[MESSAGE] hi [TRIGGER_RANDOM] 0");
+  CampaignMissions.At(0)->QueueMessage(0, 0);
   // The dock editor's slots hold the objects of a building.
   TerrainObject docked;
   DockedObjectSlots[2] = &docked;
 
   NewColony();
+
+  EXPECT_FALSE(SandboxMissions.HasCurrent());
+  EXPECT_TRUE(CampaignMissions.At(0)->queue.empty());
+  EXPECT_EQ(CampaignMissions.At(0)->messages[0].timesFired, 0);
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
 
   EXPECT_EQ(SelectedBuildingType, 0);
   EXPECT_EQ(PersonnelTypes[0].employed, 0);
@@ -410,8 +430,7 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
   EXPECT_EQ(DockedObjectSlots[2], nullptr);
-  EXPECT_EQ(steps,
-            (std::vector<std::string>{"MissionList::HasCurrent", "MissionList::ResetCounters", "MissionList::Select"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
   WeaponTypes[1].productionAbsolute = 1.0f;

@@ -27,6 +27,7 @@
 #include "platform/random/random.h"
 #include "platform/random/scripted_random.h"
 #include "tests/gamedata/map_fixture.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace colony_test {
@@ -106,10 +107,17 @@ class ColonyMapFixture : public MapFixture {
     TerrainObjects.TakeTypes(kWorldTypes);
     Type(kHall).sizeX = 9.0f;  // three columns
     Type(kHall).sizeZ = 6.0f;  // two rows
+    // Effects on an empty list behind its anchor; explosions over frames not loaded.
+    ParticlesOn = 1;
+    Effects.FreeAll();
+    Effects.MakeAnchor();
+    Effects.explosionTextures = Effects.airExplosionTextures = &explosionFrames;
     steps.clear();
   }
   void TearDown() override {
     Disasters.Clear();
+    Effects.FreeAll();
+    Effects.explosionTextures = Effects.airExplosionTextures = nullptr;
     TerrainObjects.FinalCleanup();
     GameEvents.Clear();
     FreeMap(terrain, device);
@@ -141,6 +149,14 @@ class ColonyMapFixture : public MapFixture {
     GameEvents.Clear();
     return events;
   }
+  // The kinds of the effects started: the effect systems behind the anchor, then the
+  // sprites, each in list order.
+  static std::vector<std::int32_t> EffectKinds() {
+    std::vector<std::int32_t> kinds;
+    for (const ParticleSystem* p = Effects.particleSystems->next; p != nullptr; p = p->next) kinds.push_back(p->kind);
+    for (const EffectSprite* s = Effects.effectSprites; s != nullptr; s = s->next) kinds.push_back(s->kind);
+    return kinds;
+  }
   int Count(const char* step) const { return static_cast<int>(std::count(steps.begin(), steps.end(), step)); }
   // The objects of a model on the map, and the objects living in the building of a cell.
   static int Objects(const char* model) { return TerrainObjects.CountByModelName(model); }
@@ -169,6 +185,7 @@ class ColonyMapFixture : public MapFixture {
 
   platform::ScriptedRandom random{{50}};
   std::vector<std::string> steps;
+  std::vector<IDirect3DTexture8*> explosionFrames = std::vector<IDirect3DTexture8*>(20, nullptr);
 };
 
 }  // namespace colony_test

@@ -16,6 +16,7 @@
 #include "app/core/game_clock.h"
 #include "colony/colony_clock.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "common/tokens.h"
 #include "platform/gfx/recording_graphics.h"
@@ -408,8 +409,12 @@ TEST_F(MessagesTest, TheQueueRunsOneActionAPass) {
   EXPECT_STREQ(Disasters.Type(Disasters.Head()->typeIndex)->code, "d9");
   GameEvents.ExecuteNextAction();
   EXPECT_EQ(Cell(2, 2).typeIndex, kGen);
+  // The end of the script marks the current campaign mission's.
+  CampaignMissions.Read("[MISSION] m1");
+  CampaignMissions.Select("m1");
   GameEvents.ExecuteNextAction();
-  EXPECT_EQ(Count("Mission::SetEndOfScript"), 1);
+  EXPECT_EQ(CampaignMissions.Current()->endOfScript, 1);
+  CampaignMissions.Clear();
   GameEvents.ExecuteNextAction();
   EXPECT_EQ(GameEvents.Actions(), nullptr);
   GameEvents.ExecuteNextAction();  // an empty list: nothing

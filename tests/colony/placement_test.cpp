@@ -186,7 +186,8 @@ TEST_F(PlacementTest, DemolitionPaysByAgeAndCostsRatingsWhereDestructionDoesNot)
     const std::vector<Event> removed = {{kTriggerBuildingDemolished, "3", c.demolish ? "1" : "0"}};
     EXPECT_EQ(TakeEvents(), c.removed ? removed : std::vector<Event>{});
     // Sparks, smoke and one explosion sprite, and the ruin on its one cell.
-    EXPECT_EQ(Count("GameApp::SpawnEffect"), c.removed ? 3 : 0);
+    const std::vector<std::int32_t> effects = {2, 9, 7};
+    EXPECT_EQ(EffectKinds(), c.removed ? effects : std::vector<std::int32_t>());
     EXPECT_EQ(Objects("demolished"), c.removed ? 1 : 0);
     EXPECT_EQ(DockedObjectSlots[0] == nullptr, c.removed);
   }
@@ -210,7 +211,7 @@ TEST_F(PlacementTest, ATallBuildingLeavesAColumnOfDebrisAndARuinOnEveryCell) {
     DestroyBuilding(4, 5);  // a cell of its second row
     EXPECT_EQ(Type(kHall).placedCount, 0);
     EXPECT_EQ(Objects("demolished"), 6);
-    EXPECT_EQ(Count("GameApp::SpawnEffect"), c.effects);
+    EXPECT_EQ(EffectKinds().size(), static_cast<size_t>(c.effects));
   }
 }
 

@@ -116,17 +116,14 @@ TEST(TextureRecipes, TheDemoRecipesMakeEveryFileTheGameLoads) {
   }
   std::set<std::string> land;
   char name[32];
-  for (int i = 1; i <= 17; ++i) {
-    land.insert(std::to_string(i) + ".bmp");
-    land.insert("reef_" + std::to_string(i) + ".bmp");
-  }
-  for (int i = 0; i <= 12; ++i) land.insert("reef_wave" + std::to_string(i) + ".bmp");
-  land.insert("0.bmp");
-  for (int i = 0; i <= 31; ++i) {
-    std::snprintf(name, sizeof name, "%02d.bmp", i);
-    land.insert(name);
-    std::snprintf(name, sizeof name, "reef_c%02d.bmp", i);
-    land.insert(name);
+  // The default names, and the two missions' sets of their own.
+  for (const std::string prefix : {"", "reef_", "trench_"}) {
+    for (int i = 1; i <= 17; ++i) land.insert(prefix + std::to_string(i) + ".bmp");
+    for (int i = 0; i <= 12; ++i) land.insert(prefix + (prefix.empty() ? "" : "wave") + std::to_string(i) + ".bmp");
+    for (int i = 0; i <= 31; ++i) {
+      std::snprintf(name, sizeof name, "%02d.bmp", i);
+      land.insert(prefix + (prefix.empty() ? "" : "c") + name);
+    }
   }
   EXPECT_EQ(files["land_graphics"], land);
   std::set<std::string> pictures = {"Engineers.bmp",       "Scientists.bmp",      "Guards.bmp",
@@ -135,7 +132,14 @@ TEST(TextureRecipes, TheDemoRecipesMakeEveryFileTheGameLoads) {
   // The advisor's portrait: the eight frames the messages load for her.
   for (int i = 0; i < 8; ++i) pictures.insert("Maren_" + std::to_string(i) + ".bmp");
   EXPECT_EQ(files["other_graphics"], pictures);
-  EXPECT_EQ(files.size(), 2u);
+  // The particles' frames, the emitters' of the demo's terrain objects, the explosions'.
+  std::set<std::string> scene = {"spark_0.bmp",       "bubble2_0.bmp",     "smoke_0.bmp",      "bubble_0.bmp",
+                                 "vent_bubble_0.bmp", "vent_bubble_1.bmp", "wreck_smoke_0.bmp"};
+  for (int i = 0; i <= 9; ++i) scene.insert("shine_" + std::to_string(i) + ".bmp");
+  for (int i = 0; i <= 19; ++i) scene.insert("ex_" + std::to_string(i) + ".bmp");
+  for (int i = 0; i <= 11; ++i) scene.insert("airex_" + std::to_string(i) + ".bmp");
+  EXPECT_EQ(files["scene_graphics"], scene);
+  EXPECT_EQ(files.size(), 3u);
 }
 
 TEST(TextureRecipes, APortraitTalksOnAPlateThatIsTransparentAround) {
@@ -173,7 +177,7 @@ TEST(TextureRecipes, UnderTheDefaultNamesTheLandTexturesAreWrittenLast) {
 
 TEST(TextureSynthesis, TilesHaveNoSeamAndFilesReadBack) {
   for (const TextureRecipe& r : DemoRecipes()) {
-    if (r.style == "emblem" || r.style == "pointer") continue;
+    if (r.style == "emblem" || r.style == "pointer" || r.style == "glow") continue;
     const TextureImage image = SynthesiseTexture(r, r.first);
     SCOPED_TRACE(r.name);
     ASSERT_TRUE(r.size == 64 || r.size == 128);
@@ -205,6 +209,34 @@ TEST(TextureSynthesis, TilesHaveNoSeamAndFilesReadBack) {
     ASSERT_EQ(decoded.width, static_cast<unsigned>(n));
     EXPECT_EQ(decoded.At(3, 5) & 0xFFFFFF, image.At(3, 5));
   }
+}
+
+// Particle and explosion pictures stand on the colour key: black at the corners, lit at
+// the centre (never the key there); an explosion dims frame by frame.
+TEST(TextureSynthesis, GlowPicturesAreLitInTheMiddleOfTheColourKey) {
+  int glows = 0;
+  for (const TextureRecipe& r : DemoRecipes()) {
+    if (r.style != "glow") continue;
+    SCOPED_TRACE(r.name);
+    ++glows;
+    const TextureImage image = SynthesiseTexture(r, r.first);
+    const int n = r.size;
+    for (const auto& [x, y] : {std::pair{0, 0}, {n - 1, 0}, {0, n - 1}, {n - 1, n - 1}}) EXPECT_EQ(image.At(x, y), 0u);
+    const bool bubble = !r.shapes.empty() && r.shapes.front() == "bubble";
+    // A bubble is lit on its ring, the others at their centre.
+    const std::uint32_t lit = bubble ? image.At(n / 2, n / 2 - n * 38 / 100) : image.At(n / 2, n / 2);
+    EXPECT_NE(lit, 0u);
+  }
+  EXPECT_GE(glows, 4);
+  const auto recipes = DemoRecipes();
+  const TextureRecipe& ex = Named(recipes, "explosion");
+  auto brightness = [&](int frame) {
+    const TextureImage image = SynthesiseTexture(ex, frame);
+    std::uint32_t brightest = 0;
+    for (std::uint32_t t : image.texels) brightest = std::max(brightest, t >> 16 & 0xFF);
+    return brightest;
+  };
+  EXPECT_GT(brightness(2), brightness(ex.last));
 }
 
 TEST(TextureSynthesis, CausticsAreBrightLinesOnMidGreyAndLoop) {

@@ -6,10 +6,15 @@
 #include "app/core/game_state.h"
 #include "app/core/options.h"
 #include "colony/colony_state.h"
+#include "colony/economy.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
+#include "colony/player_profile.h"
 #include "gamedata/building_types.h"
+#include "gamedata/data_tables.h"
 #include "gamedata/map_grid.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/colony_actions.h"
 
 namespace {
 
@@ -294,6 +299,125 @@ TEST_F(ButtonDrawTest, TheDescriptionPictureIsTheSelectedTypes) {
   EXPECT_EQ(Draw(p).texture, nullptr);
   SelectedBuildingType = -1;
   EXPECT_FALSE(Draw(p).drawn);
+}
+
+// The summary shows the medal won; the chosen mission and sandbox entry are lit; the
+// profile screen shows the leader's picture and one picture per skill level.
+TEST_F(ButtonDrawTest, MedalsMissionsTheLeaderAndTheLevelsFollowTheGame) {
+  Button* medals[] = {&Make("summary_gold"), &Make("summary_silver"), &Make("summary_bronze")};
+  for (std::int32_t won = kNoMedal; won <= kBronzeMedal; ++won) {
+    Economy.summary.medal = won;
+    for (int i = 0; i < 3; ++i) {
+      medals[i]->state = kButtonClicked;
+      medals[i]->linkDepth = 2;
+      EXPECT_EQ(Draw(*medals[i]).drawn, won == i + 1) << won << " " << i;
+      EXPECT_EQ(medals[i]->state, won == i + 1 ? kButtonNormal : kButtonHidden);  // hidden from the hit test
+      EXPECT_EQ(medals[i]->linkDepth, 0);
+    }
+  }
+  Economy.summary.medal = kNoMedal;
+
+  CampaignMissions.Read("[MISSION] ID_mis1 [MISSION] ID_mis2");
+  SandboxMissions.Read("[MISSION] ID_san1");
+  Button& one = Make("ID_mis1", true);
+  Button& two = Make("ID_mis2", true);
+  Button& sand = Make("ID_san1", true);
+  CampaignMissions.Select("ID_mis2");
+  SandboxMissions.Select("ID_san1");
+  EXPECT_EQ(Draw(one).texture, UiTextureAt(one.offTextureIndex));
+  EXPECT_EQ(Draw(two).texture, UiTextureAt(two.textureIndex));
+  EXPECT_EQ(Draw(sand).texture, UiTextureAt(sand.textureIndex));
+  CampaignMissions.Clear();
+  SandboxMissions.Clear();
+
+  // The leader: a character's picture; one of no table, or without a picture, not drawn.
+  ReadCharacterTypes("[CHARACTER_TITLE] a [CHARACTER_TITLE] b [END]");
+  IDirect3DTexture8* portrait = nullptr;
+  IDirect3DTexture8* levels[10] = {};
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &portrait), D3D_OK);
+  for (IDirect3DTexture8*& level : levels)
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &level), D3D_OK);
+  CharacterTypes[1].portrait = portrait;
+  SetLevelPictures(levels, 10);
+  MakeDefaultProfile();
+  Button& pic = Make("character_pic");
+  CurrentProfile->characterIndex = 1;
+  EXPECT_EQ(Draw(pic).texture, portrait);
+  for (std::int32_t index : {0, 2, 99}) {
+    CurrentProfile->characterIndex = index;
+    EXPECT_FALSE(Draw(pic).drawn) << index;
+  }
+  CurrentProfile->characterIndex = -1;  // none chosen: the button's own image
+  EXPECT_EQ(Draw(pic).texture, UiTextureAt(pic.offTextureIndex));
+  // Each skill's level picks its picture; a level outside 0 .. 9 shows none.
+  Button& charm = Make("charm_level");
+  Button& leadership = Make("leadership_level");
+  CurrentProfile->levels[0] = 3;
+  CurrentProfile->levels[4] = 9;
+  EXPECT_EQ(Draw(charm).texture, levels[3]);
+  EXPECT_EQ(Draw(leadership).texture, levels[9]);
+  CurrentProfile->levels[0] = 12;
+  EXPECT_EQ(Draw(charm).texture, nullptr);
+  SetLevelPictures(nullptr, 0);
+  EXPECT_EQ(Draw(leadership).texture, nullptr);
+  CharacterTypes[1].portrait = nullptr;
+  FreeCharacterTypes();
+  FreeCurrentProfile();
+  ReleaseAndClear(portrait);
+  for (IDirect3DTexture8*& level : levels) ReleaseAndClear(level);
+}
+
+TEST_F(ButtonDrawTest, ThePersonnelAndResearchPicturesAreTheChosenOnes) {
+  ReadPersonnelTypes("[PERSONEL_TYPE] [BEGIN] Engineers [PERSONEL_TYPE] [BEGIN] Divers [END]");
+  ReadResearchTypes("[RESEARCH_TYPE] a [RESEARCH_ID] 1 [RESEARCH_TYPE] b [RESEARCH_ID] 2");
+  ASSERT_EQ(PersonnelTypeCount, 2);
+  ASSERT_EQ(ResearchTypeCount, 2);
+  IDirect3DTexture8* pictures[2] = {};
+  for (IDirect3DTexture8*& picture : pictures)
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture), D3D_OK);
+  PersonnelTypes[1].picture = pictures[0];
+  ResearchTypes[1].picture = pictures[1];
+  Button& personnel = Make("personnel_pic");
+  Button& research = Make("x_r0_p");
+  struct Case {
+    std::int32_t selected;
+    bool drawn;
+    IDirect3DTexture8* texture;
+  };
+  struct Chooser {
+    Button* button;
+    std::int32_t* selection;
+    std::vector<Case> cases;
+  };
+  // Personnel: none chosen or past the table is not drawn; a type without a picture is
+  // drawn untextured. Research: an item without a picture is not drawn, nor a choice past
+  // the table.
+  const Chooser choosers[] = {
+      {&personnel,
+       &SelectedPersonnel,
+       {{-1, false, nullptr}, {0, true, nullptr}, {1, true, pictures[0]}, {2, false, nullptr}}},
+      {&research,
+       &SelectedResearch,
+       {{-1, false, nullptr}, {0, false, nullptr}, {1, true, pictures[1]}, {2, false, nullptr}}}};
+  for (const Chooser& chooser : choosers) {
+    for (const Case& c : chooser.cases) {
+      SCOPED_TRACE(testing::Message() << chooser.button->name << " " << c.selected);
+      *chooser.selection = c.selected;
+      const Outcome out = Draw(*chooser.button);
+      EXPECT_EQ(out.drawn, c.drawn);
+      if (c.drawn) {
+        EXPECT_EQ(out.texture, c.texture);
+      }
+    }
+  }
+  PersonnelTypes[1].picture = nullptr;
+  ResearchTypes[1].picture = nullptr;
+  device->SetTexture(0, nullptr);
+  for (IDirect3DTexture8* picture : pictures) picture->Release();
+  FreePersonnelTypes();
+  FreeResearchTypes();
+  SelectedPersonnel = -1;
+  SelectedResearch = 0;
 }
 
 TEST_F(ButtonDrawTest, AButtonQuadSitsAtItsMenusPlusItsOwnPosition) {

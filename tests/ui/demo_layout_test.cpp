@@ -1,6 +1,7 @@
 // The demo layout of content/data: read whole with every link found, every menu and element
 // the interface's code acts on present, the build menu covering the demo's building types,
 // and every element on the screen and inside its menu.
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -242,6 +243,27 @@ TEST_F(DemoLayoutTest, TheBuildMenuHasACategoryForEachGroupAndAButtonForEachType
   }
 }
 
+// The advisor's message is drawn over everything at a fixed place: the portrait in the top
+// left corner (80 x 80 pixels of 800 x 600) and the text across the top from beside it,
+// two lines of the 10-point text with its shadow. No element of a game's menu lies under
+// it, so that a message never hides a control or a figure.
+TEST_F(DemoLayoutTest, NoElementOfTheGamesMenusLiesUnderTheAdvisorsMessage) {
+  struct Rect {
+    float left, top, right, bottom;
+  };
+  const Rect message[] = {{0.0f, 0.0f, 0.1f, 0.1333333f}, {0.0f, 0.0f, 1.0f, 0.0666667f}};
+  const auto overlaps = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  for (const Menu* m = menus.head; m != nullptr; m = m->next) {
+    if (m->name[0] == '_') continue;  // the main menu's screens show no message
+    for (const Button* b = m->buttons; b != nullptr; b = b->next) {
+      const Rect r{m->x + b->x, m->y + b->y, m->x + b->x + b->w, m->y + b->y + b->h};
+      for (const Rect& place : message) EXPECT_FALSE(overlaps(r, place)) << m->name << "/" << b->name;
+    }
+  }
+}
+
 TEST_F(DemoLayoutTest, EveryElementLiesOnTheScreenInsideItsMenuAndHasAName) {
   constexpr float kSlack = 1e-5f;
   for (const Menu* m = menus.head; m != nullptr; m = m->next) {
@@ -259,6 +281,13 @@ TEST_F(DemoLayoutTest, EveryElementLiesOnTheScreenInsideItsMenuAndHasAName) {
       EXPECT_GT(b->h, 0.0f) << b->name;
       EXPECT_GE(b->x, -kSlack) << b->name;
       EXPECT_GE(b->y, -kSlack) << b->name;
+      if (std::strcmp(m->name, "r") == 0) {
+        // The build menu is only its top row: its list hangs below it over the map, which
+        // takes the clicks between the list's buttons and wherever the list is closed.
+        EXPECT_LE(m->x + b->x + b->w, 1.0f + kSlack) << b->name;
+        EXPECT_LE(m->y + b->y + b->h, 1.0f + kSlack) << b->name;
+        continue;
+      }
       EXPECT_LE(b->x + b->w, m->w + kSlack) << b->name;
       EXPECT_LE(b->y + b->h, m->h + kSlack) << b->name;
     }

@@ -11,11 +11,16 @@
 #include "app/core/d3d_helpers.h"
 #include "app/core/game_state.h"
 #include "app/core/root_path.h"
+#include "colony/colony_state.h"
+#include "colony/economy.h"
+#include "gamedata/building_types.h"
+#include "gamedata/data_tables.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/recording_graphics.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/gfx_setup.h"
 #include "tests/support/memory_game_folder.h"
+#include "ui/colony_actions.h"
 #include "ui/menu.h"
 
 class UiTest : public MemoryGameFolder {
@@ -86,4 +91,44 @@ class UiTest : public MemoryGameFolder {
   RecordingGraphics graphics;
   IDirect3DDevice8* device = nullptr;
   MenuList menus;
+};
+
+// The panels of a running game over a new colony (no loans taken, an empty economy, the
+// automatic selling off); the tables a test reads are freed after it, and the colony's
+// figures and the panels' choices set back.
+class ColonyPanelTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    InMainMenu = 0;
+    savedColony_ = ColonyState;
+    ColonyState.loanTable = nullptr;  // kept with the saved figures
+    NewColony();
+  }
+  void TearDown() override {
+    FreeColony();
+    ColonyState = savedColony_;
+    SelectedBuildingType = 0;
+    SelectedResearch = 0;
+    SelectedPersonnel = -1;
+    ToolMode = 0;
+    UiTest::TearDown();
+  }
+  void NewColony() {
+    FreeLoanTable();  // a colony made before in this test
+    ColonyState = ColonyFiguresState{};
+    ResetLoanTable();
+    Economy.Reset();
+    Economy.autoSell = 0;  // a new colony keeps the switch as it was
+  }
+  void FreeColony() {
+    FreeBuildingTypes();
+    FreeDataTables(Economy);
+    Economy.Reset();
+    Economy.autoSell = 0;
+    FreeLoanTable();
+  }
+
+ private:
+  ColonyFiguresState savedColony_;
 };

@@ -218,7 +218,7 @@ TEST_F(BitmapFontTest, DrawsWithItsStatesAndRestoresTheCallers) {
     graphics.draws.clear();
     ASSERT_EQ(f.DrawText(0, 0, 0xFFFFFFFFu, "Hi", flags), S_OK);
     ASSERT_EQ(graphics.draws.size(), 1u);
-    const gfx::DeviceState& s = graphics.draws[0].state;
+    const RecordingGraphics::DrawState& s = graphics.draws[0].state;
     EXPECT_EQ(s.render[D3DRS_ALPHABLENDENABLE], 1u);
     EXPECT_EQ(s.render[D3DRS_SRCBLEND], DWORD(D3DBLEND_SRCALPHA));
     EXPECT_EQ(s.render[D3DRS_DESTBLEND], DWORD(D3DBLEND_INVSRCALPHA));

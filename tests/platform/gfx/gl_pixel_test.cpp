@@ -574,17 +574,25 @@ TEST_F(GlSceneTest, TweeningBlendsTheTwoKeys) {
 TEST_F(GlSceneTest, PointSpriteSizes) {
   device->SetRenderState(D3DRS_POINTSPRITEENABLE, 1);
   device->SetRenderState(D3DRS_POINTSCALEENABLE, 1);
-  device->SetRenderState(D3DRS_POINTSIZE, gfx::BitsOf(1.5f));
-  device->SetRenderState(D3DRS_POINTSIZE_MIN, gfx::BitsOf(0.2f));
-  device->SetRenderState(D3DRS_POINTSIZE_MAX, gfx::BitsOf(16.0f));
-  device->SetRenderState(D3DRS_POINTSCALE_A, gfx::BitsOf(0.2f));
-  device->SetRenderState(D3DRS_POINTSCALE_B, gfx::BitsOf(0.2f));
-  device->SetRenderState(D3DRS_POINTSCALE_C, gfx::BitsOf(1.7f));
   struct Case {
+    float size, minimum, maximum, a, b, c;
     float distance;
-  } cases[] = {{4.0f}, {8.0f}, {1.0f}};
+  } cases[] = {
+      {1.5f, 0.2f, 16.0f, 0.2f, 0.2f, 1.7f, 4.0f},  // the device's defaults of the game
+      {1.5f, 0.2f, 16.0f, 0.2f, 0.2f, 1.7f, 8.0f},
+      {1.5f, 0.2f, 16.0f, 0.2f, 0.2f, 1.7f, 1.0f},    // clamped to the maximum
+      {1.0f, 1.0f, 50.0f, 2.5f, 3.0f, 2.99f, 4.0f},   // the particles' states
+      {6.0f, 1.0f, 50.0f, 2.5f, 3.0f, 2.99f, 9.0f},   // smoke
+      {0.7f, 1.0f, 50.0f, 2.5f, 3.0f, 2.99f, 60.0f},  // far bubbles: clamped to the minimum
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.distance);
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.distance);
+    device->SetRenderState(D3DRS_POINTSIZE, gfx::BitsOf(c.size));
+    device->SetRenderState(D3DRS_POINTSIZE_MIN, gfx::BitsOf(c.minimum));
+    device->SetRenderState(D3DRS_POINTSIZE_MAX, gfx::BitsOf(c.maximum));
+    device->SetRenderState(D3DRS_POINTSCALE_A, gfx::BitsOf(c.a));
+    device->SetRenderState(D3DRS_POINTSCALE_B, gfx::BitsOf(c.b));
+    device->SetRenderState(D3DRS_POINTSCALE_C, gfx::BitsOf(c.c));
     Begin(0);
     struct PointVertex {
       float x, y, z;
@@ -593,11 +601,32 @@ TEST_F(GlSceneTest, PointSpriteSizes) {
     Draw<PointVertex>(D3DPT_POINTLIST, {{0, 0, c.distance, 0xFFFFFFFFu}}, D3DFVF_XYZ | D3DFVF_DIFFUSE, 1);
     Read();
     float d = c.distance;
-    float size = std::clamp(64.0f * 1.5f * std::sqrt(1.0f / (0.2f + 0.2f * d + 1.7f * d * d)), 0.2f, 16.0f);
+    float size = std::clamp(64.0f * c.size * std::sqrt(1.0f / (c.a + c.b * d + c.c * d * d)), c.minimum, c.maximum);
     int lit = 0;
     for (UINT x = 0; x < kSize; ++x) lit += At(x, 32) != 0;
     EXPECT_NEAR(lit, size, 1.01) << "size " << size;
   }
+}
+
+// Points of position and colour only are drawn in their own colour with lighting on: they
+// have no normal to light, and the particles keep the colours their fading gives them
+// rather than the scene's ambient grey.
+TEST_F(GlSceneTest, PointsWithoutNormalsKeepTheirColourUnderLighting) {
+  SunAndMaterial(0x666666u, {0, 0, 0, 1}, {0, 0, 1});
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, 1);
+  device->SetRenderState(D3DRS_POINTSIZE, gfx::BitsOf(8.0f));
+  struct PointVertex {
+    float x, y, z;
+    DWORD color;
+  };
+  for (DWORD colour : {0xFF40C080u, 0x80808080u, 0x00000000u}) {
+    SCOPED_TRACE(colour);
+    Begin(0);
+    Draw<PointVertex>(D3DPT_POINTLIST, {{0, 0, 5.0f, colour}}, D3DFVF_XYZ | D3DFVF_DIFFUSE, 1);
+    Read();
+    EXPECT_EQ(At(32, 32), colour & 0xFFFFFFu);
+  }
+  device->SetRenderState(D3DRS_LIGHTING, 0);
 }
 
 TEST_F(GlPixelTest, TextureFormatsReadAsArgb) {

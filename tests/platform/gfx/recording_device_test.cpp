@@ -673,12 +673,22 @@ TEST_F(RecordingDeviceTest, RecordedDrawsShareUnchangedStatesAndKeepTheirOwn) {
   moved.Range = 10;
   device->SetLight(7, &moved);
   device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+  // Only the world transform changed: the draw keeps its own and shares the rest.
+  world._41 = 7;
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
   device->EndScene();
 
-  ASSERT_EQ(rec.draws.size(), 4u);
+  ASSERT_EQ(rec.draws.size(), 5u);
   const std::vector<RecordingGraphics::Draw> copies = rec.draws;
-  EXPECT_EQ(&copies[0].state, &copies[1].state);
-  EXPECT_NE(&copies[1].state, &copies[2].state);
+  // Draws share the copy of the states other than the world transform while those stayed
+  // the same.
+  EXPECT_EQ(&copies[0].state.render, &copies[1].state.render);
+  EXPECT_NE(&copies[1].state.render, &copies[2].state.render);
+  EXPECT_EQ(&copies[3].state.lights, &copies[4].state.lights);
+  EXPECT_EQ(copies[3].state.world._41, 5.0f);
+  EXPECT_EQ(copies[4].state.world._41, 7.0f);
+  EXPECT_EQ(copies[4].state.lights.find(7)->second.light.Type, D3DLIGHT_POINT);
   EXPECT_EQ(copies[1].state.world._41, 0.0f);
   EXPECT_EQ(copies[2].state.world._41, 5.0f);
   EXPECT_EQ(copies[1].state.lights.find(7), copies[1].state.lights.end());
@@ -694,7 +704,8 @@ TEST_F(RecordingDeviceTest, RecordedDrawsShareUnchangedStatesAndKeepTheirOwn) {
   EXPECT_EQ(copies[3].state.world._41, 5.0f) << "a copy keeps its states";
   std::vector<RecordingGraphics::Draw> assigned = {copies[0]};
   assigned[0] = copies[3];
-  EXPECT_EQ(&assigned[0].state, &copies[3].state);
+  EXPECT_EQ(&assigned[0].state.render, &copies[3].state.render);
+  EXPECT_EQ(assigned[0].state.world._41, 5.0f);
   vb->Release();
 }
 
