@@ -268,6 +268,8 @@ std::int32_t DisasterManager::Launch(const char* code) {
         o->tilt = o->heading = 0.0f;
         o->position = D3DXVECTOR3(o->targetPoint.x, o->altitude, -50.0f);
         o->UpdateWorldMatrix(true);
+        o->SetEmitterPosition(o->position);
+        TerrainObjects.PlaceInGrid(o);
         p = o->position;
       }
       float lift = 0.0f;

@@ -120,6 +120,14 @@ void Hunt(TerrainObject& o, const D3DXVECTOR3& p, float yawFactor, float yawCap,
   o.moveVector = Forward(0.04f, o.tilt, o.heading);
 }
 
+// A shot, child or arriving object just moved to where it starts: its matrix, its emitter's
+// particles (made where the object was spawned) and its grid slot follow it there.
+void PlaceLaunched(TerrainObjectManager& manager, TerrainObject& o, bool keepHeading) {
+  o.UpdateWorldMatrix(keepHeading);
+  o.SetEmitterPosition(o.position);
+  manager.PlaceInGrid(&o);
+}
+
 // A random cell index kept two or three cells inside the map, whatever its size.
 std::int32_t InnerCell() {
   const std::int32_t span = std::max(MapSize - 6, 1);
@@ -151,8 +159,7 @@ std::int32_t TerrainObjectManager::FireWeapon(TerrainObject* shooter) {
   }
   shot->tilt = shooter->tilt;
   shot->heading = shooter->heading;
-  shot->UpdateWorldMatrix(true);
-  PlaceInGrid(shot);
+  PlaceLaunched(*this, *shot, true);
   shooter->ammunition -= 1;
   return shooter->ammunition;
 }
@@ -170,8 +177,7 @@ std::int32_t TerrainObjectManager::SpawnChild(TerrainObject* parent) {
   child->moveVector = parent->moveVector;
   child->tilt = parent->tilt;
   child->heading = parent->heading;
-  child->UpdateWorldMatrix(true);
-  PlaceInGrid(child);
+  PlaceLaunched(*this, *child, true);
   parent->childrenLeft -= 1;
   return parent->childrenLeft;
 }
@@ -640,8 +646,7 @@ bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int3
   shot->moveVector = launch.move;
   shot->tilt = launch.tilt;
   shot->source = launch.source;
-  shot->UpdateWorldMatrix(false);
-  TerrainObjects.PlaceInGrid(shot);
+  PlaceLaunched(TerrainObjects, *shot, false);
   TerrainObjects.AcquireTarget(shot, true);
   return true;
 }
@@ -656,8 +661,7 @@ bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t colu
   shot->tilt = launch.tilt;
   shot->source = launch.source;
   shot->heading = heading;
-  shot->UpdateWorldMatrix(true);
-  TerrainObjects.PlaceInGrid(shot);
+  PlaceLaunched(TerrainObjects, *shot, true);
   return true;
 }
 
@@ -669,7 +673,6 @@ bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArriva
   o->moveVector = a.move;
   o->heading = a.heading;
   o->tilt = a.tilt;
-  o->UpdateWorldMatrix(true);
-  TerrainObjects.PlaceInGrid(o);
+  PlaceLaunched(TerrainObjects, *o, true);
   return true;
 }
