@@ -44,6 +44,7 @@
 #include "tests/gamedata/map_fixture.h"
 #include "tests/support/demo_data_folder.h"
 #include "ui/main_menu_actions.h"
+#include "ui/menu_actions.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -658,6 +659,43 @@ class ScriptedGameTest : public ColonyScenarioTest {
   }
   float CornerY(int row, int column) const { return app.terrain.terrainVertices[row * (MapSize + 1) + column].y; }
 };
+
+// The demo's "disasters" menu on a played map: a strike with no building to strike
+// starts nothing and the menu stays open; the quake and the raider pack start, each
+// closing the menu, and the quake runs in the frames that follow.
+TEST_F(ScriptedGameTest, TheDisastersButtonsLaunchOnAPlayedMapAndCloseTheirMenu) {
+  FoundOnSandboxMap();
+  Menu* menu = app.menus.Find("disasters");
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    const char* button;
+    bool launched;
+    const char* object;  // the disaster's object, by its model
+  } cases[] = {{"d12", false, nullptr}, {"d9", true, "disaster_9"}, {"d7", true, "disaster_7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Disasters.ClearActive();
+    menu->state = kMenuShown;
+    Button* button = menu->FindButton(c.button);
+    ASSERT_NE(button, nullptr);
+    RunClickedAction(*menu, *button, app.menus);
+    ASSERT_EQ(Disasters.Head() != nullptr, c.launched);
+    EXPECT_EQ(menu->state, c.launched ? kMenuHidden : kMenuShown);
+    if (!c.launched) continue;
+    EXPECT_STREQ(Disasters.Type(Disasters.Head()->typeIndex)->code, c.button);
+    EXPECT_EQ(TerrainObjects.CountByModelName(c.object), 1);
+  }
+  // The quake craters the ground as the frames pass.
+  Disasters.ClearActive();
+  RunClickedAction(*menu, *menu->FindButton("d9"), app.menus);
+  const int vertices = (MapSize + 1) * (MapSize + 1);
+  std::vector<float> before;
+  for (int v = 0; v < vertices; ++v) before.push_back(app.terrain.terrainVertices[v].y);
+  for (int i = 0; i < 20; ++i) Input();
+  bool lowered = false;
+  for (int v = 0; v < vertices; ++v) lowered = lowered || app.terrain.terrainVertices[v].y < before[v];
+  EXPECT_TRUE(lowered);
+}
 
 TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
   // The sandbox map, by its command.
