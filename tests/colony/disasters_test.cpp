@@ -1,7 +1,7 @@
 // The disasters: their definitions read (a missing file, duplicate codes, overlong words),
 // launches by code with their placements and results, the strike's timeline on the game
-// clock, the quake's craters inside the map's border, two disasters due in one frame, the
-// raiders' objects ending their disaster, and every code on the smallest map.
+// clock, the quake's craters and bubbles inside the map's border, two disasters due in one
+// frame, the raiders' objects ending their disaster, and every code on the smallest map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "app/core/game_clock.h"
 #include "colony/disasters.h"
 #include "tests/colony/colony_map_fixture.h"
+#include "world/effects.h"
 
 namespace {
 
@@ -221,6 +222,33 @@ TEST_F(DisastersTest, CratersStayInsideTheMapsBorder) {
         EXPECT_FLOAT_EQ(terrain.terrainVertices[r * stride30 + c].y, level) << r << "," << c;
       }
     }
+  // Bubbles rise from the second crater of a step only when it is made: none at the border.
+  Effects.FreeAll();
+  Effects.device = device;
+  random = platform::ScriptedRandom({50});  // each step a cell east and one south, no jump
+  ActiveDisaster* quake = Disasters.Head();
+  const struct {
+    float x, z;
+    int bubbles;
+  } moves[] = {{0.0f, 30.0f, 0}, {27.0f, 30.0f, 1}, {27.0f, 3.0f, 0}};  // the last: only the first made
+  for (const auto& step : moves) {
+    quake->position = D3DXVECTOR3(step.x, 2.0f, step.z);
+    GameClock += 201.0f;
+    quake->startTime = GameClock;
+    Disasters.Update(terrain.terrainVertices);
+    int bubbles = 0;
+    for (const ParticleSystem* p = Effects.particleSystems; p != nullptr; p = p->next)
+      if (p->kind == kEffectBubbleColumn) {
+        ++bubbles;
+        EXPECT_EQ(p->origin, D3DXVECTOR3(30.0f, -13.0f, step.z + 3.0f));
+        EXPECT_EQ(p->count, 25);  // 50 mod 20 + 15
+      }
+    EXPECT_EQ(bubbles, step.bubbles) << step.x << "," << step.z;
+    Effects.FreeAll();
+  }
+  Effects.Anchor().ReleaseTextures();  // the particle textures' cache emptied
+  Effects.FreeAll();
+  Effects = WorldEffects{};
 }
 
 TEST_F(DisastersTest, EveryCodeRunsOnTheSmallestMap) {

@@ -415,4 +415,43 @@ TEST_F(EmitterTest, ShotsStartTheirEmittersWhereTheyAreAndImpactsAndHitsTheirEff
   FreeWeaponTypes();
 }
 
+// The falling disaster objects on open ground: a falling rock bursts sparks and smoke under
+// one explosion; the heavy one three sparks and explosions around it and a column of bubbles.
+TEST_F(EmitterTest, FallingDisasterObjectsStrikeTheGroundWithTheirEffects) {
+  NewMap();
+  for (int r = 0; r < MapSize; ++r)
+    for (int c = 0; c < MapSize; ++c) MapCells[r][c].MAP_TIP_POLJA = 0;
+  Types(
+      "[OBJECT_BEGIN] [MODEL_NAME] disaster_11 [OBJECT_TYPE] 1 [MOVING_SPEED] 20 "
+      "[OBJECT_BEGIN] [MODEL_NAME] disaster_10 [OBJECT_TYPE] 1 [MOVING_SPEED] 20 [END]");
+  for (int t = 0; t < TerrainObjects.typeCount; ++t) TypeAt(t).graphicsLoaded = 1;
+  const struct {
+    std::int32_t number;
+    float height;  // just above where it strikes
+    std::vector<std::int32_t> systems, sprites;
+  } cases[] = {
+      {11, 0.01f, {kEffectSparks, kEffectSmoke}, {kEffectExplosion}},
+      {10,
+       -5.99f,
+       {kEffectSparks, kEffectSparks, kEffectSparks, kEffectBubbleColumn},
+       {kEffectExplosion, kEffectExplosion, kEffectExplosion}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    Effects.FreeAll();
+    Effects.MakeAnchor();
+    const std::int32_t id = TerrainObjects.SpawnDisasterObject(30.5f, c.height, 30.5f, c.number);
+    ASSERT_NE(TerrainObjects.FindById(id), nullptr);
+    GameClock += 30.0f;
+    TerrainObjects.UpdateAllLists(device);  // one step down, and it strikes
+    EXPECT_EQ(TerrainObjects.FindById(id), nullptr);
+    std::vector<std::int32_t> systems = SystemKinds();
+    systems.erase(systems.begin());  // the anchor
+    EXPECT_EQ(systems, c.systems);
+    std::vector<std::int32_t> sprites;
+    for (const EffectSprite* sprite : Sprites()) sprites.push_back(sprite->kind);
+    EXPECT_EQ(sprites, c.sprites);
+  }
+}
+
 }  // namespace
