@@ -18,6 +18,7 @@
 #include "app/pending_frame.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
@@ -34,6 +35,7 @@
 #include "platform/media/media_window.h"
 #include "ui/main_menu_actions.h"
 #include "ui/menu_layout.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -184,7 +186,21 @@ GameApp::GameApp() : dataHost_(std::make_unique<DataHost>(*this)) {
                    },
                    [] {
                      return ColonyRatings{ColonyState.morale, ColonyState.attraction, ColonyState.environment};
-                   }});
+                   },
+                   [] { return ColonyState.light; }, [](float serviceLife) { Economy.enemyScore += serviceLife; },
+                   [](std::int32_t row, std::int32_t column) { ::DestroyBuilding(row, column); },
+                   [](std::int32_t kind, std::int32_t id) { SetDisasterExpiresByObject(kind, id); }});
+  // Impacts and craters edit this map's terrain.
+  SetWorldTerrainEdits(TerrainEdits{
+      [](std::int32_t row, std::int32_t column, std::int32_t mode) { LowerTerrainInsideBorder(row, column, mode); },
+      [this](std::int32_t row, std::int32_t column, std::int32_t mode, float depth) {
+        Disasters.MakeCrater(terrain.terrainVertices, row, column, mode, depth);
+      },
+      [this] {
+        ComputeTerrainNormals();
+        FillTerrainVertexBuffers();
+      }});
+  SetDisasterUpcalls(DisasterUpcalls{[this](const D3DXVECTOR3&, const D3DXVECTOR3&, float) { UpdateCamera(0); }});
   MakeDefaultProfile();
   SetLevelPictures(levelPictures, kLevelPictureCount);
   // The main-menu screens stop the game and talk to the music window, which may not
@@ -232,12 +248,15 @@ GameApp::~GameApp() {
   SetColonyUpcalls({});
   SetColonyTerrain(nullptr);
   SetWorldUpcalls({});
+  SetWorldTerrainEdits({});
+  SetDisasterUpcalls({});
   SetWorldTerrain(nullptr);
 }
 
 void GameApp::LoadBuildingTypes() {
-  // Added with the disasters: their definitions' names for the disaster modifiers.
-  ::LoadBuildingTypes(DisasterNames{}, window);
+  // The disasters' names for the disaster modifiers.
+  ::LoadBuildingTypes(DisasterNames{Disasters.TypeCount(), [](std::int32_t i) { return Disasters.Type(i)->name; }},
+                      window);
 }
 
 std::int32_t GameApp::FindBuildingTypeById(std::int32_t id) const { return ::FindBuildingTypeById(id); }
@@ -729,6 +748,7 @@ HRESULT GameApp::FinalCleanup() {
   FreeCharacterTypes();
   FreeCurrentProfile();
   ExitLineRaw("Characters deleted OK\n");
+  Disasters.Clear();
   ExitLineRaw("Disasters deleted OK\n");
   TerrainObjects.FinalCleanup();
   ExitLineRaw("Terrain objects deleted OK\n");
@@ -796,7 +816,10 @@ void GameApp::ReloadMenuTextures() {
 // ---- Operations of the game data, the map and the terrain: over `terrain`, the device
 // and the economy's tables ----
 
-void GameApp::LoadDataTypes() { ::LoadDataTypes(Economy); }
+void GameApp::LoadDataTypes() {
+  ::LoadDataTypes(Economy);
+  Disasters.Load();
+}
 
 void GameApp::CreateRandomMap() {
   ::CreateRandomMap(terrain, MapTarget(), Economy);

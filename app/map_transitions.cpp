@@ -17,7 +17,7 @@
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {

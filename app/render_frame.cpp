@@ -19,7 +19,6 @@
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/missions.h"
-#include "colony/pending.h"
 #include "world/effects.h"
 #include "world/terrain_objects.h"
 

@@ -2,8 +2,8 @@
 // offers the input to the menus, performs the one game command the interface posted,
 // runs the timed steps of the colony world while a map is played, lets the player type a
 // name, and hands over to the world input with the day-light cycle, setting the view
-// last. The steps of systems still to come are the named calls of app/pending_frame.h,
-// colony/pending.h and world/pending.h, at their places.
+// last. The saved games' steps still to come are the named calls of app/pending_frame.h,
+// at their places.
 #include <cmath>
 #include <cstring>
 
@@ -20,13 +20,13 @@
 #include "app/text_entry.h"
 #include "app/world_input.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
 #include "colony/missions.h"
-#include "colony/pending.h"
 #include "colony/player_profile.h"
 #include "platform/clock/clock.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "world/pending.h"
+#include "world/terrain_objects.h"
 
 class GameApp;
 

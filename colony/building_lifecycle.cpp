@@ -17,7 +17,7 @@
 #include "gamedata/map_grid.h"
 #include "gamedata/placed_buildings.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 std::int32_t BuildingStepRandom = 0;

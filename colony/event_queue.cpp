@@ -4,13 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "colony/disasters.h"
 #include "colony/missions.h"
-#include "colony/pending.h"
 #include "colony/placement.h"
 #include "common/tokens.h"
 #include "gamedata/map_grid.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
+#include "world/terrain_objects.h"
 
 EventQueue GameEvents;
 

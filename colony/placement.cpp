@@ -18,7 +18,7 @@
 #include "gamedata/terrain_editing.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -159,6 +159,7 @@ bool HoldsBuilding(std::int32_t row, std::int32_t column) {
 }  // namespace
 
 void SetColonyTerrain(TerrainMesh* terrain) { Terrain = terrain; }
+TerrainMesh* ColonyTerrain() { return Terrain; }
 
 std::int32_t CanPlaceBuilding(std::int32_t type, std::int32_t row, std::int32_t column, std::int32_t rotation) {
   if (!ValidType(type)) return kPlacementInvalid;

@@ -16,6 +16,7 @@
 // heights, and a removal refreshes its normals and vertex buffers. The game object
 // installs its own; without one the ground counts as flat and nothing is refreshed.
 void SetColonyTerrain(TerrainMesh* terrain);
+TerrainMesh* ColonyTerrain();
 
 // The results of CanPlaceBuilding.
 enum PlacementResult : std::int32_t {

@@ -14,6 +14,7 @@
 #include "app/core/game_state.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/event_queue.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
@@ -22,7 +23,6 @@
 #include "ui/colony_actions.h"
 #include "ui/main_menu_actions.h"
 #include "ui/menu_input.h"
-#include "ui/pending.h"
 #include "world/terrain_objects.h"
 
 const GameSpeedButton kGameSpeedButtons[5] = {{"gamespeed_0", 100000000.0f},
@@ -167,7 +167,7 @@ void SwitchCursorBuilding(std::int32_t on) {
 }
 
 void LaunchDisasterOfButton(Menu& menu, const Button& button) {
-  if (LaunchDisaster(button.name) == 0) return;
+  if (Disasters.Launch(button.name) == 0) return;
   HideUnlessDefault(menu);
   ActiveMenuId = -1;
 }

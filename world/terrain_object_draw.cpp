@@ -14,7 +14,7 @@
 #include "app/core/root_path.h"
 #include "app/core/texture_loaders.h"
 #include "platform/gdi/gdi.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "gamedata/terrain.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -189,11 +189,11 @@ TerrainObject* TerrainObjectManager::SpawnByModelName(std::int32_t row, std::int
 
 // ---------------------------------------------------------------------------- docked objects
 
-void TerrainObjectManager::PlaceDockedObject(TerrainObject& o, const DockEntry& entry, std::int32_t row,
-                                             std::int32_t column) const {
+void TerrainObjectManager::DockPointsAt(const DockEntry& entry, std::int32_t row, std::int32_t column, D3DXVECTOR3& a,
+                                        D3DXVECTOR3& b) const {
   const MapCell& cell = MapCells[row][column];
-  const std::int32_t b = FindBuildingTypeById(entry.buildingTypeId);
-  const D3DXVECTOR3 s = b >= 0 ? D3DXVECTOR3(BuildingTypes[b]->sizeX, BuildingTypes[b]->height, BuildingTypes[b]->sizeZ)
+  const std::int32_t t = FindBuildingTypeById(entry.buildingTypeId);
+  const D3DXVECTOR3 s = t >= 0 ? D3DXVECTOR3(BuildingTypes[t]->sizeX, BuildingTypes[t]->height, BuildingTypes[t]->sizeZ)
                                : D3DXVECTOR3(3.0f, 1.6f, 3.0f);
   const std::int32_t q = cell.MAP_ROTIRAN;
   const D3DXVECTOR3 turned = (q == 1 || q == 3) ? D3DXVECTOR3(s.z, s.y, s.x) : s;
@@ -202,8 +202,15 @@ void TerrainObjectManager::PlaceDockedObject(TerrainObject& o, const DockEntry& 
   D3DXMatrixRotationY(&rotation, static_cast<float>(q) * kQuarterTurn);
   D3DXMatrixTranslation(&out, turned.x / 2.0f, turned.y / 2.0f, turned.z / 2.0f);
   m = in * rotation * out;
-  o.pointA = Transformed(entry.pointA, m);
-  o.pointB = entry.mode == 3 ? entry.pointB : Transformed(entry.pointB, m);
+  a = Transformed(entry.pointA, m);
+  b = entry.mode == 3 ? entry.pointB : Transformed(entry.pointB, m);
+}
+
+void TerrainObjectManager::PlaceDockedObject(TerrainObject& o, const DockEntry& entry, std::int32_t row,
+                                             std::int32_t column) const {
+  const MapCell& cell = MapCells[row][column];
+  const std::int32_t q = cell.MAP_ROTIRAN;
+  DockPointsAt(entry, row, column, o.pointA, o.pointB);
 
   const D3DXVECTOR3 g(static_cast<float>(column) * 3.0f, GroundOf(cell), static_cast<float>(row) * 3.0f);
   o.position = g + (o.pointA + o.pointB) / 2.0f;

@@ -37,6 +37,17 @@ void ClearDockedObjectSlots() {
 }
 
 void SetWorldUpcalls(WorldUpcalls upcalls) { Upcalls() = std::move(upcalls); }
+const WorldUpcalls& CurrentWorldUpcalls() { return Upcalls(); }
+
+namespace {
+TerrainEdits& Edits() {
+  static auto* edits = new TerrainEdits;
+  return *edits;
+}
+}  // namespace
+
+void SetWorldTerrainEdits(TerrainEdits edits) { Edits() = std::move(edits); }
+const TerrainEdits& CurrentTerrainEdits() { return Edits(); }
 
 std::int32_t NextTerrainObjectId() { return Upcalls().nextId ? Upcalls().nextId() : ++OwnIdCounter; }
 

@@ -16,7 +16,8 @@
 #include "gamedata/map_grid.h"
 #include "platform/base/checked_convert.h"
 #include "platform/random/random.h"
-#include "world/pending.h"
+#include "world/effects.h"
+#include "world/object_steps.h"
 #include "world/terrain_objects.h"
 
 namespace {
@@ -40,8 +41,10 @@ D3DXVECTOR3 SoundPoint(const TerrainObject& o, const TerrainObjectType& type, in
   return list == 1 ? o.position + type.centreOffset : o.position;
 }
 
-void AmbientSound(const TerrainObject& o, const TerrainObjectType& type, int list, std::int32_t r,
-                  std::int32_t typeCount) {
+}  // namespace
+
+void ObjectAmbientSound(const TerrainObject& o, const TerrainObjectType& type, int list, std::int32_t r,
+                        std::int32_t typeCount) {
   if (type.loopSound != 0 || o.cameraDistance >= 80.0f || typeCount <= 0) return;
   const std::int32_t window = r % typeCount;
   if (window < o.typeIndex || window > o.typeIndex + 4) return;
@@ -54,19 +57,18 @@ void AmbientSound(const TerrainObject& o, const TerrainObjectType& type, int lis
   GameSoundManager->Play3D(wave, at.x, at.y, at.z, preset, o.id, 0, k3DSound);
 }
 
-void SoundsFollow(const TerrainObject& o, const TerrainObjectType& type, int list) {
+void ObjectSoundsFollow(const TerrainObject& o, const TerrainObjectType& type, int list) {
   if (GameSoundManager == nullptr) return;
   const D3DXVECTOR3 at = SoundPoint(o, type, list);
   GameSoundManager->SetPositionById(o.id, at.x, at.y, at.z);
 }
 
-void TimeStep(TerrainObject& o, const TerrainObjectType& type) {
+float ObjectTimeStep(TerrainObject& o, const TerrainObjectType& type) {
   const float dt = std::min(std::fabs(GameClock - o.lastUpdateTime), 200.0f);
   o.lastUpdateTime = GameClock;
   o.speed = dt * type.movingSpeed * 0.001f;
+  return dt;
 }
-
-}  // namespace
 
 void TerrainObject::UpdateWorldMatrix(bool keepHeading) {
   if (!keepHeading) heading = static_cast<float>(platform::rand() % 629) * 0.01f;
@@ -142,7 +144,7 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
     }
     if (list == 0) {
       o->UpdateVisibility(types, typeCount, mapExists);
-      AmbientSound(*o, *type, list, r, typeCount);
+      ObjectAmbientSound(*o, *type, list, r, typeCount);
       // All ruins go together, in the same pass.
       if (std::strcmp(type->modelStem, "demolished") == 0 && r < 150) {
         Remove(o);
@@ -158,9 +160,9 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
           o->UpdateVisibility(types, typeCount, mapExists);
         }
       }
-      AmbientSound(*o, *type, list, r, typeCount);
-      SoundsFollow(*o, *type, list);
-      TimeStep(*o, *type);
+      ObjectAmbientSound(*o, *type, list, r, typeCount);
+      ObjectSoundsFollow(*o, *type, list);
+      ObjectTimeStep(*o, *type);
       o->animPhase += 0.02f;
       if (o->state >= 0 && o->state < static_cast<std::int32_t>(type->dockWith.size()) &&
           type->dockWith[o->state].buildingTypeId >= 0) {
@@ -168,13 +170,13 @@ void TerrainObjectManager::UpdateList(std::int32_t list, IDirect3DDevice8* devic
         // The building it lives in is gone (a wanderer lives on in any building).
         if (home != nullptr && (home->typeIndex < 0 || (home->MAP_ID != entry.buildingTypeId && entry.mode != 2))) {
           Remove(o);
-        } else if (entry.mode != 0) {
-          MoveDockedObject(o->typeIndex);
+        } else {
+          MoveDockedObject(*o, *type, entry);
         }
       }
     } else {
       o->UpdateVisibility(types, typeCount, mapExists);
-      StepMoverOrFighter(o->typeIndex);
+      if (!StepMover(*o, *type, r)) return;
     }
     o = next;
   }

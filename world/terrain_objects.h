@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
@@ -38,8 +39,11 @@ void ClearDockedObjectSlots();
 
 // What the living world asks of the colony above it, installed by the game object: the
 // next id of the colony's id counter (it counts up first), the counter raised to at least a
-// value, and the three colony ratings. Without them ids count in the world's own counter
-// and the ratings are 0.
+// value, the three colony ratings, the scene's light level (the movers' lamps shine while
+// it is dark), the enemy score a destroyed enemy adds to, the destruction of the building
+// covering a cell, and the disasters' end when their object leaves or crashes. Without
+// them ids count in the world's own counter, the ratings are 0, the light is day's and the
+// rest does nothing.
 struct ColonyRatings {
   float morale = 0.0f, attraction = 0.0f, environment = 0.0f;
 };
@@ -47,8 +51,25 @@ struct WorldUpcalls {
   std::function<std::int32_t()> nextId;
   std::function<void(std::int32_t atLeast)> raiseIdCounter;
   std::function<ColonyRatings()> ratings;
+  std::function<float()> lightLevel;
+  std::function<void(float serviceLife)> addEnemyScore;
+  std::function<void(std::int32_t row, std::int32_t column)> destroyBuildingAt;
+  std::function<void(std::int32_t kind, std::int32_t objectId)> disasterObjectGone;
 };
 void SetWorldUpcalls(WorldUpcalls upcalls);
+const WorldUpcalls& CurrentWorldUpcalls();
+
+// The terrain edits a crater or an impact makes, installed by the game object over the
+// map's terrain: one level off the highest corner of a cell (inside the map's border),
+// a crater of a depth around a cell (mode 0), and the refresh of normals and buffers after
+// them. Without them nothing is edited.
+struct TerrainEdits {
+  std::function<void(std::int32_t row, std::int32_t column, std::int32_t border)> lowerInsideBorder;
+  std::function<void(std::int32_t row, std::int32_t column, std::int32_t mode, float depth)> makeCrater;
+  std::function<void()> refresh;
+};
+void SetWorldTerrainEdits(TerrainEdits edits);
+const TerrainEdits& CurrentTerrainEdits();
 // The map's terrain, whose corner heights the treasure is buried under (installed by the
 // game object; null: the cell's level).
 void SetWorldTerrain(TerrainMesh* terrain);
@@ -59,6 +80,9 @@ struct TerrainObject {
   TerrainObject(const TerrainObject&) = delete;
   TerrainObject& operator=(const TerrainObject&) = delete;
 
+  // Where a raider heads: a random placed building among those that are targets for
+  // enemies (else any), or a random cell of the map without buildings.
+  void ChooseDestination();
   // The world matrix: rotation about y by the heading (a random one first unless
   // `keepHeading`), then the tilt about the x axis turned by that heading, then the move to
   // the position.
@@ -213,6 +237,18 @@ class TerrainObjectManager {
   // --- update and drawing (world/terrain_object_update.cpp, world/terrain_object_draw.cpp)
   void UpdateAllLists(IDirect3DDevice8* device);
   void UpdateList(std::int32_t list, IDirect3DDevice8* device);
+
+  // --- fighting (world/terrain_object_fighting.cpp)
+  // A shot of the shooter's weapon: -1 without a weapon, 0 without ammunition, 1 when it
+  // holds no target or its weapon is not ready, else the ammunition left after the shot.
+  std::int32_t FireWeapon(TerrainObject* shooter);
+  // A child of the parent's child type, by the same rules (one a second, no target needed).
+  std::int32_t SpawnChild(TerrainObject* parent);
+  // The nearest enemy of another side becomes the shooter's target; `exclusive` claims it.
+  void AcquireTarget(TerrainObject* shooter, bool exclusive);
+  // The shot tested against every object near it; 1 when the shot or what it hit was
+  // removed (the pass over the list then stops), else 0.
+  std::int32_t CheckProjectileHit(TerrainObject* shot);
   void LoadTypeModels(std::int32_t typeIndex);
   void LoadAllTypeModels(HWND window);
   void Render(DWORD tweenShader, const D3DXVECTOR3& view, const D3DXVECTOR3& eye);
@@ -251,6 +287,37 @@ class TerrainObjectManager {
   void ApplyLoopSound(const TerrainObject& object, const TerrainObjectType& type) const;
   // Points, position, heading and move vector of a docked object from its home cell.
   void PlaceDockedObject(TerrainObject& object, const DockEntry& entry, std::int32_t row, std::int32_t column) const;
+  // A and B of a dock entry at a building's anchor cell, relative to the cell's base point:
+  // the footprint transform of the cell's rotation.
+  void DockPointsAt(const DockEntry& entry, std::int32_t row, std::int32_t column, D3DXVECTOR3& a,
+                    D3DXVECTOR3& b) const;
+  // The movement of an object inside a building by its dock mode.
+  void MoveDockedObject(TerrainObject& object, const TerrainObjectType& type, const DockEntry& entry) const;
+  // The whole step of a mover or fighter of lists 2 and 3 after its visibility; false when
+  // the pass over the list must stop (a hit may have removed any object).
+  bool StepMover(TerrainObject& object, TerrainObjectType& type, std::int32_t r);
+  // The object's lamp by the scene's light level.
+  void StepSpotLight(const TerrainObject& object, const TerrainObjectType& type) const;
+  // The mover's choice of a building to visit or to dock with (state 1).
+  void ChooseVisit(TerrainObject& object, const TerrainObjectType& type, std::int32_t r) const;
+  void StepDocking(TerrainObject& object, const TerrainObjectType& type, float dt) const;
+  // The fighting steps: far-away removal (true when removed), and the roles' own steps.
+  bool RemoveFarAway(TerrainObject& object, const TerrainObjectType& type);
+  enum class FightResult { kCarryOn, kNext, kStopList };
+  FightResult StepFighter(TerrainObject& object, TerrainObjectType& type, std::int32_t r);
+  FightResult StepShot(TerrainObject& object, TerrainObjectType& type);
+  FightResult StepFallingShot(TerrainObject& object, TerrainObjectType& type);
+  FightResult StepFallingDisaster(TerrainObject& object, TerrainObjectType& type, bool heavy);
+  void StepHunter(TerrainObject& object, TerrainObjectType& type, bool& next);
+  void StepAttacker(TerrainObject& object, TerrainObjectType& type, std::int32_t r, bool& next);
+  void LeaveMap(TerrainObject& object, std::int32_t r, bool fresh) const;
+  // A shot off the map: exploded below the floor, else gone when high or lost far away.
+  void EndOffMap(TerrainObject& object, const TerrainObjectType& type);
+  void GroundImpact(TerrainObject& object, const TerrainObjectType& type, std::int32_t row, std::int32_t column) const;
+  void BuildingHit(TerrainObject& object, const TerrainObjectType& type, std::int32_t row, std::int32_t column) const;
+  // The destruction of an object by a hit: an enemy scores, a mover of the map's own
+  // population is moved out of the way, anything else is removed. True when removed.
+  bool DestroyByHit(TerrainObject* object);
   void StepTextureFrame(TerrainObject& object, const TerrainObjectType& type) const;
   void DrawTypeParts(TerrainObject& object, TerrainObjectType& type, DWORD tweenShader);
 
@@ -259,10 +326,46 @@ class TerrainObjectManager {
   IDirect3DDevice8* device_ = nullptr;
   TerrainObject*** grid_ = nullptr;
   float cellSize_ = 3.0f;
+  std::vector<const TerrainObject*> releasedClaims_;
 };
 
 // The one manager of the game.
 extern TerrainObjectManager TerrainObjects;
+
+// How a building's shot starts: owned by the buildings (-2), at `position` with the move
+// vector and tilt given (the shot starts upwards), then turned to a random heading; it
+// never hits the building of placement id `source`, and it claims the nearest enemy as
+// its target.
+struct ProjectileLaunch {
+  std::int32_t owner;
+  D3DXVECTOR3 position;
+  D3DXVECTOR3 move;
+  float tilt;
+  std::int32_t source;
+};
+// The shot of a building's weapon made as a terrain object of the weapon's name at the
+// cell and launched; false when no such object can be made.
+bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int32_t column,
+                             const ProjectileLaunch& launch);
+
+// The player's shot from inside a building: the weapon's object made at the cell and
+// launched as `launch` says, facing `heading`, its world matrix set keeping that heading;
+// false when no such object can be made.
+bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t column, const ProjectileLaunch& launch,
+                     float heading);
+
+// Where a terrain object arriving from outside the map is put, how it moves and where it
+// heads.
+struct ObjectArrival {
+  D3DXVECTOR3 position;
+  D3DXVECTOR3 move;
+  float heading;
+  float tilt;
+};
+// A terrain object of the model made at cell (0, 0) (TerrainObjectManager's spawn by
+// model name); when one is made, `arrival` is asked for its place (drawing its random
+// numbers then) and its world matrix follows. False when none is made.
+bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArrival()>& arrival);
 
 // The instance's next id (the colony's counter through the upcalls).
 std::int32_t NextTerrainObjectId();

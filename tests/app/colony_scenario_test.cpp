@@ -7,7 +7,7 @@
 // solvent, and one that builds everything it can pay for, which falls into debt. And a
 // player's game there by scripted keys and mouse alone: placing, turning, demolishing,
 // raising and lowering. Last, the first mission won by a scripted player, with its medal
-// and profile.
+// and profile, and the third mission's raids, defence and quake.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "colony/building_lifecycle.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/loans.h"
@@ -43,6 +44,8 @@
 #include "tests/gamedata/map_fixture.h"
 #include "tests/support/demo_data_folder.h"
 #include "ui/main_menu_actions.h"
+#include "ui/menu_actions.h"
+#include "world/terrain_objects.h"
 
 namespace {
 
@@ -464,6 +467,30 @@ std::int32_t Click(GameApp& app, const char* name) {
   return kMainMenuGoOn;
 }
 
+// One-cell buildings side by side on the first flat row of the map long enough for them,
+// placed as the building tools place them; false when the map has no such row.
+bool PlaceInAFlatRow(GameApp& app, std::initializer_list<const char*> stems) {
+  const int n = static_cast<int>(stems.size());
+  auto type = [](const char* stem) {
+    for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
+      if (std::strcmp(BuildingTypes[i]->modelStem, stem) == 0) return i;
+    return -1;
+  };
+  for (int r = 2; r < MapSize - 2; ++r) {
+    for (int c = 2; c + n < MapSize - 2; ++c) {
+      CameraEye = D3DXVECTOR3((static_cast<float>(c) + n / 2.0f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
+      bool flat = true;
+      for (int k = 0; k < n && flat; ++k) flat = app.CanPlaceBuilding(type("b1"), r, c + k, 0) == 1;
+      if (!flat) continue;
+      int k = 0;
+      for (const char* stem : stems)
+        if (app.PlaceBuilding(type(stem), r, c + k++, 0) != 1) return false;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first mission of the demo played through by a scripted player: a new profile, the
 // mission chosen and started from the main menu's buttons, the advisor's plants and
 // habitat placed as the building tools place them, days passing frame by frame until the
@@ -502,18 +529,7 @@ TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheFirstMissionAndItsMedal) {
 
   // The advisor's order: a tidal generator, a desalinator, an electrolyser and a habitat
   // dome in a row joined by corridors, on the first flat row of seven cells.
-  const char* row[] = {"b3", "b7", "b5", "b7", "b6", "b7", "b1"};
-  int at = -1, from = -1;
-  for (int r = 2; r < MapSize - 2 && at < 0; ++r) {
-    for (int c = 2; c + 7 < MapSize - 2 && at < 0; ++c) {
-      CameraEye = D3DXVECTOR3((static_cast<float>(c) + 3.5f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
-      bool flat = true;
-      for (int k = 0; k < 7 && flat; ++k) flat = app.CanPlaceBuilding(TypeOf("b1"), r, c + k, 0) == 1;
-      if (flat) at = r, from = c;
-    }
-  }
-  ASSERT_GE(at, 0) << "no flat row on the mission's map";
-  for (int k = 0; k < 7; ++k) ASSERT_EQ(app.PlaceBuilding(TypeOf(row[k]), at, from + k, 0), 1) << row[k];
+  ASSERT_TRUE(PlaceInAFlatRow(app, {"b3", "b7", "b5", "b7", "b6", "b7", "b1"}));
 
   // Days pass until the habitat is full; the objectives are judged every second.
   int frames = 0;
@@ -546,6 +562,65 @@ TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheFirstMissionAndItsMedal) {
   EXPECT_EQ(CurrentProfile->skillPoints, startingPoints + earned);
   EXPECT_TRUE(CampaignMissions.IsAvailable("ID_mis2"));
   EXPECT_FALSE(CampaignMissions.IsAvailable("ID_mis3"));
+}
+
+// The third mission of the demo as it runs: its colony, then a defence turret; once the
+// turret stands the raiders come out of the dark, the turret's bolts and the raiders'
+// torpedoes fly and hit, a bomber follows, and at day 360 the quake strikes and ends with
+// its event. Every
+// object's numbers stay finite all along.
+TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrikes) {
+  fs.AddFolder("/game/save_game");
+  clock.Set(50000);
+  ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+  Click(app, "mainmenu_start");
+  Click(app, "new_player");
+  std::strcpy(CurrentProfile->name, "Warden");
+  Click(app, "player_ok");
+  CampaignMissions.At(0)->completed = CampaignMissions.At(1)->completed = 1;
+  Click(app, "ID_mis3");
+  ASSERT_STREQ(CampaignMissions.GetCurrentName(), "ID_mis3");
+  clock.Set(60000);
+  ASSERT_EQ(Click(app, "start_mission"), 2);
+  ASSERT_EQ(app.UpdateFrame(), S_OK);
+  ASSERT_TRUE(MapExists());
+  ASSERT_EQ(MapSize, 61);
+  const double startDay = ColonyState.day;
+  ASSERT_TRUE(
+      PlaceInAFlatRow(app, {kTidalGenerator, "b7", kDesalinator, "b7", kElectrolyser, "b7", kHabitat, "b7", kTurret}));
+  const std::int32_t turret = TypeOf(kTurret);
+  const PlacementRecord at = BuildingTypes[turret]->placedPositions[0];
+
+  // Frames of 200 ms: the living world's longest step, seven or eight to a game day.
+  int raiders = 0, bombers = 0, bolts = 0, torpedoes = 0, quakes = 0, quakeEnded = 0, frames = 0;
+  float turretPlaced = 0.0f;
+  for (; frames < 4000 && quakeEnded == 0; ++frames) {
+    clock.Advance(200);
+    ASSERT_EQ(app.UpdateFrame(), S_OK);
+    ASSERT_EQ(app.RenderFrame(), S_OK);
+    const MapCell& cell = MapCells[at.row][at.column];
+    if (turretPlaced == 0.0f && cell.MAP_WORKING != 0) turretPlaced = cell.MAP_VRIJEME_POSTAVLJANJA;
+    raiders = std::max(raiders, TerrainObjects.CountByModelName("raider"));
+    bolts = std::max(bolts, TerrainObjects.CountByModelName("Harpoon_bolt"));
+    torpedoes = std::max(torpedoes, TerrainObjects.CountByModelName("Raider_torpedo"));
+    bombers = std::max(bombers, TerrainObjects.CountByModelName("bomber"));
+    if (Disasters.Head() != nullptr) quakes = 1;
+    for (const ScriptNode* e = GameEvents.Events(); e != nullptr; e = e->next)
+      if (e->type == kTriggerAfterDisaster && std::strcmp(e->a, "d9") == 0) quakeEnded = 1;
+    for (int list = 0; list < kTerrainObjectLists; ++list)
+      for (const TerrainObject* o = TerrainObjects.Head(list); o != nullptr; o = o->next)
+        ASSERT_TRUE(std::isfinite(o->position.x) && std::isfinite(o->position.y) && std::isfinite(o->position.z))
+            << "frame " << frames << " " << o->name;
+  }
+  EXPECT_NE(turretPlaced, 0.0f) << "the turret never worked";
+  EXPECT_GE(raiders, 3);
+  EXPECT_GT(bolts, 0);
+  EXPECT_GT(torpedoes, 0);
+  EXPECT_GT(Economy.enemyScore, 0.0f);  // a raider shot down
+  EXPECT_EQ(bombers, 1);                // the second wave
+  EXPECT_EQ(quakes, 1);
+  EXPECT_EQ(quakeEnded, 1);
+  EXPECT_GE(ColonyState.day - startDay, 360);
 }
 
 // A player's game on the demo folder, by scripted keys and mouse through the frame update
@@ -584,6 +659,43 @@ class ScriptedGameTest : public ColonyScenarioTest {
   }
   float CornerY(int row, int column) const { return app.terrain.terrainVertices[row * (MapSize + 1) + column].y; }
 };
+
+// The demo's "disasters" menu on a played map: a strike with no building to strike
+// starts nothing and the menu stays open; the quake and the raider pack start, each
+// closing the menu, and the quake runs in the frames that follow.
+TEST_F(ScriptedGameTest, TheDisastersButtonsLaunchOnAPlayedMapAndCloseTheirMenu) {
+  FoundOnSandboxMap();
+  Menu* menu = app.menus.Find("disasters");
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    const char* button;
+    bool launched;
+    const char* object;  // the disaster's object, by its model
+  } cases[] = {{"d12", false, nullptr}, {"d9", true, "disaster_9"}, {"d7", true, "disaster_7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Disasters.ClearActive();
+    menu->state = kMenuShown;
+    Button* button = menu->FindButton(c.button);
+    ASSERT_NE(button, nullptr);
+    RunClickedAction(*menu, *button, app.menus);
+    ASSERT_EQ(Disasters.Head() != nullptr, c.launched);
+    EXPECT_EQ(menu->state, c.launched ? kMenuHidden : kMenuShown);
+    if (!c.launched) continue;
+    EXPECT_STREQ(Disasters.Type(Disasters.Head()->typeIndex)->code, c.button);
+    EXPECT_EQ(TerrainObjects.CountByModelName(c.object), 1);
+  }
+  // The quake craters the ground as the frames pass.
+  Disasters.ClearActive();
+  RunClickedAction(*menu, *menu->FindButton("d9"), app.menus);
+  const int vertices = (MapSize + 1) * (MapSize + 1);
+  std::vector<float> before;
+  for (int v = 0; v < vertices; ++v) before.push_back(app.terrain.terrainVertices[v].y);
+  for (int i = 0; i < 20; ++i) Input();
+  bool lowered = false;
+  for (int v = 0; v < vertices; ++v) lowered = lowered || app.terrain.terrainVertices[v].y < before[v];
+  EXPECT_TRUE(lowered);
+}
 
 TEST_F(ScriptedGameTest, PlaceTurnDemolishAndReshapeByKeysAndMouse) {
   // The sandbox map, by its command.

@@ -70,11 +70,7 @@ class UpdateFrameTest : public MapFixture {
     ReadDemoGoods(Economy);
     SetClockSource(&clock);
     platform::SetRandomSource(&random);
-    SetPendingStepListener([this](const char* name) {
-      steps.emplace_back(name);
-      // The world step's last call, just before the trigger pass.
-      if (std::string(name) == "TerrainObjectManager::StepMoverOrFighter") eventsAtTriggerPass = CountEvents();
-    });
+    SetPendingStepListener([this](const char* name) { steps.emplace_back(name); });
     FreeLoanTable();
     ColonyState = ColonyFiguresState{};
     ColonyClock = ColonyClockState{};
@@ -177,27 +173,42 @@ class UpdateFrameTest : public MapFixture {
   ManualClock clock{0};
   platform::ScriptedRandom random{{50}};  // never a random colony event
   Steps steps;
-  int eventsAtTriggerPass = -1;
+  int worldSteps = 0;
+  float lastWorldStep = -1.0f;
+  // The world steps run so far, the last one included.
+  int WorldSteps() {
+    const TerrainObject* drifter = TerrainObjects.Head(2);
+    if (drifter != nullptr && drifter->lastUpdateTime != lastWorldStep) {
+      lastWorldStep = drifter->lastUpdateTime;
+      ++worldSteps;
+    }
+    return worldSteps;
+  }
 };
 
-// The steps of a played frame of a map, in order, when nothing is posted: the world step,
-// the trigger pass and the day-light step are due.
-const Steps kPlayedFrame = {
-    "TerrainObjectManager::StepMoverOrFighter",  // the world step
-    "DisasterManager::Update",
-    // The world input (keys, tools, camera, the map click) reports no step of its own.
-};
+// The steps still to come that a played frame of a map reports: none. Its world step,
+// trigger pass and day-light step are all real; the tests see their order by their effects.
+const Steps kPlayedFrame = {};
 
 TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   PlayMap(100000);
+  // The trigger pass's action brings a second drifter: had the world step come after the
+  // trigger pass, it would have stepped the newcomer in this frame too.
+  GameEvents.Post(kActionAddTerrainObject, "drifter", "1", "0", 1);
+  const TerrainObject* first = TerrainObjects.Head(2);
   app.mouseDx = 7;
   app.wheelAbs = 120;
   app.leftClick = 1;
   Frame(101000);
   EXPECT_EQ(steps, kPlayedFrame);
+  ASSERT_EQ(TerrainObjects.Head(2), first);
+  EXPECT_FLOAT_EQ(first->lastUpdateTime, 101000.0f);  // the world step ran
+  const TerrainObject* newcomer = first->next;
+  ASSERT_NE(newcomer, nullptr);                    // then the trigger pass's action
+  EXPECT_NE(newcomer->lastUpdateTime, 101000.0f);  // and no world step after it
   // The colony clock posted its second before the trigger pass looked at the events, and
-  // the advisors consumed it; the click on the map came after, with the cell's event.
-  EXPECT_EQ(eventsAtTriggerPass, 1);
+  // the advisors consumed it (had the pass come first, it would still wait); the click on
+  // the map came after, with the cell's event.
   ASSERT_EQ(CountEvents(), 1);
   EXPECT_EQ(GameEvents.Events()->type, kTriggerTileClicked);
   EXPECT_EQ(ColonyState.seconds, 1);
@@ -221,7 +232,7 @@ TEST_F(UpdateFrameTest, APlayedFrameRunsItsStepsInOrder) {
   // The next frame 20 ms later: no world step, trigger pass or day-light step is due.
   steps.clear();
   Frame(101020);
-  EXPECT_EQ(steps, (Steps{"DisasterManager::Update"}));
+  EXPECT_TRUE(steps.empty());
   // In the top view the menus get no input and the top view takes the camera's place: it
   // looks down on the whole map, and the view is set from there.
   TopViewActive = 1;
@@ -345,7 +356,7 @@ TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
-  const Steps leave = {"DisasterManager::ClearActive"};
+  const Steps leave = {};
   // A type whose graphics were in use: every way out of the map releases them and clears
   // its flag, so the next map loads them again on first use.
   ASSERT_EQ(ReadBuildingTypes("[OBJECT_START] [MODEL_NAME] hab_dome [END]", DisasterNames{}, nullptr),
@@ -391,9 +402,8 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"DisasterManager::ClearActive", "LoadGame"};
-  expected.clear();
-  expected.insert(expected.end(), kPlayedFrame.begin(), kPlayedFrame.end());
+  const Steps load = {"LoadGame"};
+  expected = kPlayedFrame;
   expected.insert(expected.end(), load.begin(), load.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
@@ -409,7 +419,7 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   GameCommand = Command::LoadSavedGame;
   steps.clear();
   Frame(302000);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "DisasterManager::ClearActive"), 0);
+  EXPECT_EQ(steps, (Steps{"LoadGame"}));
   EXPECT_EQ(LoadFromMainMenu, 0);
 }
 
@@ -477,19 +487,21 @@ TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
 TEST_F(UpdateFrameTest, TimedStepsRunWhenTheirIntervalIsExceeded) {
   PlayMap(1000);
   WorldStepTime = TriggerPassTime = 1000.0f;
-  auto count = [this](const char* step) { return std::count(steps.begin(), steps.end(), step); };
+  const int before = WorldSteps();
   Frame(1030);  // 30 ms is not more than 30
-  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 0);
+  EXPECT_EQ(WorldSteps(), before);
   Frame(1031);
-  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 1);
+  EXPECT_EQ(WorldSteps(), before + 1);
   EXPECT_FLOAT_EQ(app.tickCounter, 0.1f);
   Frame(1250);
+  EXPECT_EQ(WorldSteps(), before + 2);
   EXPECT_FLOAT_EQ(TriggerPassTime, 1000.0f);
   Frame(1251);
+  EXPECT_EQ(WorldSteps(), before + 2);  // 1 ms after the last world step
   EXPECT_FLOAT_EQ(TriggerPassTime, 1251.0f);
   // A clock that jumps back runs every step at once.
   Frame(100);
-  EXPECT_EQ(count("TerrainObjectManager::StepMoverOrFighter"), 3);
+  EXPECT_EQ(WorldSteps(), before + 3);
   EXPECT_FLOAT_EQ(TriggerPassTime, 100.0f);
 
   // A middle click drops the tool; the camera motions decay by one speed step.

@@ -20,6 +20,7 @@
 #include "app/core/pending_step.h"
 #include "app/game_app.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/missions.h"
@@ -870,18 +871,26 @@ TEST_F(HiddenSequenceTest, TheWinSequenceWaitsForACurrentMission) {
 }
 
 TEST_F(HiddenSequenceTest, TheDisasterSequenceRuinsTheColony) {
+  // Codes "d0" .. "d49" twice each, then "d50" down to "d0" twice each: every code the
+  // disasters know below 51 starts four times; one past 50 never does.
+  Disasters.Take("[DISASTER] d9 Quake [DISASTER] d15 Spill [DISASTER] d51 Beyond [END]");
+  auto running = [] {
+    int n = 0;
+    for (const ActiveDisaster* d = Disasters.Head(); d != nullptr; d = d->next) ++n;
+    return n;
+  };
   ColonyState.baseStats[0] = 12.0f;
-  steps.clear();
   for (char c : std::string(kDisasterSequence)) Type(c, {DIK_RCONTROL, DIK_RMENU});
   EXPECT_FLOAT_EQ(ColonyState.funds, 0.0f);
-  for (float rating : ColonyState.baseStats) EXPECT_FLOAT_EQ(rating, -100.0f);
-  // "d0" .. "d49" twice each, then "d50" down to "d0" twice each.
-  EXPECT_EQ(Count("DisasterManager::Launch"), 2 * 50 + 2 * 51);
+  // The spill's own hits come after the sequence set every rating to -100.
+  EXPECT_FLOAT_EQ(ColonyState.baseStats[kMorale], -100.0f - 4 * 3.0f);
+  EXPECT_EQ(running(), 8);
   EXPECT_EQ(KeySequenceState[2], 0);
   // Right Ctrl alone is not enough.
-  steps.clear();
+  Disasters.ClearActive();
   for (char c : std::string(kDisasterSequence)) Type(c, {DIK_RCONTROL});
-  EXPECT_EQ(Count("DisasterManager::Launch"), 0);
+  EXPECT_EQ(running(), 0);
+  Disasters.Clear();
 }
 
 }  // namespace

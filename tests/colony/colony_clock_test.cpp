@@ -430,7 +430,7 @@ TEST_F(ColonyClockTest, ANewColonyStartsFromItsTable) {
   EXPECT_FLOAT_EQ(GameClock, 424242.0f);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 424242.0f);
   EXPECT_EQ(DockedObjectSlots[2], nullptr);
-  EXPECT_EQ(steps, (std::vector<std::string>{"DisasterManager::ClearActive"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{}));
 
   // The clock's month stamp survives the new colony: its first step rolls a month over.
   WeaponTypes[1].productionAbsolute = 1.0f;

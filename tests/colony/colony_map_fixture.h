@@ -16,6 +16,7 @@
 #include "app/core/pending_step.h"
 #include "colony/building_lifecycle.h"
 #include "colony/colony_state.h"
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/networks.h"
@@ -68,13 +69,14 @@ constexpr const char* kRoster =
     "[COST_DEMOLISH_BEFORE] 7000 [COST_DEMOLISH_AFTER] 2000 [RESOURCE_REQ_PEOPLE] 5 [END]";
 
 // The living world the placement calls reach: small scenery, the ruin, a worker that lives
-// in generators, halls and both corridor pieces, and an enemy.
+// in generators, halls and both corridor pieces, an enemy and a homing shot.
 constexpr const char* kWorldTypes =
     "[OBJECT_BEGIN] [MODEL_NAME] kelp "
     "[OBJECT_BEGIN] [MODEL_NAME] demolished "
     "[OBJECT_BEGIN] [MODEL_NAME] worker [INSIDE_BUILDING] 1 "
     "[DOCK_WITH] 3 1 1 0 1 2 0 2 30 0 1 0 1 1 0 1 7 0 1 0 1 1 0 1 24 0 1 0 1 1 0 1 -1 "
-    "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 [END]";
+    "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 "
+    "[OBJECT_BEGIN] [MODEL_NAME] Harpoon_bolt [OBJECT_TYPE] 1 [PATH_TYPE] 7 [END]";
 
 class ColonyMapFixture : public MapFixture {
  protected:
@@ -113,6 +115,7 @@ class ColonyMapFixture : public MapFixture {
     steps.clear();
   }
   void TearDown() override {
+    Disasters.Clear();
     Effects.FreeAll();
     Effects.explosionTextures = Effects.airExplosionTextures = nullptr;
     TerrainObjects.FinalCleanup();

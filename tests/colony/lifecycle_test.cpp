@@ -237,8 +237,10 @@ TEST_F(LifecycleTest, AnArmedBuildingLooksForEnemiesOnlyWhenItCouldShoot) {
       {"short of the shot's cost", 1, 4.0f, 1, false, false},          {"no weapon", 1, 5.0f, 0, false, false},
       {"a weapon past the table", 1, 5.0f, 2, false, false},
   };
-  // An enemy within reach: a building that looks finds it and makes its shot.
-  ASSERT_NE(TerrainObjects.SpawnByModelName(7, 7, "raider", 0, 0), nullptr);
+  // An enemy within reach: a building that looks finds it and makes its shot, which
+  // claims the enemy, starts from the building and never hits it.
+  TerrainObject* raider = TerrainObjects.SpawnByModelName(7, 7, "raider", 0, 0);
+  ASSERT_NE(raider, nullptr);
   for (const GateCase& c : cases) {
     SCOPED_TRACE(c.name);
     ColonyState.funds = 1000000.0f;
@@ -247,17 +249,25 @@ TEST_F(LifecycleTest, AnArmedBuildingLooksForEnemiesOnlyWhenItCouldShoot) {
     Type(kGen).armed = 1;
     EnemyCount = c.enemies;
     ColonyState.funds = c.funds;
-    steps.clear();
+    raider->takenMark = 0;
     UpdateBuildingLifecycle(kGen, 5, 5);
-    EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), c.looks ? 1 : 0);
-    // The shot is not made yet: nothing is charged.
-    EXPECT_EQ(ColonyState.funds, c.funds);
+    const std::int32_t shots = TerrainObjects.CountByModelName("Harpoon_bolt");
+    EXPECT_EQ(shots, c.looks ? 1 : 0);
+    EXPECT_EQ(ColonyState.funds, c.looks ? c.funds - 5.0f : c.funds);
+    for (TerrainObject* o = TerrainObjects.Head(2); o != nullptr; o = o->next) {
+      if (std::strcmp(TerrainObjects.types[o->typeIndex]->modelStem, "Harpoon_bolt") != 0) continue;
+      EXPECT_EQ(o->owner, -2);
+      EXPECT_EQ(o->source, Cell(5, 5).MAP_ID_POSTAVLJENIH);
+      EXPECT_EQ(o->target, raider);
+      EXPECT_EQ(raider->takenMark, 1);
+      TerrainObjects.Remove(o);
+      break;
+    }
     DestroyBuilding(5, 5);
   }
   // An empty cell has no weapon; an idle building does not defend.
   EnemyCount = 1;
   ColonyState.funds = 1000000.0f;
-  steps.clear();
   FireBuildingWeapon(8, 8);
   ASSERT_EQ(PlaceBuilding(kGen, 5, 5, 0), 1);
   Type(kGen).weapon = 1;
@@ -265,7 +275,7 @@ TEST_F(LifecycleTest, AnArmedBuildingLooksForEnemiesOnlyWhenItCouldShoot) {
   Cell(5, 5).MAP_FAZA_IZGRADNJE = kPhaseComplete;
   Cell(5, 5).MAP_WORKING_ENABLED = 0;
   UpdateBuildingLifecycle(kGen, 5, 5);
-  EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), 0);
+  EXPECT_EQ(TerrainObjects.CountByModelName("Harpoon_bolt"), 0);
 }
 
 using Visit = std::tuple<std::int32_t, int, int>;

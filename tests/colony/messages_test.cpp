@@ -390,6 +390,7 @@ TEST_F(MessagesTest, TheQueueRunsOneActionAPass) {
   Build(kGen, 2, 2);
   Build(kGen, 2, 4);
   GameEvents.Clear();
+  Disasters.Take("[DISASTER] d9 Quake [END]");
   GameEvents.Post(kActionDestroyBuilding, "3", "", "", 1);
   GameEvents.Post(kActionLaunchDisaster, "d9", "", "", 1);
   GameEvents.Post(kActionDestroyBuilding, "77", "", "", 1);  // no such type: nothing
@@ -402,9 +403,10 @@ TEST_F(MessagesTest, TheQueueRunsOneActionAPass) {
   ASSERT_NE(GameEvents.Events(), nullptr);
   EXPECT_EQ(GameEvents.Events()->type, kTriggerBuildingDemolished);
   EXPECT_STREQ(GameEvents.Events()->b, "0");
-  EXPECT_EQ(Count("DisasterManager::Launch"), 0);
+  EXPECT_EQ(Disasters.Head(), nullptr);
   GameEvents.ExecuteNextAction();
-  EXPECT_EQ(Count("DisasterManager::Launch"), 1);
+  ASSERT_NE(Disasters.Head(), nullptr);
+  EXPECT_STREQ(Disasters.Type(Disasters.Head()->typeIndex)->code, "d9");
   GameEvents.ExecuteNextAction();
   EXPECT_EQ(Cell(2, 2).typeIndex, kGen);
   // The end of the script marks the current campaign mission's.
@@ -419,16 +421,29 @@ TEST_F(MessagesTest, TheQueueRunsOneActionAPass) {
 }
 
 TEST_F(MessagesTest, ArrivingObjectsComeFromTheRingAroundTheMapWithTheirRandomNumbers) {
-  // The world's objects are not made yet: the spawn is asked once per object and draws
-  // nothing; the random angle is drawn first, replaced by a given angle of 0 or more.
+  // The random angle is drawn first, replaced by a given angle of 0 or more; each object
+  // then draws its offsets (15, 5 and 15 wide) and heads for the map's centre.
+  random = platform::ScriptedRandom({314, 7, 3, 11});
+  GameEvents.Post(kActionAddTerrainObject, "raider", "1", "-1", 1);
+  GameEvents.ExecuteNextAction();
+  ASSERT_EQ(TerrainObjects.CountByModelName("raider"), 1);
+  const TerrainObject* o = TerrainObjects.Head(3);
+  ASSERT_NE(o, nullptr);
+  const float n = static_cast<float>(MapSize);
+  EXPECT_NEAR(o->position.x, 1.5f * n + 2.1f * n * std::cos(3.14f) + 11.0f, 1e-3f);
+  EXPECT_NEAR(o->position.y, 9.0f + 3.0f, 1e-4f);
+  EXPECT_NEAR(o->position.z, 1.5f * n + 2.1f * n * std::sin(3.14f) + 7.0f, 1e-3f);
+  EXPECT_NEAR(o->heading, 3.14f + 3.1415927f, 1e-5f);
+
+  // A count from a script is bounded.
   random = platform::ScriptedRandom({100});
-  GameEvents.Post(kActionAddTerrainObject, "raider", "3", "-1", 1);
   GameEvents.Post(kActionAddTerrainObject, "raider", "2000000000", "0.5", 1);
   GameEvents.ExecuteNextAction();
-  EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), 3);
+  EXPECT_EQ(TerrainObjects.CountByModelName("raider"), 1 + 1000);
+  // A model no type has makes nothing.
+  GameEvents.Post(kActionAddTerrainObject, "sea_serpent", "3", "0", 1);
   GameEvents.ExecuteNextAction();
-  // A count from a script is bounded.
-  EXPECT_EQ(Count("TerrainObjectManager::SpawnByModelName"), 3 + 1000);
+  EXPECT_EQ(TerrainObjects.CountByModelName("sea_serpent"), 0);
 }
 
 // ---- The head message's timing ----

@@ -3,6 +3,7 @@
 // product, closing windows, the disasters' buttons and leaving the game.
 #include <cmath>
 
+#include "colony/disasters.h"
 #include "colony/economy.h"
 #include "colony/player_profile.h"
 #include "gamedata/data_tables.h"
@@ -384,11 +385,11 @@ TEST_F(ActionTest, ADisasterButtonThatLaunchesNothingLeavesItsMenuOpen) {
   Menu& disasters = AddMenu("disasters");
   AddButton(disasters, "d9", 0.0f, 0.0f, 0.1f, 0.1f);
   AddButton(disasters, "button_x", 0.0f, 0.0f, 0.1f, 0.1f);
-  Click(disasters, "d9");
-  EXPECT_EQ(Count("DisasterManager::Launch"), 1);
+  Click(disasters, "d9");  // no map and no disaster types: nothing starts
+  EXPECT_EQ(Disasters.Head(), nullptr);
   EXPECT_EQ(disasters.state, kMenuShown);
   Click(disasters, "button_x");  // its close button closes, and launches nothing
-  EXPECT_EQ(Count("DisasterManager::Launch"), 1);
+  EXPECT_EQ(Disasters.Head(), nullptr);
   EXPECT_EQ(disasters.state, kMenuHidden);
 }
 

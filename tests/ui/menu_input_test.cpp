@@ -239,7 +239,8 @@ TEST_F(InputTest, EscapeInsideABuildingLeavesTheViewAboveIt) {
   };
   // On the building: above its roof; elsewhere on the map 10 units higher; off the map as
   // it was.
-  const Case cases[] = {{2, 3, 2 * 1.6f + 4.0f + 6.0f, 2 * 1.6f + 4.0f + 5.0f}, {1, 1, 15.0f, 3.0f}, {-1, 0, 5.0f, 3.0f}};
+  const Case cases[] = {
+      {2, 3, 2 * 1.6f + 4.0f + 6.0f, 2 * 1.6f + 4.0f + 5.0f}, {1, 1, 15.0f, 3.0f}, {-1, 0, 5.0f, 3.0f}};
   for (const Case& c : cases) {
     InsideBuildingMode = 1;
     FoundTreasureType = 2;

@@ -1,8 +1,10 @@
 // The world's effects and the emitters of terrain objects on the recording device: what
 // each request makes, the life of a sprite by the clock, the lists' removals behind the
-// anchor, the sprites' draw, and the emitters' counts, frames and positions.
+// anchor, the sprites' draw, the emitters' counts, frames and positions, and the effects
+// the fighters' shots and hits start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "app/core/game_clock.h"
 #include "app/core/game_state.h"
 #include "app/core/options.h"
+#include "gamedata/data_tables.h"
+#include "gamedata/map_grid.h"
 #include "tests/world/world_fixture.h"
 #include "world/effects.h"
 
@@ -329,6 +333,125 @@ TEST_F(EmitterTest, AnEmitterFollowsItsObjectByItsTypesRule) {
   EXPECT_EQ(graphics.draws.size(), 3u);
   vent->SetEmitterPosition(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
   EXPECT_EQ(vent->emitter->origin, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+}
+
+// A raider firing flares that carry bubbles, over a flat map: where the flare's emitter
+// starts, and what an impact on the ground and a hit on an enemy start.
+TEST_F(EmitterTest, ShotsStartTheirEmittersWhereTheyAreAndImpactsAndHitsTheirEffects) {
+  NewMap();
+  for (int r = 0; r < MapSize; ++r)
+    for (int c = 0; c < MapSize; ++c) MapCells[r][c].MAP_TIP_POLJA = 0;
+  ReadWeaponTypes("[WEAPON] No_weapon 1 0 0 [WEAPON] Flare 2 250 5 [END]");
+  Types(
+      "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 [WEAPON] Flare [AMUNITION] 3 "
+      "[OBJECT_BEGIN] [MODEL_NAME] Flare [OBJECT_TYPE] 1 [PATH_TYPE] 6 [USE_PARTICLES] 1 [PATICLES_EFFECT] 3 "
+      "[NO_PARTICLES] 20 [PARTICLES_TEXTURE] vent [NUM_PARTICLES_TEXTURE] 3 "
+      "[OBJECT_BEGIN] [MODEL_NAME] drone [OBJECT_TYPE] 1 [ENEMY] 1 [END]");
+  for (int t = 0; t < TerrainObjects.typeCount; ++t) TypeAt(t).graphicsLoaded = 1;
+  auto spawn = [](const char* model, const D3DXVECTOR3& at) {
+    TerrainObject* o = TerrainObjects.SpawnByModelName(0, 0, model, 0, 0);
+    o->position = at;
+    o->moveVector = D3DXVECTOR3(0.0f, 0.0f, 0.04f);
+    o->UpdateWorldMatrix(true);
+    TerrainObjects.PlaceInGrid(o);
+    return o;
+  };
+  auto flare = [] {
+    for (int list = 0; list < kTerrainObjectLists; ++list)
+      for (TerrainObject* o = TerrainObjects.Head(list); o != nullptr; o = o->next)
+        if (o->typeIndex == 1) return std::pair<TerrainObject*, int>(o, list);
+    return std::pair<TerrainObject*, int>(nullptr, -1);
+  };
+  auto count = [](const std::vector<std::int32_t>& kinds, std::int32_t kind) {
+    return std::count(kinds.begin(), kinds.end(), kind);
+  };
+
+  // The flare's particles start around the flare, not at the corner it was spawned on.
+  TerrainObject* raider = spawn("raider", D3DXVECTOR3(60.0f, 20.0f, 60.0f));
+  raider->targetLocked = 1;
+  ASSERT_EQ(TerrainObjects.FireWeapon(raider), 2);
+  auto [shot, list] = flare();
+  ASSERT_NE(shot, nullptr);
+  ASSERT_NE(shot->emitter, nullptr);
+  EXPECT_EQ(shot->emitter->origin, shot->position);
+  for (std::uint16_t i = 0; i < shot->emitter->count; ++i) {
+    const ParticleVertex& p = shot->emitter->particles[i];
+    EXPECT_LT(std::fabs(p.x - shot->position.x) + std::fabs(p.z - shot->position.z), 20.0f) << i;
+  }
+
+  // Into the ground: sparks, an explosion and, for damage over 50, smoke and a crater.
+  shot->position = D3DXVECTOR3(31.5f, 0.01f, 31.5f);
+  shot->moveVector = D3DXVECTOR3(0.0f, -0.04f, 0.0f);
+  shot->speed = 1.0f;
+  GameClock += 30.0f;
+  TerrainObjects.UpdateList(list, device);
+  EXPECT_EQ(flare().first, nullptr);
+  std::vector<std::int32_t> kinds = SystemKinds();
+  EXPECT_EQ(count(kinds, kEffectSparks), 1);
+  EXPECT_EQ(count(kinds, kEffectSmoke), 1);
+  ASSERT_EQ(Sprites().size(), 1u);
+  EXPECT_EQ(Sprites()[0]->kind, kEffectExplosion);
+  EXPECT_FLOAT_EQ(Sprites()[0]->position.x, 31.5f);
+  EXPECT_FLOAT_EQ(Sprites()[0]->position.z, 31.5f);
+  EXPECT_FALSE(lowered.empty());
+
+  // Into an enemy: sparks and an air explosion where each one is destroyed.
+  Effects.FreeAll();
+  Effects.MakeAnchor();
+  TerrainObject* drone = spawn("drone", D3DXVECTOR3(90.0f, 20.0f, 90.0f));
+  drone->hitPoints = 10.0f;
+  GameClock += 1000.0f;
+  ASSERT_EQ(TerrainObjects.FireWeapon(raider), 1);
+  shot = flare().first;
+  shot->position = D3DXVECTOR3(90.5f, 20.0f, 90.0f);
+  shot->hitPoints = 1.0f;
+  EXPECT_EQ(TerrainObjects.CheckProjectileHit(shot), 1);
+  kinds = SystemKinds();
+  EXPECT_EQ(count(kinds, kEffectSparks), 2);
+  ASSERT_EQ(Sprites().size(), 2u);
+  EXPECT_EQ(Sprites()[0]->kind, kEffectAirExplosion);
+  EXPECT_EQ(Sprites()[0]->position, D3DXVECTOR3(90.0f, 20.0f, 90.0f));
+  EXPECT_EQ(Sprites()[1]->position, D3DXVECTOR3(90.5f, 20.0f, 90.0f));
+  FreeWeaponTypes();
+}
+
+// The falling disaster objects on open ground: a falling rock bursts sparks and smoke under
+// one explosion; the heavy one three sparks and explosions around it and a column of bubbles.
+TEST_F(EmitterTest, FallingDisasterObjectsStrikeTheGroundWithTheirEffects) {
+  NewMap();
+  for (int r = 0; r < MapSize; ++r)
+    for (int c = 0; c < MapSize; ++c) MapCells[r][c].MAP_TIP_POLJA = 0;
+  Types(
+      "[OBJECT_BEGIN] [MODEL_NAME] disaster_11 [OBJECT_TYPE] 1 [MOVING_SPEED] 20 "
+      "[OBJECT_BEGIN] [MODEL_NAME] disaster_10 [OBJECT_TYPE] 1 [MOVING_SPEED] 20 [END]");
+  for (int t = 0; t < TerrainObjects.typeCount; ++t) TypeAt(t).graphicsLoaded = 1;
+  const struct {
+    std::int32_t number;
+    float height;  // just above where it strikes
+    std::vector<std::int32_t> systems, sprites;
+  } cases[] = {
+      {11, 0.01f, {kEffectSparks, kEffectSmoke}, {kEffectExplosion}},
+      {10,
+       -5.99f,
+       {kEffectSparks, kEffectSparks, kEffectSparks, kEffectBubbleColumn},
+       {kEffectExplosion, kEffectExplosion, kEffectExplosion}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    Effects.FreeAll();
+    Effects.MakeAnchor();
+    const std::int32_t id = TerrainObjects.SpawnDisasterObject(30.5f, c.height, 30.5f, c.number);
+    ASSERT_NE(TerrainObjects.FindById(id), nullptr);
+    GameClock += 30.0f;
+    TerrainObjects.UpdateAllLists(device);  // one step down, and it strikes
+    EXPECT_EQ(TerrainObjects.FindById(id), nullptr);
+    std::vector<std::int32_t> systems = SystemKinds();
+    systems.erase(systems.begin());  // the anchor
+    EXPECT_EQ(systems, c.systems);
+    std::vector<std::int32_t> sprites;
+    for (const EffectSprite* sprite : Sprites()) sprites.push_back(sprite->kind);
+    EXPECT_EQ(sprites, c.sprites);
+  }
 }
 
 }  // namespace

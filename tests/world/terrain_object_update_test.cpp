@@ -90,12 +90,18 @@ TEST_F(TerrainObjectUpdateTest, RuinsGoTogetherAndObjectsLeaveWithTheirBuilding)
   TerrainObjects.SpawnDockedObjects(10, 10, 3);
   TerrainObjects.SpawnDockedObjects(10, 10, 5);
   ASSERT_EQ(ListLength(1), 2);
-  std::vector<std::string> steps;
-  SetPendingStepListener([&](const char* name) { steps.emplace_back(name); });
+  TerrainObject* still = TerrainObjects.Head(1);
+  TerrainObject* wanderer = still->next;
+  ASSERT_EQ(wanderer->state, 1);
+  const D3DXVECTOR3 stillAt = still->position, wandererAt = wanderer->position;
+  still->matrix._11 = 7.0f;  // a rebuilt matrix would lose it
+  GameClock += 100.0f;
   TerrainObjects.UpdateAllLists(device);
   EXPECT_EQ(ListLength(1), 2);
-  // Only the wanderer moves (by the movers' step); the still one at point A does not.
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "TerrainObjectManager::MoveDockedObject"), 1);
+  // Only the wanderer moves; the still one at point A keeps its place and its matrix.
+  EXPECT_EQ(still->position, stillAt);
+  EXPECT_EQ(still->matrix._11, 7.0f);
+  EXPECT_NE(wanderer->position, wandererAt);
   MapCells[10][10].MAP_ID = 9;
   TerrainObjects.UpdateAllLists(device);
   EXPECT_EQ(ListLength(1), 1);
@@ -103,7 +109,6 @@ TEST_F(TerrainObjectUpdateTest, RuinsGoTogetherAndObjectsLeaveWithTheirBuilding)
   MapCells[10][10].typeIndex = -1;
   TerrainObjects.UpdateAllLists(device);
   EXPECT_EQ(ListLength(1), 0);
-  SetPendingStepListener({});
 }
 
 TEST_F(TerrainObjectUpdateTest, TheWorldMatrixTurnsTiltsAndMoves) {

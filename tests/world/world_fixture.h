@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gamedata/building_types.h"
 #include "gamedata/light_indices.h"
@@ -19,9 +21,24 @@ class WorldFixture : public MapFixture {
     fs.AddFolder("/game/scene_graphics");
     platform::SetRandomSource(&random);
     nextId = 0;
-    SetWorldUpcalls(WorldUpcalls{[this] { return ++nextId; },
-                                 [this](std::int32_t atLeast) { nextId = std::max(nextId, atLeast); },
-                                 [this] { return ratings; }});
+    WorldUpcalls up;
+    up.nextId = [this] { return ++nextId; };
+    up.raiseIdCounter = [this](std::int32_t atLeast) { nextId = std::max(nextId, atLeast); };
+    up.ratings = [this] { return ratings; };
+    up.lightLevel = [this] { return lightLevel; };
+    up.addEnemyScore = [this](float life) { enemyScore += life; };
+    up.destroyBuildingAt = [this](std::int32_t row, std::int32_t column) { destroyed.push_back({row, column}); };
+    up.disasterObjectGone = [this](std::int32_t, std::int32_t id) { goneDisasterObjects.push_back(id); };
+    SetWorldUpcalls(std::move(up));
+    TerrainEdits edits;
+    edits.lowerInsideBorder = [this](std::int32_t row, std::int32_t column, std::int32_t) {
+      lowered.push_back({row, column});
+    };
+    edits.makeCrater = [this](std::int32_t row, std::int32_t column, std::int32_t, float depth) {
+      craters.push_back({row, column, depth});
+    };
+    edits.refresh = [this] { ++terrainRefreshes; };
+    SetWorldTerrainEdits(std::move(edits));
     SetWorldTerrain(&terrain);
     TerrainObjects.SetDevice(device);
     EnemyCount = 0;
@@ -32,6 +49,7 @@ class WorldFixture : public MapFixture {
     TerrainObjects.FinalCleanup();
     FreeBuildingTypes();
     SetWorldUpcalls({});
+    SetWorldTerrainEdits({});
     SetWorldTerrain(nullptr);
     MapFixture::TearDown();
   }
@@ -51,4 +69,19 @@ class WorldFixture : public MapFixture {
   platform::ScriptedRandom random{{50}};
   std::int32_t nextId = 0;
   ColonyRatings ratings;
+  float lightLevel = 1.0f;
+  float enemyScore = 0.0f;
+  struct Cell {
+    std::int32_t row, column;
+    bool operator==(const Cell&) const = default;
+  };
+  struct Crater {
+    std::int32_t row, column;
+    float depth;
+    bool operator==(const Crater&) const = default;
+  };
+  std::vector<Cell> destroyed, lowered;
+  std::vector<Crater> craters;
+  std::vector<std::int32_t> goneDisasterObjects;
+  int terrainRefreshes = 0;
 };
