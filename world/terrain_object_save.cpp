@@ -203,8 +203,9 @@ void TerrainObjectManager::SaveInstances(std::string& out) const {
   out += '\n';
   for (const TerrainObject* head : lists_) {
     for (const TerrainObject* o = head; o != nullptr; o = o->next) {
-      const TerrainObjectType* type = o->typeIndex >= 0 ? Type(o->typeIndex) : nullptr;
-      // Objects inside buildings come back with their buildings.
+      const TerrainObjectType* type = Type(o->typeIndex);
+      // An object of no type is not written; objects inside buildings come back with their
+      // buildings.
       if (type == nullptr || type->insideBuilding != 0) continue;
       out += '\n';
       out += kBlockStart;
