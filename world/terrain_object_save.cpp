@@ -267,6 +267,8 @@ TerrainObject* TerrainObjectManager::LoadInstance(TokenReader& in) {
   // one another loaded object already has; the object then keeps the new id it was given.
   if (b.id > 0 && b.id < kIdLimit && loadedIds_.count(b.id) == 0) o->id = b.id;
   loadedIds_.insert(o->id);
+  // The side is not saved: a loaded object fights for itself, as every new object does.
+  o->owner = o->id;
   std::memcpy(o->name, b.name, sizeof o->name);
   // A named object (a disaster's) moves by its own rules and never stands in the grid.
   if (o->name[0] != '\0') {

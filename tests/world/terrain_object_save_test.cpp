@@ -176,6 +176,7 @@ TEST_F(SaveSectionTest, EveryWrittenFieldComesBackAndObjectsInsideBuildingsAreNo
   std::set<std::int32_t> loadedIds;
   for (const TerrainObject* o : All()) {
     loadedIds.insert(o->id);
+    EXPECT_EQ(o->owner, o->id);
     EXPECT_TRUE(Finite(*o));
   }
   EXPECT_EQ(loadedIds, ids);
