@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/d3dx/d3dx8math.h"
@@ -17,6 +19,7 @@
 #include "world/terrain_object_types.h"
 
 class BitmapFont;
+class TokenReader;
 struct TerrainMesh;
 
 // The enemies alive on the map: every creation of an enemy raises it, every removal
@@ -234,6 +237,18 @@ class TerrainObjectManager {
   void ReseatTreasure();
   void LoadModelsInUse(IDirect3DDevice8* device, BitmapFont* font);
 
+  // --- saved games (world/terrain_object_save.cpp)
+  // The section of every object of the four lists in order, but those inside buildings,
+  // appended to `out`.
+  void SaveInstances(std::string& out) const;
+  // One block read after its "[TERRAIN_OBJECT]", up to and including "[TERRAIN_OBJECT_END]"
+  // (or the end of the text), and its object made; null when none is made (no such type,
+  // a disabled one, a block the text cuts short, no room). Ids and light indices stay
+  // unique among the objects loaded since the lists were last emptied.
+  TerrainObject* LoadInstance(TokenReader& in);
+  // The looping sound of every object whose type has one, after a load.
+  void RestartLoopSounds();
+
   // --- update and drawing (world/terrain_object_update.cpp, world/terrain_object_draw.cpp)
   void UpdateAllLists(IDirect3DDevice8* device);
   void UpdateList(std::int32_t list, IDirect3DDevice8* device);
@@ -285,6 +300,8 @@ class TerrainObjectManager {
   void ApplyLightRule(TerrainObject& object, const TerrainObjectType& type) const;
   void ApplyStockRule(TerrainObject& object, const TerrainObjectType& type) const;
   void ApplyLoopSound(const TerrainObject& object, const TerrainObjectType& type) const;
+  // A loaded object's saved light index taken when it is one the object may have.
+  void TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved) const;
   // Points, position, heading and move vector of a docked object from its home cell.
   void PlaceDockedObject(TerrainObject& object, const DockEntry& entry, std::int32_t row, std::int32_t column) const;
   // A and B of a dock entry at a building's anchor cell, relative to the cell's base point:
@@ -327,6 +344,8 @@ class TerrainObjectManager {
   TerrainObject*** grid_ = nullptr;
   float cellSize_ = 3.0f;
   std::vector<const TerrainObject*> releasedClaims_;
+  // The ids of the loaded objects still in the lists.
+  std::unordered_set<std::int32_t> loadedIds_;
 };
 
 // The one manager of the game.

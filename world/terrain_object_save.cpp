@@ -1,0 +1,325 @@
+// The living world's section of a saved game: one keyed block of text per terrain object,
+// framed by "[TERRAIN_OBJECT]" and "[TERRAIN_OBJECT_END]", written with the C locale's
+// number formats and read back block by block; and the looping sounds restarted after a
+// load.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/tokens.h"
+#include "gamedata/light_indices.h"
+#include "world/terrain_objects.h"
+
+namespace {
+
+constexpr const char* kBlockStart = "[TERRAIN_OBJECT]";
+constexpr const char* kBlockEnd = "[TERRAIN_OBJECT_END]";
+constexpr int kKeyCount = 16;
+constexpr const char* kKeys[kKeyCount] = {"[T_O_P0]",  "[T_O_P1]",  "[T_O_P2]",  "[T_O_P3]", "[T_O_P4]",  "[T_O_P5]",
+                                          "[T_O_P6]",  "[T_O_P7]",  "[T_O_P8]",  "[T_O_P9]", "[T_O_P10]", "[T_O_P11]",
+                                          "[T_O_P12]", "[T_O_P13]", "[T_O_P14]", "[T_O_P15]"};
+
+// Positions, vectors, angles and the other measures of a block are kept within this bound:
+// far beyond any place on or around a map, and small enough that the movement's squares and
+// products stay finite.
+constexpr float kMeasureLimit = 1.0e6f;
+// A loaded light index is kept below this bound, so that the counter of light indices can
+// go on counting for any game's lit objects without overflowing.
+constexpr std::int32_t kLightIndexLimit = 1 << 24;
+// The same for ids: the id counter is raised above every loaded id and counts on from there.
+constexpr std::int32_t kIdLimit = 1 << 30;
+
+// The key's number, -1 for a token that is not a key of the block.
+int KeyNumber(const char* token) {
+  if (std::strncmp(token, "[T_O_P", 6) != 0) return -1;
+  for (int k = 0; k < kKeyCount; ++k)
+    if (std::strcmp(token, kKeys[k]) == 0) return k;
+  return -1;
+}
+
+// One line of the block: the key, then each value after a blank as printf's "%d" and
+// "%.Nf" write it in the C locale, then a line break.
+class Line {
+ public:
+  Line(std::string& out, int key) : out_(out) { out_ += kKeys[key]; }
+  ~Line() { out_ += '\n'; }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  Line& Int(std::int32_t v) {
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    out_ += ' ';
+    out_.append(text, end);
+    return *this;
+  }
+  Line& Fixed(float v, int decimals) {
+    // Room for the widest float in fixed notation (39 digits), sign, point and decimals.
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    out_ += ' ';
+    out_.append(text, result.ptr);
+    return *this;
+  }
+  Line& Fixed(const D3DXVECTOR3& v, int decimals) {
+    return Fixed(v.x, decimals).Fixed(v.y, decimals).Fixed(v.z, decimals);
+  }
+  Line& Word(const char* word) {
+    out_ += ' ';
+    out_ += word;
+    return *this;
+  }
+
+ private:
+  std::string& out_;
+};
+
+// The values of one block as read, with the defaults of a missing line.
+struct SavedBlock {
+  std::int32_t id = 0, typeIndex = 0;
+  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+  std::int32_t state = 0;
+  float altitude = 0.0f, volume = 10.0f;
+  D3DXVECTOR3 moveVector{0.0f, 0.0f, 0.0f}, pointB{0.0f, 0.0f, 0.0f}, pointA{0.0f, 0.0f, 0.0f};
+  float animPhase = 0.0f, tilt = 0.0f, heading = 0.0f;
+  std::int32_t gridRow = 0, gridColumn = 0;
+  char name[sizeof TerrainObject::name] = {};
+  D3DXVECTOR3 targetPoint{0.0f, 0.0f, 0.0f};
+  float cameraDistance = 0.0f, tweenPhase = 0.0f;
+  std::int32_t dockBuildingTypeId = 0, callerValue = 0;
+  char modelName[kTerrainObjectStemSize] = {};
+  std::int32_t dockEntry = 0;
+  float damage = 12.0f, hitPoints = 10.0f;
+  std::int32_t takenMark = 0, targetLocked = 0;
+  float markTime = 0.0f;
+  std::int32_t source = -1;
+  // No light unless the file gives one: an object without a light never switches one off.
+  std::int32_t lightIndex = -1;
+  std::int32_t targetId = -1;
+  std::int32_t ammunition = 0, childrenLeft = 0;
+};
+
+// The values of a keyed line in order, as scanf reads them: the first value that is not a
+// number ends the line and leaves it and the values after it as they were.
+class Values {
+ public:
+  explicit Values(TokenReader& in) : in_(in) {}
+  Values& operator()(std::int32_t& v) {
+    ok_ = ok_ && in_.ScanInt(v);
+    return *this;
+  }
+  Values& operator()(float& v) {
+    ok_ = ok_ && in_.ScanFloat(v);
+    return *this;
+  }
+  Values& operator()(D3DXVECTOR3& v) { return (*this)(v.x)(v.y)(v.z); }
+
+ private:
+  TokenReader& in_;
+  bool ok_ = true;
+};
+
+// The word of a keyed line into its field, at most its size - 1 characters (a longer word
+// is read past and leaves the field empty). A key of the block or its end where the word
+// should be is not taken: the line had no word, and that key is read next.
+void ReadWord(TokenReader& in, char* field, size_t capacity) {
+  TokenReader ahead = in;
+  std::string word;
+  if (!ahead.Next(word) || KeyNumber(word.c_str()) >= 0 || word == kBlockEnd) return;
+  in.Next(field, capacity);
+}
+
+float Bounded(float v) { return std::clamp(v, -kMeasureLimit, kMeasureLimit); }
+D3DXVECTOR3 Bounded(const D3DXVECTOR3& v) { return D3DXVECTOR3(Bounded(v.x), Bounded(v.y), Bounded(v.z)); }
+std::int32_t GridIndex(std::int32_t v) { return std::clamp(v, 0, TerrainObjectManager::kGridSize - 1); }
+
+// Reads the block's lines up to its end into `b`; false when the text ends first.
+bool ReadBlock(TokenReader& in, SavedBlock& b) {
+  char token[32];
+  while (in.Next(token, sizeof token)) {
+    if (std::strcmp(token, kBlockEnd) == 0) return true;
+    Values v(in);
+    switch (KeyNumber(token)) {
+      case 0:
+        v(b.id)(b.typeIndex);
+        break;
+      case 1:
+        v(b.position);
+        break;
+      case 2:
+        v(b.state)(b.altitude)(b.volume);
+        break;
+      case 3:
+        v(b.moveVector);
+        break;
+      case 4:
+        v(b.pointB);
+        break;
+      case 5:
+        v(b.pointA);
+        break;
+      case 6:
+        v(b.animPhase)(b.tilt)(b.heading);
+        break;
+      case 7:
+        v(b.gridRow)(b.gridColumn);
+        break;
+      case 8:
+        ReadWord(in, b.name, sizeof b.name);
+        break;
+      case 9:
+        v(b.targetPoint);
+        break;
+      case 10:
+        v(b.cameraDistance)(b.tweenPhase);
+        break;
+      case 11:
+        v(b.dockBuildingTypeId)(b.callerValue);
+        break;
+      case 12:
+        ReadWord(in, b.modelName, sizeof b.modelName);
+        break;
+      case 13:
+        v(b.dockEntry);
+        break;
+      case 14:
+        v(b.damage)(b.hitPoints)(b.takenMark)(b.targetLocked)(b.markTime)(b.source)(b.lightIndex)(b.targetId);
+        break;
+      case 15:
+        v(b.ammunition)(b.childrenLeft);
+        break;
+      default:
+        break;  // not a key of the block: skipped
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void TerrainObjectManager::SaveInstances(std::string& out) const {
+  out += '\n';
+  for (const TerrainObject* head : lists_) {
+    for (const TerrainObject* o = head; o != nullptr; o = o->next) {
+      const TerrainObjectType* type = Type(o->typeIndex);
+      // An object of no type is not written; objects inside buildings come back with their
+      // buildings.
+      if (type == nullptr || type->insideBuilding != 0) continue;
+      out += '\n';
+      out += kBlockStart;
+      out += '\n';
+      Line(out, 0).Int(o->id).Int(o->typeIndex);
+      Line(out, 1).Fixed(o->position, 2);
+      Line(out, 2).Int(o->state).Fixed(o->altitude, 2).Fixed(type->volume, 2);
+      Line(out, 3).Fixed(o->moveVector, 2);
+      Line(out, 4).Fixed(o->pointB, 2);
+      Line(out, 5).Fixed(o->pointA, 2);
+      Line(out, 6).Fixed(o->animPhase, 3).Fixed(o->tilt, 3).Fixed(o->heading, 3);
+      Line(out, 7).Int(o->gridRow).Int(o->gridColumn);
+      if (o->name[0] != '\0') Line(out, 8).Word(o->name);
+      Line(out, 9).Fixed(o->targetPoint, 3);
+      Line(out, 10).Fixed(o->cameraDistance, 2).Fixed(o->tweenPhase, 2);
+      Line(out, 11).Int(o->dockBuildingTypeId).Int(o->callerValue);
+      Line(out, 12).Word(type->modelStem);
+      Line(out, 13).Int(o->dockEntry);
+      Line(out, 14)
+          .Fixed(o->damage, 6)
+          .Fixed(o->hitPoints, 6)
+          .Int(o->takenMark)
+          .Int(o->targetLocked)
+          .Fixed(o->markTime, 6)
+          .Int(o->source)
+          .Int(o->lightIndex)
+          .Int(o->targetId);
+      Line(out, 15).Int(o->ammunition).Int(o->childrenLeft);
+      out += '\n';
+      out += kBlockEnd;
+      out += '\n';
+    }
+    out += '\n';
+  }
+}
+
+TerrainObject* TerrainObjectManager::LoadInstance(TokenReader& in) {
+  SavedBlock b;
+  // A block cut short by the end of the text makes nothing: no object is half restored.
+  if (!ReadBlock(in, b)) return nullptr;
+  std::int32_t t = b.typeIndex;
+  if (t < 0 || t >= typeCount || types[t]->disabled != 0) return nullptr;
+  // The model's type wherever it stands in the table now.
+  if (b.modelName[0] != '\0') {
+    const std::int32_t byName = FindTypeByModelName(b.modelName);
+    if (byName >= 0) t = byName;
+  }
+  const D3DXVECTOR3 position = Bounded(b.position), move = Bounded(b.moveVector);
+  TerrainObject* o = AddInstance(t, Bounded(b.altitude), position.x, position.y, position.z, move.x, move.y, move.z,
+                                 GridIndex(b.gridRow), GridIndex(b.gridColumn), Bounded(b.heading), b.state);
+  if (o == nullptr) return nullptr;
+  const TerrainObjectType& type = *types[t];
+  o->pointA = Bounded(b.pointA);
+  o->pointB = Bounded(b.pointB);
+  o->targetPoint = Bounded(b.targetPoint);
+  o->tilt = Bounded(b.tilt);
+  o->animPhase = Bounded(b.animPhase);
+  // A saved id is kept unless it is no id, one past the ids the counter can go on from, or
+  // one another loaded object already has; the object then keeps the new id it was given.
+  if (b.id > 0 && b.id < kIdLimit && loadedIds_.count(b.id) == 0) o->id = b.id;
+  loadedIds_.insert(o->id);
+  // The side is not saved: a loaded object fights for itself, as every new object does.
+  o->owner = o->id;
+  std::memcpy(o->name, b.name, sizeof o->name);
+  // A named object (a disaster's) moves by its own rules and never stands in the grid.
+  if (o->name[0] != '\0') {
+    if (GridSlot(o->gridRow, o->gridColumn) == o) grid_[o->gridRow][o->gridColumn] = nullptr;
+    o->gridRow = GridIndex(b.gridRow);
+    o->gridColumn = GridIndex(b.gridColumn);
+  }
+  o->cameraDistance = Bounded(b.cameraDistance);
+  o->tweenPhase = Bounded(b.tweenPhase);
+  o->dockBuildingTypeId = b.dockBuildingTypeId;
+  o->dockEntry = b.dockEntry;
+  o->callerValue = b.callerValue;
+  o->damage = Bounded(b.damage);
+  o->hitPoints = Bounded(b.hitPoints);
+  o->takenMark = b.takenMark;
+  o->targetLocked = b.targetLocked;
+  o->markTime = b.markTime;
+  o->source = b.source;
+  TakeSavedLight(*o, type, b.lightIndex);
+  o->targetId = b.targetId;
+  o->ammunition = b.ammunition;
+  o->childrenLeft = b.childrenLeft;
+  if (type.enemy != 0) ++EnemyCount;
+  return o;
+}
+
+void TerrainObjectManager::TakeSavedLight(TerrainObject& object, const TerrainObjectType& type,
+                                          std::int32_t saved) const {
+  // Only a lit type has a light; an object of any other type keeps none, whatever the file
+  // says, so that its removal switches off no other object's light.
+  if (type.activeLight == 0) {
+    object.lightIndex = -1;
+    return;
+  }
+  if (saved < FirstLightIndex || saved >= kLightIndexLimit) return;
+  // The index just given is above every index in use: a saved one at or above it is free,
+  // one below it only when no other object holds it.
+  if (saved < object.lightIndex)
+    for (const TerrainObject* head : lists_)
+      for (const TerrainObject* o = head; o != nullptr; o = o->next)
+        if (o != &object && o->lightIndex == saved) return;
+  object.lightIndex = saved;
+  if (NextLightIndex <= saved) NextLightIndex = saved + 1;
+}
+
+void TerrainObjectManager::RestartLoopSounds() {
+  for (const TerrainObject* head : lists_)
+    for (const TerrainObject* o = head; o != nullptr; o = o->next) {
+      const TerrainObjectType* type = Type(o->typeIndex);
+      // "sound" is the name of no sound: the types without one.
+      if (type != nullptr && type->loopSound != 0 && std::strcmp(type->soundName, "sound") != 0)
+        ApplyLoopSound(*o, *type);
+    }
+}
