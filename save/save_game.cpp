@@ -789,7 +789,11 @@ class SaveReader {
       case Key::kMessageDataMission: {
         MissionList* list = current_ == 1 ? &CampaignMissions : current_ == 2 ? &SandboxMissions : nullptr;
         std::function<void(TokenReader&)> load;
-        if (list != nullptr) load = [list](TokenReader& r) { list->LoadMessageData(r); };
+        if (list != nullptr && list->HasCurrent())
+          load = [list](TokenReader& r) {
+            list->Current()->ResetCounters();
+            list->LoadMessageData(r);
+          };
         if (!MessageData(load)) return false;
         Progress();
         return true;
@@ -885,11 +889,11 @@ class SaveReader {
       case Key::kWeapons:
         return Weapons();
       case Key::kAdvisors:
-        return MessageData([](TokenReader& r) { Advisors.LoadMessageData(r); });
+        return MessageData(ListLoader(Advisors));
       case Key::kComments:
-        return MessageData([](TokenReader& r) { Comments.LoadMessageData(r); });
+        return MessageData(ListLoader(Comments));
       case Key::kRequests:
-        return MessageData([](TokenReader& r) { Requests.LoadMessageData(r); });
+        return MessageData(ListLoader(Requests));
       case Key::kEnd:
         ended_ = true;
         return true;
@@ -908,12 +912,13 @@ class SaveReader {
     return true;
   }
 
-  // The new map: a grid and vertices as a new random map has them, the buildings of the
-  // old map gone, the index lists empty until the file gives them.
+  // The new map: a grid and vertices as a new random map has them, the buildings and
+  // terrain objects of the old map gone, the index lists empty until the file gives them.
   bool BuildMap() {
     TerrainMesh& terrain = *context_->terrain;
     if (MapCells != nullptr || terrain.terrainVertices != nullptr) FreeMap(terrain, context_->target.device);
     ClearBuildingPlacements();
+    TerrainObjects.RemoveAll();
     MapSize = mapSize_;
     terrain.vertexCount = (mapSize_ + 1) * (mapSize_ + 1);
     terrain.terrainVertices = new (std::nothrow) TerrainVertex[static_cast<size_t>(terrain.vertexCount)];
@@ -945,6 +950,14 @@ class SaveReader {
     }
     Progress();
     return true;
+  }
+
+  // A list's message state is the file's whole: counters from before the load do not add.
+  static std::function<void(TokenReader&)> ListLoader(MessageList& list) {
+    return [&list](TokenReader& r) {
+      list.ResetCounters();
+      list.LoadMessageData(r);
+    };
   }
 
   // A message-data section: its span checked, then given to the list's reader (none: read
@@ -1349,6 +1362,9 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
     return false;
   }
   if (!Check(text, isMission, &context, reason)) return false;
+  // Without a device (tests, tools) the buffers are not made, but their pools are named.
+  static const D3DPOOL kNoDevicePools[2] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED};
+  if (context.target.bufferPool == nullptr) context.target.bufferPool = kNoDevicePools;
   SaveReader apply(text, isMission, true, &context);
   const bool ok = apply.Run();
   if (!ok) {

@@ -3,11 +3,14 @@
 // saved game's own sections, keeps the buildings' ages and the player's name; a file cut
 // anywhere, or with a value that would index or size past what it may, is refused whole
 // with nothing changed; each message section reaches the list its key names; a save that
-// fails at any byte keeps the previous file loadable.
+// fails at any byte keeps the previous file loadable; saves of the demo colony (the fuzz
+// target's seeds) read back the same, twice over.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "gamedata/map_grid.h"
 #include "gamedata/placed_buildings.h"
 #include "save/save_game.h"
+#include "tests/support/demo_save_colony.h"
 #include "tests/support/placed_buildings.h"
 #include "tests/support/played_sounds.h"
 #include "tests/world/world_fixture.h"
@@ -62,18 +66,8 @@ class SaveGameTest : public WorldFixture {
   }
   void TearDown() override {
     FreeMap(terrain, device);
-    ClearBuildingPlacements();
-    FreeLoanTable();
     FreeCurrentProfile();
-    for (MessageList* list : {static_cast<MessageList*>(&Advisors), static_cast<MessageList*>(&Comments),
-                              static_cast<MessageList*>(&Requests)})
-      list->Clear();
-    CampaignMissions.Clear();
-    SandboxMissions.Clear();
-    FreeWeaponTypes();
-    FreeResearchTypes();
-    FreePersonnelTypes();
-    FreeResourceTables(Economy);
+    sample::FreeDemoTables();
     ColonyState = ColonyFiguresState{};
     WorldFixture::TearDown();
   }
@@ -481,6 +475,44 @@ TEST_F(SaveGameTest, TheFilesStayInTheirFoldersAndARefusalIsLogged) {
   EXPECT_FALSE(LoadGameFile("missing.sav", false, context));
   EXPECT_EQ(Cwd(), "/game");
   EXPECT_TRUE(Read(kSmallest)) << reason;
+}
+
+// Saves of the demo colony over the demo's own tables, as the fuzz target of the reader is
+// seeded with. With BRINEMOOR_WRITE_SEEDS set the seeds are written anew first.
+const std::string kSeeds = std::string(BRINEMOOR_SOURCE_DIR) + "/fuzz/corpus/save_game";
+
+class DemoSavesTest : public SaveGameTest {
+ protected:
+  void SetUp() override {
+    SaveGameTest::SetUp();
+    sample::FreeDemoTables();
+    sample::ReadDemoTables(std::string(BRINEMOOR_SOURCE_DIR) + "/content/data");
+  }
+};
+
+TEST_F(DemoSavesTest, TheSeedsOfTheReadersFuzzTargetLoadAndReadBackTheSame) {
+  const struct {
+    const char* name;
+    bool isMission;
+  } seeds[] = {{"demo_colony.sav", false}, {"demo_colony.msf", true}};
+  if (std::getenv("BRINEMOOR_WRITE_SEEDS") != nullptr) {
+    MapSize = 11;
+    CreateRandomMap(terrain, Target(), Economy);
+    sample::BuildDemoSaveColony(terrain, 40, 30);
+    for (const auto& seed : seeds)
+      std::ofstream(kSeeds + "/" + seed.name, std::ios::binary) << SaveGameText(terrain, seed.isMission);
+  }
+  for (const auto& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    std::ifstream in(kSeeds + "/" + seed.name, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Read(text, seed.isMission)) << reason;
+    EXPECT_GT(BuildingTypes[0]->placedCount, 0);
+    const std::string loaded = SaveGameText(terrain, seed.isMission);
+    ASSERT_TRUE(Read(loaded, seed.isMission)) << reason;
+    EXPECT_EQ(SaveGameText(terrain, seed.isMission), loaded);
+  }
 }
 
 }  // namespace
