@@ -24,7 +24,7 @@ struct Scale {
   int mapSize, buildings, objects;
 };
 constexpr Scale kScales[] = {{61, 500, 1250}, {121, 2000, 5000}};
-constexpr D3DPOOL kPools[2] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED};
+constexpr D3DPOOL kPools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SYSTEMMEM};
 
 // The demo colony at a scale, in a game folder in memory, with its save written once.
 class SavedColony {

@@ -33,7 +33,7 @@ struct Game {
     text = SaveGameText(terrain, false);
   }
   MemoryFileSystem fs;
-  const D3DPOOL pools[2] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED};
+  const D3DPOOL pools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SYSTEMMEM};
   TerrainMesh terrain;
   std::string text;  // the current colony's
 };

@@ -1363,7 +1363,8 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
   }
   if (!Check(text, isMission, &context, reason)) return false;
   // Without a device (tests, tools) the buffers are not made, but their pools are named.
-  static const D3DPOOL kNoDevicePools[2] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED};
+  static const D3DPOOL kNoDevicePools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM,
+                                                           D3DPOOL_SYSTEMMEM};
   if (context.target.bufferPool == nullptr) context.target.bufferPool = kNoDevicePools;
   SaveReader apply(text, isMission, true, &context);
   const bool ok = apply.Run();
