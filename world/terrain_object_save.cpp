@@ -28,6 +28,8 @@ constexpr float kMeasureLimit = 1.0e6f;
 // A loaded light index is kept below this bound, so that the counter of light indices can
 // go on counting for any game's lit objects without overflowing.
 constexpr std::int32_t kLightIndexLimit = 1 << 24;
+// The same for ids: the id counter is raised above every loaded id and counts on from there.
+constexpr std::int32_t kIdLimit = 1 << 30;
 
 // The key's number, -1 for a token that is not a key of the block.
 int KeyNumber(const char* token) {
@@ -133,11 +135,11 @@ float Bounded(float v) { return std::clamp(v, -kMeasureLimit, kMeasureLimit); }
 D3DXVECTOR3 Bounded(const D3DXVECTOR3& v) { return D3DXVECTOR3(Bounded(v.x), Bounded(v.y), Bounded(v.z)); }
 std::int32_t GridIndex(std::int32_t v) { return std::clamp(v, 0, TerrainObjectManager::kGridSize - 1); }
 
-// Reads the block's lines up to its end (or the end of the text) into `b`.
-void ReadBlock(TokenReader& in, SavedBlock& b) {
+// Reads the block's lines up to its end into `b`; false when the text ends first.
+bool ReadBlock(TokenReader& in, SavedBlock& b) {
   char token[32];
   while (in.Next(token, sizeof token)) {
-    if (std::strcmp(token, kBlockEnd) == 0) return;
+    if (std::strcmp(token, kBlockEnd) == 0) return true;
     Values v(in);
     switch (KeyNumber(token)) {
       case 0:
@@ -192,6 +194,7 @@ void ReadBlock(TokenReader& in, SavedBlock& b) {
         break;  // not a key of the block: skipped
     }
   }
+  return false;
 }
 
 }  // namespace
@@ -200,8 +203,9 @@ void TerrainObjectManager::SaveInstances(std::string& out) const {
   out += '\n';
   for (const TerrainObject* head : lists_) {
     for (const TerrainObject* o = head; o != nullptr; o = o->next) {
-      const TerrainObjectType* type = o->typeIndex >= 0 ? Type(o->typeIndex) : nullptr;
-      // Objects inside buildings come back with their buildings.
+      const TerrainObjectType* type = Type(o->typeIndex);
+      // An object of no type is not written; objects inside buildings come back with their
+      // buildings.
       if (type == nullptr || type->insideBuilding != 0) continue;
       out += '\n';
       out += kBlockStart;
@@ -240,7 +244,8 @@ void TerrainObjectManager::SaveInstances(std::string& out) const {
 
 TerrainObject* TerrainObjectManager::LoadInstance(TokenReader& in) {
   SavedBlock b;
-  ReadBlock(in, b);
+  // A block cut short by the end of the text makes nothing: no object is half restored.
+  if (!ReadBlock(in, b)) return nullptr;
   std::int32_t t = b.typeIndex;
   if (t < 0 || t >= typeCount || types[t]->disabled != 0) return nullptr;
   // The model's type wherever it stands in the table now.
@@ -258,10 +263,12 @@ TerrainObject* TerrainObjectManager::LoadInstance(TokenReader& in) {
   o->targetPoint = Bounded(b.targetPoint);
   o->tilt = Bounded(b.tilt);
   o->animPhase = Bounded(b.animPhase);
-  // A saved id is kept unless no id at all or one another loaded object already has; the
-  // object then keeps the new id it was given.
-  if (b.id > 0 && loadedIds_.count(b.id) == 0) o->id = b.id;
+  // A saved id is kept unless it is no id, one past the ids the counter can go on from, or
+  // one another loaded object already has; the object then keeps the new id it was given.
+  if (b.id > 0 && b.id < kIdLimit && loadedIds_.count(b.id) == 0) o->id = b.id;
   loadedIds_.insert(o->id);
+  // The side is not saved: a loaded object fights for itself, as every new object does.
+  o->owner = o->id;
   std::memcpy(o->name, b.name, sizeof o->name);
   // A named object (a disaster's) moves by its own rules and never stands in the grid.
   if (o->name[0] != '\0') {

@@ -243,8 +243,8 @@ class TerrainObjectManager {
   void SaveInstances(std::string& out) const;
   // One block read after its "[TERRAIN_OBJECT]", up to and including "[TERRAIN_OBJECT_END]"
   // (or the end of the text), and its object made; null when none is made (no such type,
-  // a disabled one, no room). Ids and light indices stay unique among the objects loaded
-  // since the lists were last emptied.
+  // a disabled one, a block the text cuts short, no room). Ids and light indices stay
+  // unique among the objects loaded since the lists were last emptied.
   TerrainObject* LoadInstance(TokenReader& in);
   // The looping sound of every object whose type has one, after a load.
   void RestartLoopSounds();

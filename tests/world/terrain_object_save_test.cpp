@@ -9,23 +9,10 @@
 #include "app/core/sound_manager.h"
 #include "common/tokens.h"
 #include "tests/support/played_sounds.h"
+#include "tests/world/save_section_types.h"
 #include "tests/world/world_fixture.h"
 
 namespace {
-
-// Scenery 0, a mover 1, an enemy 2, a worker inside buildings with a looping sound 3, a
-// vent with a looping sound 4, treasure whose sound is the placeholder "sound" 5, a lit
-// mover 6, a disabled type 7, a disaster object 8.
-constexpr const char* kSaveTypes =
-    "[OBJECT_BEGIN] [MODEL_NAME] kelp "
-    "[OBJECT_BEGIN] [MODEL_NAME] fish [OBJECT_TYPE] 1 "
-    "[OBJECT_BEGIN] [MODEL_NAME] raider [OBJECT_TYPE] 1 [ENEMY] 1 "
-    "[OBJECT_BEGIN] [MODEL_NAME] worker [INSIDE_BUILDING] 1 [LOOP_SOUND] 1 [SOUND_NAME] hum "
-    "[OBJECT_BEGIN] [MODEL_NAME] vent [LOOP_SOUND] 1 [SOUND_NAME] hum "
-    "[OBJECT_BEGIN] [MODEL_NAME] treasure [LOOP_SOUND] 1 "
-    "[OBJECT_BEGIN] [MODEL_NAME] lamp [OBJECT_TYPE] 1 [ACTIVE_LIGHT] 1 "
-    "[OBJECT_BEGIN] [MODEL_NAME] gone [DISABLE] 1 "
-    "[OBJECT_BEGIN] [MODEL_NAME] disaster_7 [OBJECT_TYPE] 1 [END]";
 
 // A block of the section as the writer puts it, inside the text around it.
 constexpr const char* kBlock =
@@ -61,7 +48,7 @@ class SaveSectionTest : public WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    Types(kSaveTypes);
+    Types(kSaveSectionTypes);
   }
   static std::string Save() {
     std::string out;
@@ -189,6 +176,7 @@ TEST_F(SaveSectionTest, EveryWrittenFieldComesBackAndObjectsInsideBuildingsAreNo
   std::set<std::int32_t> loadedIds;
   for (const TerrainObject* o : All()) {
     loadedIds.insert(o->id);
+    EXPECT_EQ(o->owner, o->id);
     EXPECT_TRUE(Finite(*o));
   }
   EXPECT_EQ(loadedIds, ids);
@@ -214,6 +202,223 @@ TEST_F(SaveSectionTest, EveryWrittenFieldComesBackAndObjectsInsideBuildingsAreNo
     playing.emplace_back(s->name, s->id);
   }
   EXPECT_EQ(playing, (std::vector<std::pair<std::string, std::int32_t>>{{"hum.wav", ventId}}));
+}
+
+// The keyed lines of the writer's block, each with its line break.
+std::vector<std::string> BlockLines() {
+  std::vector<std::string> lines;
+  const std::string block = kBlock;
+  const size_t first = block.find("[T_O_P0]"), last = block.find("\n[TERRAIN_OBJECT_END]");
+  for (size_t at = first; at < last;) {
+    const size_t end = block.find('\n', at) + 1;
+    lines.push_back(block.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// A block of the given lines.
+std::string Block(const std::string& lines) { return "\n[TERRAIN_OBJECT]\n" + lines + "\n[TERRAIN_OBJECT_END]\n"; }
+
+TEST_F(SaveSectionTest, ABlockIsReadWithItsKeysInAnyOrderAndUnknownTokensSkipped) {
+  for (const bool reordered : {false, true}) {
+    SCOPED_TRACE(reordered);
+    Empty();
+    std::string text = kBlock;
+    if (reordered) {
+      std::vector<std::string> lines = BlockLines();
+      std::string body = "[UNKNOWN_KEY] 5 junk\n";
+      for (auto line = lines.rbegin(); line != lines.rend(); ++line) body += *line + "stray 7.5\n";
+      text = Block(body);
+    }
+    const std::vector<TerrainObject*> made = Load(text);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(made[0], nullptr);
+    EXPECT_EQ(made[0]->typeIndex, 1);
+    EXPECT_EQ(made[0]->id, 42);
+    EXPECT_EQ(Save(), std::string("\n\n\n") + kBlock + "\n\n");
+  }
+}
+
+TEST_F(SaveSectionTest, MissingLinesGiveTheDefaults) {
+  const std::vector<TerrainObject*> made = Load(Block("[T_O_P0] 5 1\n"));
+  ASSERT_EQ(made.size(), 1u);
+  const TerrainObject* o = made[0];
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->id, 5);
+  EXPECT_EQ(o->typeIndex, 1);
+  EXPECT_EQ(o->state, 0);
+  EXPECT_EQ(o->position, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+  EXPECT_STREQ(o->name, "");
+  EXPECT_FLOAT_EQ(o->damage, 12.0f);
+  EXPECT_FLOAT_EQ(o->hitPoints, 10.0f);
+  EXPECT_EQ(o->source, -1);
+  EXPECT_EQ(o->targetId, -1);
+  // An object without a light of its own gets none: its removal must not switch off a
+  // light another object holds.
+  EXPECT_EQ(o->lightIndex, -1);
+  EXPECT_EQ(o->ammunition, 0);
+  EXPECT_EQ(o->childrenLeft, 0);
+  EXPECT_FLOAT_EQ(o->cameraDistance, 0.0f);
+  // A block without its type line is of the first type.
+  const std::vector<TerrainObject*> bare = Load(Block(""));
+  ASSERT_NE(bare[0], nullptr);
+  EXPECT_EQ(bare[0]->typeIndex, 0);
+}
+
+TEST_F(SaveSectionTest, BlocksOfNoTypeAreConsumedWholeAndTheModelNameFollowsTheTable) {
+  const struct {
+    const char* typeLine;
+    const char* modelName;
+    int type;  // -1: no object
+  } cases[] = {
+      {"[T_O_P0] 5 1", "fish", 1},         {"[T_O_P0] 5 0", "fish", 1},   {"[T_O_P0] 5 1", "anemone", 1},
+      {"[T_O_P0] 5 0", "gone", 0},         {"[T_O_P0] 5 7", "gone", -1},  {"[T_O_P0] 5 7", "fish", -1},
+      {"[T_O_P0] 5 10", "fish", -1},       {"[T_O_P0] 5 -1", "fish", -1}, {"[T_O_P0] 5 99999999999", "", -1},
+      {"[T_O_P0] 5 -99999999999", "", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typeLine) + " " + c.modelName);
+    Empty();
+    // The block with every other line, then a plain block of scenery.
+    std::string body = std::string(c.typeLine) + "\n[T_O_P12] " + c.modelName + "\n";
+    for (const std::string& line : BlockLines())
+      if (line.rfind("[T_O_P0]", 0) != 0 && line.rfind("[T_O_P12]", 0) != 0) body += line;
+    const std::vector<TerrainObject*> made = Load(Block(body) + Block("[T_O_P0] 6 0\n"));
+    ASSERT_EQ(made.size(), 2u);
+    if (c.type < 0) {
+      EXPECT_EQ(made[0], nullptr);
+    } else {
+      ASSERT_NE(made[0], nullptr);
+      EXPECT_EQ(made[0]->typeIndex, c.type);
+    }
+    ASSERT_NE(made[1], nullptr);
+    EXPECT_EQ(made[1]->id, 6);
+    EXPECT_EQ(static_cast<int>(All().size()), c.type < 0 ? 1 : 2);
+  }
+}
+
+TEST_F(SaveSectionTest, ABlockCutShortAnywhereEndsTheReadingAndMakesNothing) {
+  const std::string text = kBlock;
+  const size_t body = text.find("[TERRAIN_OBJECT]") + std::strlen("[TERRAIN_OBJECT]");
+  for (size_t cut = body; cut <= text.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Empty();
+    TokenReader in(std::string_view(text).substr(body, cut - body));
+    const TerrainObject* o = TerrainObjects.LoadInstance(in);
+    EXPECT_TRUE(in.AtEnd());
+    const bool whole = text.find("[TERRAIN_OBJECT_END]", body) + std::strlen("[TERRAIN_OBJECT_END]") <= cut;
+    EXPECT_EQ(o != nullptr, whole);
+    EXPECT_EQ(All().size(), whole ? 1u : 0u);
+  }
+}
+
+TEST_F(SaveSectionTest, HostileValuesAreKeptInBounds) {
+  const std::string longWord(80, 'x');
+  const struct {
+    const char* what;
+    std::string body;
+    void (*check)(const TerrainObject&);
+  } cases[] = {
+      {"huge and unreadable positions", "[T_O_P0] 5 1\n[T_O_P1] 1e30 -1e30 nan\n[T_O_P3] inf 1e39 -1e39\n",
+       [](const TerrainObject& o) {
+         EXPECT_EQ(o.position, D3DXVECTOR3(1.0e6f, -1.0e6f, 0.0f));
+         EXPECT_EQ(o.moveVector, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+       }},
+      {"huge points and angles",
+       "[T_O_P0] 5 1\n[T_O_P4] 1e38 1 1\n[T_O_P5] -1e38 1 1\n[T_O_P6] 1e38 1e38 -1e38\n[T_O_P9] 1e38 0 0\n",
+       [](const TerrainObject& o) {
+         EXPECT_FLOAT_EQ(o.pointB.x, 1.0e6f);
+         EXPECT_FLOAT_EQ(o.pointA.x, -1.0e6f);
+         EXPECT_FLOAT_EQ(o.targetPoint.x, 1.0e6f);
+         EXPECT_FLOAT_EQ(o.tilt, 1.0e6f);
+       }},
+      {"grid slots off the grid of a named object", "[T_O_P0] 5 8\n[T_O_P7] 5000 -7\n[T_O_P8] d7\n",
+       [](const TerrainObject& o) {
+         EXPECT_EQ(o.gridRow, TerrainObjectManager::kGridSize - 1);
+         EXPECT_EQ(o.gridColumn, 0);
+       }},
+      {"grid slots off the grid of a mover", "[T_O_P0] 5 1\n[T_O_P1] 30 0 30\n[T_O_P7] -5000 70000\n",
+       [](const TerrainObject& o) { EXPECT_EQ(TerrainObjects.GridSlot(o.gridRow, o.gridColumn), &o); }},
+      {"an overlong name", "[T_O_P0] 5 1\n[T_O_P8] " + longWord + "\n[T_O_P13] 3\n",
+       [](const TerrainObject& o) {
+         EXPECT_STREQ(o.name, "");
+         EXPECT_EQ(o.dockEntry, 3);
+       }},
+      {"a name line without its name", "[T_O_P0] 5 1\n[T_O_P8]\n[T_O_P13] 4\n",
+       [](const TerrainObject& o) {
+         EXPECT_STREQ(o.name, "");
+         EXPECT_EQ(o.dockEntry, 4);
+       }},
+      {"a name line last in its block", "[T_O_P0] 5 1\n[T_O_P8]\n",
+       [](const TerrainObject& o) { EXPECT_STREQ(o.name, ""); }},
+      {"an overlong model name", "[T_O_P0] 5 1\n[T_O_P12] " + longWord + "fish\n",
+       [](const TerrainObject& o) { EXPECT_EQ(o.typeIndex, 1); }},
+      {"32-bit fields past their range",
+       "[T_O_P0] 99999999999 1\n[T_O_P11] 99999999999 -99999999999\n"
+       "[T_O_P14] 1 1 1 1 1 -99999999999 1 99999999999\n[T_O_P15] 99999999999 -99999999999\n",
+       [](const TerrainObject& o) {
+         // An id the counter could not go on from is not taken.
+         EXPECT_GT(o.id, 0);
+         EXPECT_LT(o.id, 1000);
+         EXPECT_EQ(o.dockBuildingTypeId, INT32_MAX);
+         EXPECT_EQ(o.callerValue, INT32_MIN);
+         EXPECT_EQ(o.source, INT32_MIN);
+         EXPECT_EQ(o.targetId, INT32_MAX);
+         EXPECT_EQ(o.ammunition, INT32_MAX);
+         EXPECT_EQ(o.childrenLeft, INT32_MIN);
+       }},
+      {"a light for an object without one", "[T_O_P0] 5 1\n[T_O_P14] 1 1 1 1 1 1 12 1\n",
+       [](const TerrainObject& o) { EXPECT_EQ(o.lightIndex, -1); }},
+      {"a scene light for a lamp", "[T_O_P0] 5 6\n[T_O_P14] 1 1 1 1 1 1 3 1\n",
+       [](const TerrainObject& o) { EXPECT_EQ(o.lightIndex, 10); }},
+      {"a light past every light for a lamp", "[T_O_P0] 5 6\n[T_O_P14] 1 1 1 1 1 1 2000000000 1\n",
+       [](const TerrainObject& o) {
+         EXPECT_EQ(o.lightIndex, 10);
+         EXPECT_EQ(NextLightIndex, 11);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Empty();
+    const std::vector<TerrainObject*> made = Load(Block(c.body) + Block("[T_O_P0] 6 0\n"));
+    ASSERT_EQ(made.size(), 2u);
+    ASSERT_NE(made[0], nullptr);
+    EXPECT_TRUE(Finite(*made[0]));
+    c.check(*made[0]);
+    ASSERT_NE(made[1], nullptr);
+  }
+}
+
+TEST_F(SaveSectionTest, IdsAndLightsStayUniqueAfterALoad) {
+  // Three lamps claiming lights 12, 12 and 10 and ids 7, 7 and none.
+  const std::vector<TerrainObject*> made =
+      Load(Block("[T_O_P0] 7 6\n[T_O_P14] 1 1 0 0 0 1 12 -1\n") + Block("[T_O_P0] 7 6\n[T_O_P14] 1 1 0 0 0 1 12 -1\n") +
+           Block("[T_O_P0] 0 6\n[T_O_P14] 1 1 0 0 0 1 10 -1\n"));
+  ASSERT_EQ(made.size(), 3u);
+  std::set<std::int32_t> ids, lights;
+  for (const TerrainObject* o : made) {
+    ASSERT_NE(o, nullptr);
+    ids.insert(o->id);
+    lights.insert(o->lightIndex);
+    EXPECT_GE(o->lightIndex, FirstLightIndex);
+  }
+  EXPECT_EQ(made[0]->id, 7);
+  EXPECT_EQ(made[0]->lightIndex, 12);
+  EXPECT_EQ(made[2]->lightIndex, 10);
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(lights.size(), 3u);
+  // New objects get ids and lights of their own.
+  TerrainObjects.ResetIdCounter();
+  TerrainObject* lamp = Add(6, 30.0f, 30.0f);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_GT(lamp->id, *ids.rbegin());
+  EXPECT_GT(lamp->lightIndex, *lights.rbegin());
+  // A removed object's id may come back with the next load.
+  TerrainObjects.Remove(made[0]);
+  const std::vector<TerrainObject*> again = Load(Block("[T_O_P0] 7 1\n"));
+  ASSERT_NE(again[0], nullptr);
+  EXPECT_EQ(again[0]->id, 7);
 }
 
 }  // namespace
