@@ -15,7 +15,6 @@
 #include "app/core/texture_loaders.h"
 #include "app/display_devices.h"
 #include "app/intro_music.h"
-#include "app/pending_frame.h"
 #include "colony/colony_clock.h"
 #include "colony/colony_state.h"
 #include "colony/disasters.h"

@@ -113,6 +113,12 @@ class GameApp : public D3DAppFramework {
   void UpdateBuildingLifecycle(std::int32_t type, std::int32_t row, std::int32_t column);
   void FireBuildingWeapon(std::int32_t row, std::int32_t column);
 
+  // ---- Saved games and mission states (save/save_game.h) ----
+  // 1 when the file was written (read), 0 when not. A refused file changes nothing and
+  // gives its reason in "launch.log".
+  std::int32_t SaveGame(const char* name, std::int32_t isMission);
+  std::int32_t LoadGame(const char* name, std::int32_t isMission);
+
   // ---- Menus (ui/menu.h, ui/menu_layout.h) over `menus` ----
   void LoadMenus();
   std::int32_t SaveMenus();

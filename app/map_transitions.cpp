@@ -10,13 +10,13 @@
 #include "app/core/root_path.h"
 #include "app/core/sound_manager.h"
 #include "app/game_app.h"
-#include "app/pending_frame.h"
 #include "colony/colony_state.h"
 #include "colony/leader_skills.h"
 #include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/clock.h"
+#include "save/save_game.h"
 #include "world/effects.h"
 #include "world/terrain_objects.h"
 
@@ -39,6 +39,24 @@ void RestartClocks() {
 }
 
 }  // namespace
+
+std::int32_t GameApp::SaveGame(const char* name, std::int32_t isMission) {
+  return SaveGameFile(name, isMission != 0, terrain) ? 1 : 0;
+}
+
+std::int32_t GameApp::LoadGame(const char* name, std::int32_t isMission) {
+  SaveGameContext context;
+  context.terrain = &terrain;
+  context.target = MapTarget();
+  context.font = font;
+  context.mapLook = [this] {
+    if (device == nullptr || !MapExists()) return;
+    ComputeProjection();
+    device->SetTransform(D3DTS_PROJECTION, &projectionMatrix);
+    SetFog();
+  };
+  return LoadGameFile(name, isMission != 0, context) ? 1 : 0;
+}
 
 void GameApp::DiscardManagedResources() {
   if (device != nullptr) device->ResourceManagerDiscardBytes(0);
@@ -80,7 +98,11 @@ void GameApp::StartMissionFromStateFile() {
 
   char name[kMissionFileNameSize];
   std::snprintf(name, sizeof name, "%s.msf", CampaignMissions.GetCurrentName());
-  LoadGame(name, 1);
+  if (LoadGame(name, 1) == 0) {
+    // A refused state file changed nothing: back to the main menu.
+    ReturnToMainMenu();
+    return;
+  }
   LaunchLine("sm1");
   DiscardManagedResources();
   EnterRootFolder();
@@ -94,7 +116,10 @@ void GameApp::StartMissionFromStateFile() {
   LaunchLine("sm3");
   UpdateCellLevels();
   LaunchLine("sm4");
+  // The mission sets its own map size: the grid built is the state file's.
+  const std::int32_t mapSize = MapSize;
   CampaignMissions.StartMission();
+  MapSize = mapSize;
   RestartClocks();
   DiscardManagedResources();
   // The state file replaced the colony: the leader's skills apply to it again.
@@ -160,7 +185,12 @@ void GameApp::LoadSavedGame() {
     FreeMap();
   }
   LoadFromMainMenu = 0;
-  LoadGame(SaveGameName, 0);
+  if (LoadGame(SaveGameName, 0) == 0) {
+    // A refused file changed nothing; the map played before is gone: back to the main menu.
+    TextEntryActive = 0;
+    ReturnToMainMenu();
+    return;
+  }
   EnterRootFolder();
   SpawnDockedObjectsOfCompleteBuildings();
   TerrainObjects.RestoreEmitterTextures();

@@ -2,8 +2,7 @@
 // offers the input to the menus, performs the one game command the interface posted,
 // runs the timed steps of the colony world while a map is played, lets the player type a
 // name, and hands over to the world input with the day-light cycle, setting the view
-// last. The saved games' steps still to come are the named calls of app/pending_frame.h,
-// at their places.
+// last.
 #include <cmath>
 #include <cstring>
 
@@ -16,7 +15,6 @@
 #include "app/game_app.h"
 #include "app/intro_music.h"
 #include "app/menu_walk.h"
-#include "app/pending_frame.h"
 #include "app/text_entry.h"
 #include "app/world_input.h"
 #include "colony/colony_state.h"

@@ -18,7 +18,6 @@
 #include "app/core/sound_manager.h"
 #include "app/game_app.h"
 #include "app/overlays.h"
-#include "app/pending_frame.h"
 #include "colony/colony_state.h"
 #include "colony/disasters.h"
 #include "colony/economy.h"
@@ -268,7 +267,7 @@ void RunMapDebugKeys(GameApp& app, bool interfaceHasMouse) {
   if (CampaignMissions.HasCurrent() && KeyActs(app, DIK_F1, kDebugKeyMs)) {
     char name[300];
     std::snprintf(name, sizeof name, "%s.msf", CampaignMissions.GetCurrentName());
-    SaveGame(name, 1);
+    app.SaveGame(name, 1);
   }
   const CursorCellOnMap at = CursorCellNow();
   if (TerrainTool() && at.onMap && KeyActs(app, DIK_RETURN, kDebugKeyMs)) BuryDebugTreasure(app, at.row, at.column);

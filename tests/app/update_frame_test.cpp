@@ -1,6 +1,7 @@
-// The frame update on a recording device with an injected clock: the order of its steps
-// (those of systems still to come recorded by name), the commands that need a map dropped
-// in the main menu, the transitions early and late, a new random map with a running
+// The frame update on a recording device with an injected clock: the order of its steps,
+// the commands that need a map dropped in the main menu, the transitions early and late
+// (a mission started from its state file and a saved game loaded, seen by what they
+// read, and a refused file back in the main menu), a new random map with a running
 // colony, the timed world steps, the map commands against device caps, text entry in a
 // frame, and a display-mode change that fails inside a frame.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "colony/economy.h"
 #include "colony/event_queue.h"
 #include "colony/messages.h"
+#include "colony/missions.h"
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "platform/clock/manual_clock.h"
@@ -86,6 +88,8 @@ class UpdateFrameTest : public MapFixture {
     PlacementRotation = 0;
     WorldStepTime = TriggerPassTime = DaylightStepTime = 0.0f;
     SaveGameName[0] = '\0';
+    fs.AddFolder("/game/save_game");
+    fs.AddFolder("/game/missions");
     TextureFiltering = 1;
     DitherOn = SpecularOn = 0;
     TerrainHw = ObjectsHw = 0;
@@ -96,6 +100,7 @@ class UpdateFrameTest : public MapFixture {
   }
   void TearDown() override {
     TerrainObjects.FinalCleanup();
+    CampaignMissions.Clear();
     SetPendingStepListener({});
     GameEvents.Clear();
     FreeBuildingTypes();
@@ -149,6 +154,17 @@ class UpdateFrameTest : public MapFixture {
     int n = 0;
     for (ScriptNode* e = GameEvents.Events(); e != nullptr; e = e->next) ++n;
     return n;
+  }
+  // The objects of the movers' list.
+  static int Drifters() {
+    int n = 0;
+    for (const TerrainObject* o = TerrainObjects.Head(2); o != nullptr; o = o->next) ++n;
+    return n;
+  }
+  bool Logged(const std::string& text) {
+    for (const std::string& line : LaunchLines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
   static Steps Tail(const Steps& all, size_t n) { return Steps(all.end() - std::min(n, all.size()), all.end()); }
   DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) { return StageStateOf(app.device, stage, type); }
@@ -314,6 +330,7 @@ TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
       {Command::TopView, "top view"},
   };
   const D3DXVECTOR3 eye = CameraEye;
+  std::snprintf(SaveGameName, sizeof SaveGameName, "dropped.sav");
   for (const DroppedCommand& c : commands) {
     SCOPED_TRACE(c.name);
     steps.clear();
@@ -331,28 +348,45 @@ TEST_F(UpdateFrameTest, CommandsThatNeedAMapAreDroppedInTheMainMenu) {
     steps.clear();
     Frame(5010);
     EXPECT_EQ(TextureFiltering, 1);
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), "SaveGame"), 0);
+    EXPECT_FALSE(fs.HasFile("/game/save_game/dropped.sav"));
     InMainMenu = 1;
   }
 }
 
 TEST_F(UpdateFrameTest, StartingAMissionEndsTheUpdate) {
+  // The mission (whose own map size, 61, is not the state file's) and its state file as
+  // the debug key writes it, with an id counter to recognise it by.
+  CampaignMissions.Read("[MISSION] ID_mis1");
+  CampaignMissions.Select("ID_mis1");
   PlayMap(100000);
+  ColonyState.placedIds = 77;
+  ASSERT_EQ(app.SaveGame("ID_mis1.msf", 1), 1);
+  ColonyState.placedIds = 0;
   app.mouseDx = 4;
   GameCommand = Command::StartMissionMap;
   MarkMenusLoaded();
   Frame(200000);
   EXPECT_FALSE(AnyMenuLoaded());  // every menu's images released
-  Steps expected;
-  const Steps start = {"LoadGame"};
-  expected.insert(expected.end(), start.begin(), start.end());
-  EXPECT_EQ(steps, expected);
-  EXPECT_EQ(TerrainObjects.Head(2), nullptr);  // the map's objects went before the mission's map
+  EXPECT_EQ(steps, Steps{});
+  EXPECT_EQ(ColonyState.placedIds, 77);  // the state file was read
+  EXPECT_TRUE(MapExists());
+  EXPECT_EQ(MapSize, 11);    // the mission's start keeps the file's grid
+  EXPECT_EQ(Drifters(), 1);  // the map's objects went before the file's came
   EXPECT_EQ(GameCommand, 0);
   EXPECT_EQ(app.mouseDx, 4);  // nothing else happened in this update
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 200000.0f);
-  const std::vector<std::string> lines = LaunchLines();
-  EXPECT_EQ(Tail(lines, 4), (Steps{"sm1", "sm2", "sm3", "sm4"}));
+  EXPECT_EQ(Tail(LaunchLines(), 4), (Steps{"sm1", "sm2", "sm3", "sm4"}));
+
+  // A state file that is refused changes nothing and leads back to the main menu.
+  AddStored("/game/missions/ID_mis1.msf", "[MAP_SIZE] 10 [END_SAVE_MISSION]");
+  InMainMenu = 0;
+  ColonyState.placedIds = 5;
+  GameCommand = Command::StartMissionMap;
+  Frame(201000);
+  EXPECT_EQ(InMainMenu, 1);
+  EXPECT_EQ(ColonyState.placedIds, 5);  // nothing of the refused file was taken
+  EXPECT_TRUE(Logged("ID_mis1.msf: map size 10 not accepted"));
+  EXPECT_NE(Tail(LaunchLines(), 1), Steps{"sm4"});
 }
 
 TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
@@ -393,23 +427,25 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   EXPECT_EQ(TerrainObjects.Head(2), nullptr);
   EXPECT_FALSE(MapExists());
 
-  // Loading in a map: the running map goes first, the update ends after the load.
+  // Loading in a map: the running map goes first, the update ends after the load. The
+  // saved game is recognised by its id counter.
   BuildingTypes[0]->graphicsLoaded = 1;
   PlayMap(300000);
+  std::snprintf(SaveGameName, sizeof SaveGameName, "harbour.sav");
+  ColonyState.placedIds = 55;
+  ASSERT_EQ(app.SaveGame(SaveGameName, 0), 1);
+  ColonyState.placedIds = 0;
   app.mouseDx = 3;
   GameCommand = Command::LoadSavedGame;
-  std::snprintf(SaveGameName, sizeof SaveGameName, "harbour");
   MarkMenusLoaded();
   Frame(301000);
   EXPECT_FALSE(AnyMenuLoaded());
-  const Steps load = {"LoadGame"};
-  expected = kPlayedFrame;
-  expected.insert(expected.end(), load.begin(), load.end());
-  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(steps, kPlayedFrame);
   EXPECT_EQ(BuildingTypes[0]->graphicsLoaded, 0);
   EXPECT_EQ(TerrainObjects.types[0]->graphicsLoaded, 0);
-  EXPECT_EQ(TerrainObjects.Head(2), nullptr);
-  EXPECT_FALSE(MapExists());
+  EXPECT_EQ(Drifters(), 1);  // the running map's drifter went, the file's came
+  EXPECT_TRUE(MapExists());
+  EXPECT_EQ(ColonyState.placedIds, 55);
   EXPECT_EQ(app.mouseDx, 3);
   EXPECT_EQ(GameCommand, 0);
   EXPECT_FLOAT_EQ(ColonyClock.lastTick, 301000.0f);
@@ -417,10 +453,20 @@ TEST_F(UpdateFrameTest, LeavingAndLoadingRunLateInTheUpdate) {
   InMainMenu = 1;
   LoadFromMainMenu = 1;
   GameCommand = Command::LoadSavedGame;
-  steps.clear();
+  ColonyState.placedIds = 0;
   Frame(302000);
-  EXPECT_EQ(steps, (Steps{"LoadGame"}));
+  EXPECT_EQ(ColonyState.placedIds, 55);
+  EXPECT_EQ(Drifters(), 1);
   EXPECT_EQ(LoadFromMainMenu, 0);
+  // A refused file in a map: the map went before the file was read, and the game is back
+  // in the main menu with the reason in the launch log.
+  AddStored("/game/save_game/harbour.sav", "[MAP_SIZE] 11 [TOCKE_ZEMLJISTA] 145 1.0");
+  InMainMenu = 0;
+  GameCommand = Command::LoadSavedGame;
+  Frame(303000);
+  EXPECT_EQ(InMainMenu, 1);
+  EXPECT_FALSE(MapExists());
+  EXPECT_TRUE(Logged("harbour.sav: more heights than vertices"));
 }
 
 TEST_F(UpdateFrameTest, ANewRandomMapRunsTheColonyAndEveryWayOutFreesIt) {
@@ -599,9 +645,9 @@ TEST_F(UpdateFrameTest, TheOptionCommandsFollowTheDevice) {
   post(Command::RotatePlacement);
   EXPECT_EQ(PlacementRotation, 0);
   TextEntryActive = 1;
-  steps.clear();
+  std::snprintf(SaveGameName, sizeof SaveGameName, "reef.sav");
   post(Command::SaveCurrentGame);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "SaveGame"), 1);
+  EXPECT_TRUE(fs.HasFile("/game/save_game/reef.sav"));
   EXPECT_EQ(TextEntryActive, 0);
 }
 
