@@ -252,6 +252,7 @@ void D3DAppFramework::WatchMouseForIntro() {
     PollMouse();
     SetCursorPos(1, 1);
     if (leftClick || leftDown || middleClick || rightDown) {
+      SwallowHeldMouseButtons();
       IntroState = 3;
       StartMusic();
     }

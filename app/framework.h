@@ -103,6 +103,10 @@ class D3DAppFramework : public DeviceFramework {
   // ---- Input (app/input.cpp) ----
   HRESULT CreateDirectInput();
   HRESULT PollMouse();
+  // The buttons held now count as released and are not seen again until they are let go:
+  // the press that ended the title screen does not click what lies under the cursor on the
+  // screen that follows.
+  void SwallowHeldMouseButtons();
   HRESULT PollKeyboard();
   void ReleaseDirectInput();
   char ReadTypedChar();
@@ -129,6 +133,7 @@ class D3DAppFramework : public DeviceFramework {
   std::int32_t middleDown = 0;
   std::int32_t middleClick = 0;
   std::int32_t wheelDir = 0;
+  bool swallowingButtons = false;  // until every mouse button is released
 
   float fps = 0.0f;
   char frameStatsText[90]{};

@@ -82,9 +82,13 @@ HRESULT D3DAppFramework::PollMouse() {
     Reacquire(*mouseDevice);
     return S_OK;
   }
-  const bool left = Held(state.rgbButtons[0]);
-  const bool right = Held(state.rgbButtons[1]);
-  const bool middle = Held(state.rgbButtons[2]);
+  bool left = Held(state.rgbButtons[0]);
+  bool right = Held(state.rgbButtons[1]);
+  bool middle = Held(state.rgbButtons[2]);
+  if (swallowingButtons) {
+    swallowingButtons = left || right || middle;
+    left = right = middle = false;
+  }
   leftClick = leftDown && !left ? 1 : 0;
   middleClick = middleDown && !middle ? 1 : 0;
   middleDown = middle;
@@ -118,6 +122,12 @@ HRESULT D3DAppFramework::PollMouse() {
     wheelDir = 0;
   }
   return S_OK;
+}
+
+void D3DAppFramework::SwallowHeldMouseButtons() {
+  swallowingButtons = leftDown || rightDown || middleDown;
+  leftDown = rightDown = middleDown = 0;
+  leftClick = middleClick = 0;
 }
 
 HRESULT D3DAppFramework::PollKeyboard() {

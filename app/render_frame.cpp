@@ -111,6 +111,7 @@ void GameApp::RenderMenuScreens() {
     }
     PollMouse();
     if (leftClick || leftDown || rightDown || middleClick || Elapsed(TitleStartTime, kTitleScreenMs)) {
+      SwallowHeldMouseButtons();
       IntroState = 3;
       StartMusic();
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);

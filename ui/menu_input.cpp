@@ -234,17 +234,22 @@ std::int32_t Menu::HandleInput(int cursorX, int cursorY, int dx2, int dy2, std::
       }
     }
     const char* endPopup = mission.result < 0 ? "mission_failed" : "mission_complete";
+    // The summary counts as open from the frame it is opened: opened from the end popup, it
+    // moves to the end of the list, and the menus before it would otherwise see it closed
+    // for one walk and hold the popup open over it, which closes it again.
+    const Menu* summary = menus.Find("summary");
+    const bool summaryOpen = SummaryShown != 0 || (summary != nullptr && summary->state != kMenuHidden);
     if (mission.result != 0) {
       if (Named(*this, "summary")) {
         SummaryShown = state;
       } else {
         // The end popup stays once the summary is closed; everything else closes.
-        const bool endPopupHeld = mission.current && SummaryShown == 0 && Named(*this, endPopup);
+        const bool endPopupHeld = mission.current && !summaryOpen && Named(*this, endPopup);
         if (!onByDefault && !endPopupHeld) HideMenu(*this);
-        if (SummaryShown != 0) return 1;
+        if (summaryOpen) return 1;
       }
     }
-    if (mission.current && SummaryShown == 0 && mission.result != 0) {
+    if (mission.current && !summaryOpen && mission.result != 0) {
       if (!Named(*this, endPopup)) return 1;
       HoldPopupOpen(*this, menus);
     }

@@ -557,6 +557,35 @@ TEST_F(TitleScreenTest, AClickHeldOnTheFirstFrameEndsIt) {
   EXPECT_EQ(CountMedia("open track_1.wma"), musicOpensBefore + 1);
 }
 
+// The press that ends the title is not a click on the main menu that follows when it is let
+// go (under the cursor there may be the exit button); the next press and release are.
+TEST_F(TitleScreenTest, ThePressThatEndsItClicksNothingWhenReleased) {
+  StartOnTitle();
+  input.QueueMouse({0, 0, 0, 1});
+  Frame(5000.0f);
+  ASSERT_EQ(IntroState, 3);
+  struct Poll {
+    std::uint8_t buttons;
+    std::int32_t leftDown, leftClick, rightDown;
+  };
+  const Poll polls[] = {
+      {1, 0, 0, 0},  // still held from the title
+      {3, 0, 0, 0},  // the right button joins it
+      {2, 0, 0, 0},  // the left let go, the right still held
+      {0, 0, 0, 0},  // all released: nothing was clicked
+      {1, 1, 0, 0},  // a new press
+      {0, 0, 1, 0},  // and its release: a click
+      {2, 0, 0, 1},  // the right button seen again
+  };
+  for (const Poll& p : polls) {
+    input.QueueMouse({0, 0, 0, p.buttons});
+    app.PollMouse();
+    EXPECT_EQ(app.leftDown, p.leftDown) << int(p.buttons);
+    EXPECT_EQ(app.leftClick, p.leftClick) << int(p.buttons);
+    EXPECT_EQ(app.rightDown, p.rightDown) << int(p.buttons);
+  }
+}
+
 TEST_F(TitleScreenTest, WithoutInputItEndsAfterNineSeconds) {
   StartOnTitle();
   for (float t : {5000.0f, 9000.0f, 14000.0f}) {

@@ -104,6 +104,39 @@ TEST_F(InputTest, AfterAMissionTheSummaryAndThenItsEndPopupAloneStayOpen) {
   }
 }
 
+// The end popup's summary button opens the summary, which stays open (everything else is
+// blocked meanwhile) although the popup comes before it in the walk; closing the summary
+// brings the popup back.
+TEST_F(InputTest, TheEndPopupOpensTheSummaryAndTheSummaryClosesBackToIt) {
+  SetMissionOutcomeSource([] { return MissionOutcome{1, true}; });
+  Menu& bar = AddMenu("bar", 0.0f, 0.0f, 1.0f, 0.05f);
+  bar.onByDefault = 1;
+  Menu& summary = AddMenu("summary", 0.1f, 0.1f, 0.6f, 0.8f);
+  summary.AddEnableLink("end_summary");
+  AddButton(summary, "button_x", 0.5f, 0.0f, 0.05f, 0.05f);
+  summary.state = kMenuHidden;
+  Menu& popup = AddMenu("mission_complete", 0.3f, 0.3f, 0.4f, 0.3f);
+  AddButton(popup, "end_summary", 0.05f, 0.1f, 0.2f, 0.05f);
+  popup.state = kMenuHidden;
+
+  Walk(At(10, 100));
+  ASSERT_EQ(popup.state, kMenuShown);
+  // The popup's button lies at (0.35 .. 0.55, 0.4 .. 0.45) of the 800 x 600 screen.
+  Walk(ClickAt(360, 250));
+  for (int frame = 0; frame < 3; ++frame) {
+    Walk(At(360, 250));
+    EXPECT_EQ(summary.state, kMenuShown);
+    EXPECT_EQ(popup.state, kMenuHidden);
+  }
+  EXPECT_EQ(SummaryShown, 1);
+  // The summary's close button, at (0.6 .. 0.65, 0.1 .. 0.15): the popup is back.
+  Walk(ClickAt(500, 70));
+  for (int frame = 0; frame < 2; ++frame) Walk(At(10, 100));
+  EXPECT_EQ(summary.state, kMenuHidden);
+  EXPECT_EQ(SummaryShown, 0);
+  EXPECT_EQ(popup.state, kMenuShown);
+}
+
 struct InformationCase {
   const char* what;
   std::int32_t tool;
