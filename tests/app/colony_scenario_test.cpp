@@ -7,7 +7,8 @@
 // solvent, and one that builds everything it can pay for, which falls into debt. And a
 // player's game there by scripted keys and mouse alone: placing, turning, demolishing,
 // raising and lowering. Last, the first mission won by a scripted player, with its medal
-// and profile, and the third mission's raids, defence and quake.
+// and profile; the second mission's outpost made from its recipe, started from its state
+// file and won by its advisor's route; and the third mission's raids, defence and quake.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
 #include "save/profile_file.h"
+#include "save/save_game.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
 #include "tests/support/demo_data_folder.h"
@@ -70,6 +72,51 @@ constexpr const char* kTurret = "b23";
 constexpr const char* kDepot = "b26";
 constexpr const char* kLandmark = "b0";
 
+std::int32_t Click(GameApp& app, const char* name);
+
+// The outpost a mission starts from, as content/outposts/<mission>.txt gives it: the clock
+// the mission's new map is made at, the days that pass after placing, and the buildings.
+struct OutpostRecipe {
+  std::string mission;
+  std::uint32_t mapClock = 0;
+  int days = 0;
+  struct Building {
+    std::string stem;
+    int row, column, rotation;
+  };
+  std::vector<Building> buildings;
+};
+
+OutpostRecipe ReadOutpostRecipe(const std::string& path) {
+  std::ifstream in(path);
+  OutpostRecipe recipe;
+  std::string key;
+  while (in >> key && key != "[OUTPOST]") {
+  }
+  in >> recipe.mission;
+  while (in >> key && key != "[END]") {
+    if (key == "[MAP_CLOCK]") in >> recipe.mapClock;
+    if (key == "[DAYS]") in >> recipe.days;
+    if (key == "[BUILDING]") {
+      OutpostRecipe::Building b;
+      in >> b.stem >> b.row >> b.column >> b.rotation;
+      recipe.buildings.push_back(b);
+    }
+  }
+  return recipe;
+}
+
+std::string ContentFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The demo's second mission, whose state file holds the outpost of its recipe.
+constexpr const char* kOutpostRecipe = BRINEMOOR_CONTENT_DATA "/../outposts/ID_mis2.txt";
+constexpr const char* kOutpostState = BRINEMOOR_CONTENT_DATA "/missions/ID_mis2.msf";
+
 class ColonyScenarioTest : public MapFixture {
  protected:
   void SetUp() override {
@@ -82,6 +129,10 @@ class ColonyScenarioTest : public MapFixture {
     GameEvents.Clear();
     IntroState = 3;
     EffectsViewDistance = 100.0f;
+    // The frame's step timers start as in a new game: a test's frames do not depend on the
+    // tests run before it in the same program.
+    WorldStepTime = TriggerPassTime = DaylightStepTime = 0.0f;
+    Economy.autoSell = 0;  // the player's switch, which a new colony keeps
     // The demo folder's data files, stored in the game folder in memory.
     StoreDemoData(fs, BRINEMOOR_CONTENT_DATA, "/game");
   }
@@ -92,6 +143,8 @@ class ColonyScenarioTest : public MapFixture {
     SandboxMissions.Clear();
     MapSize = kDefaultMapSize;
     ReleaseMapAndDevice(app);
+    // The living world's types too: the next test's start reads them again.
+    TerrainObjects.FinalCleanup();
     FreeBuildingTypes();
     FreeDataTables(Economy);
     FreeLoanTable();
@@ -249,6 +302,71 @@ class ColonyScenarioTest : public MapFixture {
     for (const char* stem : {kTidalGenerator, kDesalinator, kHabitat, kKelpCannery, kCoralGarden})
       ASSERT_TRUE(Build(stem)) << stem;
     ASSERT_TRUE(Build(kSandDredge, 1));
+  }
+
+  // A new player with ID_mis1 completed, in the main menu.
+  void NewPlayerAfterTheFirstMission(const char* name) {
+    fs.AddFolder("/game/save_game");
+    clock.Set(50000);
+    ASSERT_EQ(app.OneTimeSceneInit(), S_OK);
+    Click(app, "mainmenu_start");
+    Click(app, "new_player");
+    std::strcpy(CurrentProfile->name, name);
+    Click(app, "player_ok");
+    CampaignMissions.At(0)->completed = 1;
+  }
+
+  // `mission` chosen and started by the main menu's buttons; the command the start posted.
+  std::int32_t StartFromMenu(const char* mission) {
+    Click(app, mission);
+    EXPECT_STREQ(CampaignMissions.GetCurrentName(), mission);
+    clock.Set(60000);
+    EXPECT_EQ(Click(app, "start_mission"), 2);
+    const std::int32_t command = GameCommand;
+    EXPECT_EQ(app.UpdateFrame(), S_OK);
+    return command;
+  }
+
+  // The outpost of `recipe` founded on its mission's new map and written as the mission's
+  // state by the game's save code, as the mission-state key writes it in a played game.
+  // The clock's seconds and days from the start go back to 0: the state is where the
+  // mission begins.
+  std::string FoundOutpost(const OutpostRecipe& recipe) {
+    NewPlayerAfterTheFirstMission("Founder");
+    Click(app, recipe.mission.c_str());
+    EXPECT_STREQ(CampaignMissions.GetCurrentName(), recipe.mission.c_str());
+    // The mission's new map, as its start makes one when it has no state file.
+    for (Menu* m = app.menus.head; m != nullptr; m = m->next)
+      if (m->name[0] == '_') m->state = kMenuHidden;
+    InMainMenu = 0;
+    CampaignMissions.StartMission();
+    CampaignMissions.ReloadScript();
+    CampaignMissions.SetResult(0);
+    GameCommand = Command::NewRandomMap;
+    clock.Set(recipe.mapClock);
+    EXPECT_EQ(app.UpdateFrame(), S_OK);
+    if (!MapExists()) return "";
+    for (const OutpostRecipe::Building& b : recipe.buildings) {
+      const std::int32_t type = TypeOf(b.stem.c_str());
+      if (type < 0) return "";
+      CameraEye =
+          D3DXVECTOR3((static_cast<float>(b.column) + 0.5f) * 3.0f, 30.0f, (static_cast<float>(b.row) + 0.5f) * 3.0f);
+      if (app.PlaceBuilding(type, b.row, b.column, b.rotation) != 1) {
+        ADD_FAILURE() << b.stem << " cannot be placed at " << b.row << " " << b.column;
+        return "";
+      }
+    }
+    for (int day = 0; day < recipe.days; ++day) Frame();
+    // The camera looks at the outpost from the south, as a new map's camera looks.
+    float rows = 0.0f, columns = 0.0f;
+    for (const OutpostRecipe::Building& b : recipe.buildings) rows += b.row, columns += b.column;
+    const float n = static_cast<float>(recipe.buildings.size());
+    CameraEye = D3DXVECTOR3((columns / n + 0.5f) * 3.0f, 25.0f, (rows / n + 0.5f) * 3.0f - 24.0f);
+    CameraTarget = CameraEye + D3DXVECTOR3(0.0f, -0.5f, 0.866f);
+    CameraHeading = 0.0f;
+    ColonyState.seconds = 0;
+    ColonyState.daysFromStart = 0.0f;
+    return SaveGameText(app.terrain, true);
   }
 
   struct Mine {
@@ -891,3 +1009,108 @@ TEST_F(MouseGameTest, AColonyBuiltSwitchedAndLeftWithTheMouse) {
 }
 
 }  // namespace
+
+// The second mission's state file is the game's own: founding the outpost of its recipe
+// and writing the state gives the committed text byte for byte. When it does not, what was
+// made is left beside the test program to be reviewed and committed.
+TEST_F(ColonyScenarioTest, TheOutpostStateIsWhatTheGameWritesFromItsRecipe) {
+  const OutpostRecipe recipe = ReadOutpostRecipe(kOutpostRecipe);
+  ASSERT_EQ(recipe.mission, "ID_mis2");
+  ASSERT_FALSE(recipe.buildings.empty());
+  const std::string made = FoundOutpost(recipe);
+  ASSERT_FALSE(made.empty());
+  if (made != ContentFileText(kOutpostState)) {
+    std::ofstream("ID_mis2.msf", std::ios::binary) << made;
+    FAIL() << "content/data/missions/ID_mis2.msf differs from the state its recipe makes; the new text is "
+           << (std::filesystem::current_path() / "ID_mis2.msf").string();
+  }
+}
+
+// The second mission started from the main menu with its state file in the demo folder:
+// the outpost stands as it was written, its buildings as old as they were then, counted
+// from the mission's first day, with the player's own name and the mission's funds. The
+// other missions have no state file and start on a new map.
+TEST_F(ColonyScenarioTest, TheSecondMissionStartsFromItsOutpost) {
+  NewPlayerAfterTheFirstMission("Diver");
+  std::vector<std::string> states;
+  for (const std::string& file : fs.FilesIn("/game/missions"))
+    if (file.ends_with(".msf")) states.push_back(file);
+  EXPECT_EQ(states, (std::vector<std::string>{"ID_mis2.msf"}));
+  ASSERT_EQ(StartFromMenu("ID_mis2"), Command::StartMissionMap);
+  ASSERT_TRUE(MapExists());
+  EXPECT_EQ(InMainMenu, 0);
+  EXPECT_EQ(MapSize, 51);
+  EXPECT_STREQ(CurrentProfile->name, "Diver");
+  // The mission's funds, and the first leader's 2000 for each of the four passes of
+  // leadership level 3, applied once to the loaded colony.
+  EXPECT_EQ(CurrentProfile->characterIndex, 0);
+  EXPECT_FLOAT_EQ(ColonyState.funds, 200000.0f + 4 * 2000.0f);
+  EXPECT_EQ(CalendarYear(ColonyState.day), 2033);
+  EXPECT_EQ(CalendarMonth(ColonyState.day), 1);
+  EXPECT_EQ(ColonyState.seconds, 0);
+
+  // Every building of the recipe at its cell, complete, working on one network, and as
+  // old as the days the recipe let pass.
+  const OutpostRecipe recipe = ReadOutpostRecipe(kOutpostRecipe);
+  const std::int32_t network = MapCells[recipe.buildings[0].row][recipe.buildings[0].column].MAP_ID_GRUPE;
+  EXPECT_GE(network, 1);
+  for (const OutpostRecipe::Building& b : recipe.buildings) {
+    SCOPED_TRACE(b.stem + " " + std::to_string(b.row) + " " + std::to_string(b.column));
+    const MapCell& cell = MapCells[b.row][b.column];
+    EXPECT_EQ(cell.typeIndex, TypeOf(b.stem.c_str()));
+    EXPECT_EQ(cell.MAP_FAZA_IZGRADNJE, kPhaseComplete);
+    EXPECT_EQ(cell.MAP_WORKING, 1);
+    EXPECT_EQ(cell.MAP_ID_GRUPE, network);
+    EXPECT_NEAR(ColonyState.day - cell.MAP_VRIJEME_POSTAVLJANJA, recipe.days, 1.5);
+  }
+  EXPECT_EQ(BuildingTypes[TypeOf(kTidalGenerator)]->placedCount, 2);
+  EXPECT_EQ(BuildingTypes[TypeOf(kHabitat)]->placedCount, 1);
+  // A day on, the colony's balances are the outpost's.
+  Frame();
+  EXPECT_EQ(ColonyState.people, 40);
+  EXPECT_GT(ColonyState.electricity, 0);
+  EXPECT_EQ(CampaignMissions.GetResult(), kMissionRunning);
+}
+
+// The second mission won from its outpost by the advisor's route: two nodule miners on
+// the richest ground beside the network, then a storage depot, then a second habitat
+// dome; the outpost's plants carry them, the store fills and the mission is won well
+// before its deadline, with its medal.
+TEST_F(ColonyScenarioTest, TheSecondMissionIsWonFromItsOutpostByTheAdvisorsRoute) {
+  NewPlayerAfterTheFirstMission("Diver");
+  ASSERT_EQ(StartFromMenu("ID_mis2"), Command::StartMissionMap);
+  ASSERT_EQ(CampaignMissions.GetResult(), kMissionRunning);
+  // The player builds beside the outpost.
+  const OutpostRecipe recipe = ReadOutpostRecipe(kOutpostRecipe);
+  centre[0] = recipe.buildings[recipe.buildings.size() / 2].row;
+  centre[1] = recipe.buildings[recipe.buildings.size() / 2].column;
+  placed = static_cast<int>(recipe.buildings.size());
+
+  auto play = [&](int days) {
+    for (int day = 0; day < days && CampaignMissions.GetResult() == kMissionRunning; ++day) Frame();
+  };
+  // The welcome asks for two miners on the darkest ground.
+  play(1);
+  ASSERT_TRUE(Build(kNoduleMiner, 0));
+  ASSERT_TRUE(Build(kNoduleMiner, 0));
+  play(20);
+  // The miners built: a depot to keep the nodules.
+  ASSERT_EQ(std::count(Completed().begin(), Completed().end(), kNoduleMiner), 2);
+  ASSERT_TRUE(Build(kDepot));
+  play(15);
+  // The depot open: a second dome for the miners' hands.
+  ASSERT_NE(std::find(Completed().begin(), Completed().end(), kDepot), Completed().end());
+  ASSERT_TRUE(Build(kHabitat));
+  EXPECT_EQ(CampaignMissions.GetResult(), kMissionRunning);  // the outpost alone does not win
+  play(400);
+
+  ASSERT_EQ(CampaignMissions.GetResult(), kMissionWon)
+      << "people " << ColonyState.people << " funds " << ColonyState.funds << " nodules " << Economy.resources[0].stock;
+  EXPECT_LT(CalendarYear(ColonyState.day), 2035);
+  EXPECT_GE(Economy.resources[0].stock, 300.0f);
+  EXPECT_GE(ColonyState.people, 60);
+  EXPECT_EQ(Economy.summary.medal, kGoldMedal);
+  EXPECT_EQ(CampaignMissions.At(1)->completed, 1);
+  // Maren spoke her lines: the welcome, the store and the homes.
+  for (size_t k = 0; k < 3; ++k) EXPECT_GE(CampaignMissions.Current()->messages[k].timesFired, 1) << k;
+}

@@ -1,4 +1,4 @@
-// The demo folder's data files (content/data: every ".inf" and ".txt", in sub-folders too)
+// The demo folder's data files (content/data: every ".inf", ".txt" and ".msf", in sub-folders too)
 // stored through the codec into a game folder in memory, as the content builder stores
 // them on disk.
 #pragma once
@@ -13,7 +13,8 @@
 
 inline void StoreDemoData(MemoryFileSystem& fs, const std::filesystem::path& data, const std::string& gameFolder) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-    if (!entry.is_regular_file() || (entry.path().extension() != ".inf" && entry.path().extension() != ".txt"))
+    if (!entry.is_regular_file() || (entry.path().extension() != ".inf" && entry.path().extension() != ".txt" &&
+                                     entry.path().extension() != ".msf"))
       continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream text;
