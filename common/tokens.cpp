@@ -61,6 +61,28 @@ float ParseFloat(std::string_view s, size_t length) {
   double v = 0.0;
   const char* first = s.data() + start;
   const char* last = s.data() + length;
+  // Plain decimals ("12.345") directly: their digits (at most 15) as an integer and a power of
+  // ten up to 10^22 are both exact doubles, and one division rounds them as the correctly
+  // rounded conversion does.
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  const char* p = first;
+  for (; p < last && count < 15; ++p) {
+    if (*p == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (!IsDigit(*p)) break;
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++count;
+    if (decimals >= 0) ++decimals;
+  }
+  if (p == last && count > 0) {
+    v = static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals];
+    return static_cast<float>(negative ? -v : v);
+  }
   const auto result = std::from_chars(first, last, v, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: the exponent's sign tells which.

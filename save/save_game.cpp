@@ -1,6 +1,7 @@
 #include "save/save_game.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "colony/messages.h"
 #include "colony/missions.h"
 #include "colony/player_profile.h"
+#include "common/number_text.h"
 #include "common/tokens.h"
 #include "gamedata/building_graphics.h"
 #include "gamedata/building_types.h"
@@ -61,31 +63,16 @@ std::string Run(const char* conversion, int count) {
 
 class TextOut {
  public:
-  void Lit(std::string_view s) { text_.append(s); }
-  void Int(long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    text_.append(buf, r.ptr);
-  }
+  void Lit(std::string_view s) { writer_.Text(s); }
+  void Int(long long v) { writer_.Int(v); }
   // As "%.<precision>f" writes it.
-  void Fixed(float v, int precision) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, precision);
-    if (r.ec == std::errc()) {
-      text_.append(buf, r.ptr);
-    } else {
-      // Only values far beyond any figure of the game are this long.
-      char big[512];
-      const int n = std::snprintf(big, sizeof big, "%.*f", precision, static_cast<double>(v));
-      text_.append(big, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof big) - 1)));
-    }
-  }
+  void Fixed(float v, int precision) { writer_.Fixed(v, precision); }
   // A template with "%f", "%.<n>f", "%d" and "%ld" in the places of the slots' values.
   void Template(std::string_view tmpl, const Slot* slots, size_t count) {
     size_t next = 0;
     for (size_t k = 0; k < tmpl.size(); ++k) {
       if (tmpl[k] != '%') {
-        text_ += tmpl[k];
+        writer_.Char(tmpl[k]);
         continue;
       }
       int precision = 6;
@@ -104,6 +91,7 @@ class TextOut {
   }
   // What a writer of the C library's streams writes.
   void Stream(const std::function<void(std::FILE*)>& write) {
+    writer_.Flush();
     char* data = nullptr;
     size_t size = 0;
     std::FILE* memory = open_memstream(&data, &size);
@@ -116,11 +104,16 @@ class TextOut {
     if (data != nullptr) text_.append(data, size);
     std::free(data);
   }
-  std::string& Text() { return text_; }
+  // The text so far, everything written through the writer included.
+  std::string& Text() {
+    writer_.Flush();
+    return text_;
+  }
   bool Failed() const { return failed_; }
 
  private:
   std::string text_;
+  TextWriter writer_{text_};
   bool failed_ = false;
 };
 
@@ -307,7 +300,7 @@ int CellPrecision(const char* key) {
   return 6;
 }
 // What follows each value: one blank, two after the frame-animation times.
-const char* CellSeparator(const char* key) { return std::strcmp(key, "MAP_VRIJEME_REKLAME") == 0 ? "  " : " "; }
+std::string_view CellSeparator(const char* key) { return std::strcmp(key, "MAP_VRIJEME_REKLAME") == 0 ? "  " : " "; }
 
 // ---- Writing ----
 
@@ -317,7 +310,7 @@ void WriteCells(TextOut& out) {
     out.Lit(field.key);
     out.Lit("] ");
     const int precision = CellPrecision(field.key);
-    const char* separator = CellSeparator(field.key);
+    const std::string_view separator = CellSeparator(field.key);
     for (std::int32_t r = 0; r < MapSize; ++r) {
       for (std::int32_t c = 0; c < MapSize; ++c) {
         const MapCell& cell = MapCells[r][c];
@@ -435,7 +428,10 @@ void WriteNumberedName(TextOut& out, const char* key, std::string_view name) {
 
 std::string ComposeSaveText(const TerrainMesh& terrain, bool isMission, bool& failed) {
   TextOut out;
-  out.Text().reserve(static_cast<size_t>(MapSize) * MapSize * 200 + 4096);
+  // Room for the whole text at once: a full map holds about 300 bytes a cell with its
+  // buildings and terrain objects, and reserved room no byte is written to costs nothing,
+  // while growing a text of megabytes copies it whole.
+  out.Text().reserve(static_cast<size_t>(MapSize) * MapSize * 512 + 65536);
   const Slot camera[] = {F(CameraEye.x),    F(CameraEye.y),    F(CameraEye.z),  F(CameraTarget.x),
                          F(CameraTarget.y), F(CameraTarget.z), F(CameraHeading)};
   out.Template("[CAMERA] %f %f %f %f %f %f %f\n", camera, std::size(camera));
@@ -642,10 +638,86 @@ constexpr const char* kObjectEnd = "[TERRAIN_OBJECT_END]";
 
 // Reads a save text. The first pass (apply false) checks everything and changes nothing;
 // the second applies a text the first accepted.
+// One number the check read: where its token began (white space before it included) and
+// ended, and its value's bits; or the end of a terrain-object block.
+struct ReadValue {
+  enum Kind : std::uint32_t { kInt, kFloat, kBlockEnd };
+  std::uint32_t from, to, bits;
+  Kind kind;
+  ReadValue(size_t f, size_t t, std::uint32_t b, Kind k)
+      : from(static_cast<std::uint32_t>(f)), to(static_cast<std::uint32_t>(t)), bits(b), kind(k) {}
+};
+// Places of a longer text do not fit the tape: such a text is read twice.
+constexpr size_t kTapeTextLimit = std::size_t{1} << 31;
+
+// A whole token as a 32-bit integer, as from_chars reads it: an optional '-', digits.
+bool ParseInt32(std::string_view t, std::int32_t& v) {
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (t.size() > sign && t.size() - sign <= 18) {
+    std::int64_t value = 0;
+    size_t k = sign;
+    for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) value = value * 10 + (t[k] - '0');
+    if (k == t.size()) {
+      if (sign != 0) value = -value;
+      if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return false;
+      v = static_cast<std::int32_t>(value);
+      return true;
+    }
+  }
+  long long value = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    return false;
+  v = static_cast<std::int32_t>(value);
+  return true;
+}
+
+// A whole token as a float, as from_chars reads it; one beyond the float's range as strtof
+// takes it. The plain decimals a save writes ("-12.345") are read directly: their digits as
+// an integer below 2^24 and a power of ten up to 10^10 are both exact floats, and one
+// division rounds them as the correctly rounded conversion does.
+bool ParseFloat32(std::string_view t, float& v) {
+  static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  size_t k = sign;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  for (; k < t.size() && t[k] >= '0' && t[k] <= '9' && count < 12; ++k, ++count) digits = digits * 10 + (t[k] - '0');
+  const bool whole = count > 0;
+  if (whole && k + 1 < t.size() && t[k] == '.') {
+    for (++k; k < t.size() && t[k] >= '0' && t[k] <= '9' && count < 12; ++k, ++count, ++decimals)
+      digits = digits * 10 + (t[k] - '0');
+  }
+  if (whole && k == t.size() && (decimals > 0 || t.find('.') == std::string_view::npos) && digits <= (1u << 24) &&
+      decimals <= 10) {
+    const float value = static_cast<float>(digits) / kTens[decimals];
+    v = sign != 0 ? -value : value;
+    return true;
+  }
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    v = std::strtof(std::string(t).c_str(), nullptr);
+    return true;
+  }
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
 class SaveReader {
  public:
-  SaveReader(std::string_view text, bool isMission, bool apply, SaveGameContext* context)
-      : text_(text), isMission_(isMission), apply_(apply), context_(context) {}
+  // With a tape, the check records the numbers it reads into it and applying takes them
+  // from it.
+  SaveReader(std::string_view text, bool isMission, bool apply, SaveGameContext* context,
+             std::vector<ReadValue>* tape = nullptr)
+      : text_(text),
+        isMission_(isMission),
+        apply_(apply),
+        context_(context),
+        replay_(apply && tape != nullptr),
+        tape_(text.size() < kTapeTextLimit ? tape : nullptr) {
+    if (tape_ != nullptr && !replay_) tape_->reserve(text.size() / 4);
+  }
 
   bool Run() {
     if (apply_ && !isMission_) {
@@ -694,27 +766,42 @@ class SaveReader {
   }
   bool Truncated(const char* where) { return Fail(std::string("the file ends inside ") + where); }
 
+  // ---- The numbers the check read, taken again while applying ----
+  // Applying takes a value from the tape when the check read the same kind of value at the
+  // same place of the text; anywhere else it reads the text itself.
+  template <typename T>
+  bool Replay(ReadValue::Kind kind, T& v) {
+    if (!replay_) return false;
+    const std::vector<ReadValue>& tape = *tape_;
+    while (cursor_ < tape.size() && tape[cursor_].from < pos_) ++cursor_;
+    if (cursor_ >= tape.size() || tape[cursor_].from != pos_ || tape[cursor_].kind != kind) return false;
+    const ReadValue& read = tape[cursor_++];
+    v = std::bit_cast<T>(read.bits);
+    pos_ = read.to;
+    return true;
+  }
+  template <typename T>
+  void Record(ReadValue::Kind kind, size_t from, T v) {
+    if (tape_ != nullptr && !replay_) tape_->push_back({from, pos_, std::bit_cast<std::uint32_t>(v), kind});
+  }
+
   bool Int(std::int32_t& v, const char* where) {
+    if (Replay(ReadValue::kInt, v)) return true;
+    const size_t from = pos_;
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    long long value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
+    if (!ParseInt32(t, v))
       return Fail(std::string("not a 32-bit number in ") + where + ": " + std::string(t.substr(0, 40)));
-    v = static_cast<std::int32_t>(value);
+    Record(ReadValue::kInt, from, v);
     return true;
   }
   bool Float(float& v, const char* where) {
+    if (Replay(ReadValue::kFloat, v)) return true;
+    const size_t from = pos_;
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
-      v = std::strtof(std::string(t).c_str(), nullptr);
-      return true;
-    }
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
-      return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
+    if (!ParseFloat32(t, v)) return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
+    Record(ReadValue::kFloat, from, v);
     return true;
   }
   // Reads the slots' values; stores them while applying.
@@ -1137,10 +1224,15 @@ class SaveReader {
 
   bool TerrainObject() {
     const size_t start = pos_;
-    std::string_view token;
-    do {
-      if (!Next(token)) return Truncated("a terrain object");
-    } while (token != kObjectEnd);
+    // The block's end as the check found it, or found now.
+    std::uint32_t end = 0;
+    if (!Replay(ReadValue::kBlockEnd, end)) {
+      std::string_view token;
+      do {
+        if (!Next(token)) return Truncated("a terrain object");
+      } while (token != kObjectEnd);
+      Record(ReadValue::kBlockEnd, start, static_cast<std::uint32_t>(pos_));
+    }
     if (apply_) {
       Checkpoint("lg4");
       TokenReader reader(text_.substr(start, pos_ - start));
@@ -1315,6 +1407,9 @@ class SaveReader {
   std::int32_t building_ = -1;
   int progress_ = 0;
   int blocks_ = 0;
+  bool replay_;
+  std::vector<ReadValue>* tape_;
+  size_t cursor_ = 0;
 };
 
 // The plain copy's name: the last three characters replaced by "dec". Empty for a name
@@ -1344,8 +1439,9 @@ bool WriteSaveGame(std::FILE* file, const TerrainMesh& terrain, bool isMission) 
 }
 
 namespace {
-bool Check(std::string_view text, bool isMission, SaveGameContext* context, std::string& reason) {
-  SaveReader check(text, isMission, false, context);
+bool Check(std::string_view text, bool isMission, SaveGameContext* context, std::string& reason,
+           std::vector<ReadValue>* tape = nullptr) {
+  SaveReader check(text, isMission, false, context, tape);
   const bool ok = check.Run();
   reason = check.Reason();
   return ok;
@@ -1361,12 +1457,14 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
     reason = "no terrain";
     return false;
   }
-  if (!Check(text, isMission, &context, reason)) return false;
+  // The check reads every number once; applying takes them from its tape.
+  std::vector<ReadValue> tape;
+  if (!Check(text, isMission, &context, reason, &tape)) return false;
   // Without a device (tests, tools) the buffers are not made, but their pools are named.
   static const D3DPOOL kNoDevicePools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM,
                                                            D3DPOOL_SYSTEMMEM};
   if (context.target.bufferPool == nullptr) context.target.bufferPool = kNoDevicePools;
-  SaveReader apply(text, isMission, true, &context);
+  SaveReader apply(text, isMission, true, &context, &tape);
   const bool ok = apply.Run();
   if (!ok) {
     // Only memory can fail here: no half map is kept.
