@@ -1,12 +1,12 @@
 #include "save/save_game.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -644,79 +644,44 @@ struct ReadValue {
   enum Kind : std::uint32_t { kInt, kFloat, kBlockEnd };
   std::uint32_t from, to, bits;
   Kind kind;
-  ReadValue(size_t f, size_t t, std::uint32_t b, Kind k)
-      : from(static_cast<std::uint32_t>(f)), to(static_cast<std::uint32_t>(t)), bits(b), kind(k) {}
 };
 // Places of a longer text do not fit the tape: such a text is read twice.
 constexpr size_t kTapeTextLimit = std::size_t{1} << 31;
 
-// A whole token as a 32-bit integer, as from_chars reads it: an optional '-', digits.
-bool ParseInt32(std::string_view t, std::int32_t& v) {
-  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
-  if (t.size() > sign && t.size() - sign <= 18) {
-    std::int64_t value = 0;
-    size_t k = sign;
-    for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) value = value * 10 + (t[k] - '0');
-    if (k == t.size()) {
-      if (sign != 0) value = -value;
-      if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return false;
-      v = static_cast<std::int32_t>(value);
-      return true;
-    }
+// The values a check read, in the order it read them. Every value takes a character and
+// a blank at least, so room for half the text's length is taken at once: memory no value
+// is written to is never touched, and no value is ever moved.
+class ReadTape {
+ public:
+  void Open(size_t textSize) {
+    if (textSize >= kTapeTextLimit) return;
+    capacity_ = textSize / 2 + 1;
+    values_.reset(new (std::nothrow) ReadValue[capacity_]);
+    if (values_ == nullptr) capacity_ = 0;
   }
-  long long value = 0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max())
-    return false;
-  v = static_cast<std::int32_t>(value);
-  return true;
-}
+  void Add(const ReadValue& v) {
+    if (size_ < capacity_) values_[size_++] = v;
+  }
+  size_t Size() const { return size_; }
+  const ReadValue& operator[](size_t k) const { return values_[k]; }
 
-// A whole token as a float, as from_chars reads it; one beyond the float's range as strtof
-// takes it. The plain decimals a save writes ("-12.345") are read directly: their digits as
-// an integer below 2^24 and a power of ten up to 10^10 are both exact floats, and one
-// division rounds them as the correctly rounded conversion does.
-bool ParseFloat32(std::string_view t, float& v) {
-  static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
-  size_t k = sign;
-  std::uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  for (; k < t.size() && t[k] >= '0' && t[k] <= '9' && count < 12; ++k, ++count) digits = digits * 10 + (t[k] - '0');
-  const bool whole = count > 0;
-  if (whole && k + 1 < t.size() && t[k] == '.') {
-    for (++k; k < t.size() && t[k] >= '0' && t[k] <= '9' && count < 12; ++k, ++count, ++decimals)
-      digits = digits * 10 + (t[k] - '0');
-  }
-  if (whole && k == t.size() && (decimals > 0 || t.find('.') == std::string_view::npos) && digits <= (1u << 24) &&
-      decimals <= 10) {
-    const float value = static_cast<float>(digits) / kTens[decimals];
-    v = sign != 0 ? -value : value;
-    return true;
-  }
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec == std::errc::result_out_of_range) {
-    v = std::strtof(std::string(t).c_str(), nullptr);
-    return true;
-  }
-  return r.ec == std::errc() && r.ptr == t.data() + t.size();
-}
+ private:
+  std::unique_ptr<ReadValue[]> values_;
+  size_t size_ = 0, capacity_ = 0;
+};
 
 class SaveReader {
  public:
   // With a tape, the check records the numbers it reads into it and applying takes them
   // from it.
-  SaveReader(std::string_view text, bool isMission, bool apply, SaveGameContext* context,
-             std::vector<ReadValue>* tape = nullptr)
+  SaveReader(std::string_view text, bool isMission, bool apply, SaveGameContext* context, ReadTape* tape = nullptr)
       : text_(text),
         isMission_(isMission),
         apply_(apply),
         context_(context),
         replay_(apply && tape != nullptr),
-        tape_(text.size() < kTapeTextLimit ? tape : nullptr) {
-    if (tape_ != nullptr && !replay_) tape_->reserve(text.size() / 4);
+        tape_(tape) {
+    if (tape_ != nullptr && !replay_) tape_->Open(text.size());
   }
 
   bool Run() {
@@ -751,7 +716,12 @@ class SaveReader {
     token = text_.substr(start, pos_ - start);
     return true;
   }
-  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+  static bool IsSpace(char c) { return kSpaces[static_cast<unsigned char>(c)]; }
+  static constexpr std::array<bool, 256> kSpaces = [] {
+    std::array<bool, 256> spaces{};
+    for (const char c : {' ', '\n', '\t', '\r', '\v', '\f'}) spaces[static_cast<unsigned char>(c)] = true;
+    return spaces;
+  }();
   // The next token begins a key (or the text ends): what a list of values up to the
   // next key stops at.
   bool AtKey() {
@@ -772,9 +742,9 @@ class SaveReader {
   template <typename T>
   bool Replay(ReadValue::Kind kind, T& v) {
     if (!replay_) return false;
-    const std::vector<ReadValue>& tape = *tape_;
-    while (cursor_ < tape.size() && tape[cursor_].from < pos_) ++cursor_;
-    if (cursor_ >= tape.size() || tape[cursor_].from != pos_ || tape[cursor_].kind != kind) return false;
+    const ReadTape& tape = *tape_;
+    while (cursor_ < tape.Size() && tape[cursor_].from < pos_) ++cursor_;
+    if (cursor_ >= tape.Size() || tape[cursor_].from != pos_ || tape[cursor_].kind != kind) return false;
     const ReadValue& read = tape[cursor_++];
     v = std::bit_cast<T>(read.bits);
     pos_ = read.to;
@@ -782,7 +752,9 @@ class SaveReader {
   }
   template <typename T>
   void Record(ReadValue::Kind kind, size_t from, T v) {
-    if (tape_ != nullptr && !replay_) tape_->push_back({from, pos_, std::bit_cast<std::uint32_t>(v), kind});
+    if (tape_ != nullptr && !replay_)
+      tape_->Add(
+          {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(pos_), std::bit_cast<std::uint32_t>(v), kind});
   }
 
   bool Int(std::int32_t& v, const char* where) {
@@ -790,7 +762,7 @@ class SaveReader {
     const size_t from = pos_;
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    if (!ParseInt32(t, v))
+    if (!WholeInt32(t, v))
       return Fail(std::string("not a 32-bit number in ") + where + ": " + std::string(t.substr(0, 40)));
     Record(ReadValue::kInt, from, v);
     return true;
@@ -800,7 +772,7 @@ class SaveReader {
     const size_t from = pos_;
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    if (!ParseFloat32(t, v)) return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
+    if (!WholeFloat(t, v)) return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
     Record(ReadValue::kFloat, from, v);
     return true;
   }
@@ -1408,7 +1380,7 @@ class SaveReader {
   int progress_ = 0;
   int blocks_ = 0;
   bool replay_;
-  std::vector<ReadValue>* tape_;
+  ReadTape* tape_;
   size_t cursor_ = 0;
 };
 
@@ -1440,7 +1412,7 @@ bool WriteSaveGame(std::FILE* file, const TerrainMesh& terrain, bool isMission) 
 
 namespace {
 bool Check(std::string_view text, bool isMission, SaveGameContext* context, std::string& reason,
-           std::vector<ReadValue>* tape = nullptr) {
+           ReadTape* tape = nullptr) {
   SaveReader check(text, isMission, false, context, tape);
   const bool ok = check.Run();
   reason = check.Reason();
@@ -1458,7 +1430,7 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
     return false;
   }
   // The check reads every number once; applying takes them from its tape.
-  std::vector<ReadValue> tape;
+  ReadTape tape;
   if (!Check(text, isMission, &context, reason, &tape)) return false;
   // Without a device (tests, tools) the buffers are not made, but their pools are named.
   static const D3DPOOL kNoDevicePools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM,
