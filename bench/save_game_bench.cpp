@@ -3,6 +3,13 @@
 // folder in memory, against writing and reading the same number of bytes raw through the
 // same files: the demo's 61 x 61 map with 500 buildings and 1250 objects, and a 121 x 121
 // map with 2000 buildings and 5000 objects. No device: the rebuild's buffers are skipped.
+//
+// The target (saving and loading each within 3x of raw, and linear in the file's size)
+// compares BM_SaveGame with BM_RawDataFileSave and BM_LoadGame with BM_RawDataFileLoad:
+// a saved game must be stored through the data-file path (plain copy, codec, temporary
+// file and rename; decoded copy read whole), so the same bytes through that path are the
+// least any save or load can cost. BM_RawWrite and BM_RawRead, a bare fwrite and fread of
+// the bytes, show what the path itself costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -54,6 +55,30 @@ size_t FloatLength(std::string_view s) {
   return i;
 }
 
+// A plain decimal ("12.345", "7", ".5", "5."): at most 15 digits and one point, read as the
+// integer of its digits and the count of its decimals.
+struct PlainDecimal {
+  std::uint64_t digits = 0;
+  int decimals = 0;
+  bool point = false;
+};
+constexpr int kPlainDigits = 15;  // below 2^53: an exact double
+constexpr double kDoubleTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+bool ReadPlainDecimal(const char* first, const char* last, PlainDecimal& out) {
+  int count = 0;
+  for (const char* p = first; p < last; ++p) {
+    if (*p == '.' && !out.point) {
+      out.point = true;
+      continue;
+    }
+    if (!IsDigit(*p) || count == kPlainDigits) return false;
+    out.digits = out.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++count;
+    if (out.point) ++out.decimals;
+  }
+  return count > 0;
+}
+
 // Parsed without the C library's locale, so a decimal point is always '.'.
 float ParseFloat(std::string_view s, size_t length) {
   const bool negative = s[0] == '-';
@@ -61,6 +86,13 @@ float ParseFloat(std::string_view s, size_t length) {
   double v = 0.0;
   const char* first = s.data() + start;
   const char* last = s.data() + length;
+  PlainDecimal plain;
+  if (ReadPlainDecimal(first, last, plain)) {
+    // The digits and the power of ten are both exact doubles: one division rounds them as
+    // the correctly rounded conversion does.
+    v = static_cast<double>(plain.digits) / kDoubleTens[plain.decimals];
+    return static_cast<float>(negative ? -v : v);
+  }
   const auto result = std::from_chars(first, last, v, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: the exponent's sign tells which.
@@ -92,6 +124,51 @@ std::int32_t LeadingInt(std::string_view token) {
 float LeadingFloat(std::string_view token) {
   const size_t n = FloatLength(token);
   return n ? ParseFloat(token, n) : 0.0f;
+}
+
+bool WholeInt32(std::string_view token, std::int32_t& value) {
+  std::int64_t v = 0;
+  const char* first = token.data();
+  const char* last = first + token.size();
+  const size_t sign = !token.empty() && token[0] == '-' ? 1 : 0;
+  if (token.size() > sign && token.size() - sign <= 18) {
+    // Up to 18 digits cannot overflow 64 bits: read directly.
+    const char* p = first + sign;
+    for (; p < last && IsDigit(*p); ++p) v = v * 10 + (*p - '0');
+    if (p != last) return false;
+    if (sign != 0) v = -v;
+  } else {
+    long long wide = 0;
+    const auto r = std::from_chars(first, last, wide);
+    if (r.ec != std::errc() || r.ptr != last) return false;
+    v = wide;
+  }
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool WholeFloat(std::string_view token, float& value) {
+  static constexpr float kFloatTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* first = token.data();
+  const char* last = first + token.size();
+  const size_t sign = !token.empty() && token[0] == '-' ? 1 : 0;
+  PlainDecimal plain;
+  // Digits on both sides of a point, as a save writes them. Digits below 2^24 and a power of
+  // ten up to 10^10 are both exact floats: one division rounds them as the correctly rounded
+  // conversion does.
+  if (ReadPlainDecimal(first + sign, last, plain) && plain.digits <= (std::uint64_t{1} << 24) && plain.decimals <= 10 &&
+      IsDigit(first[sign]) && IsDigit(last[-1])) {
+    const float v = static_cast<float>(plain.digits) / kFloatTens[plain.decimals];
+    value = sign != 0 ? -v : v;
+    return true;
+  }
+  const auto r = std::from_chars(first, last, value);
+  if (r.ec == std::errc::result_out_of_range) {
+    value = std::strtof(std::string(token).c_str(), nullptr);
+    return true;
+  }
+  return r.ec == std::errc() && r.ptr == last;
 }
 
 std::string DropCarriageReturns(std::string_view text) {

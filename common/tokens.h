@@ -13,6 +13,12 @@
 std::int32_t LeadingInt(std::string_view token);
 float LeadingFloat(std::string_view token);
 
+// A whole token as a number, read as std::from_chars reads it (an optional '-', digits, for a
+// float a point and an exponent, nothing after): false when it is none, or for an integer
+// past the 32-bit range. A float past the float's range is taken as strtof takes it.
+bool WholeInt32(std::string_view token, std::int32_t& value);
+bool WholeFloat(std::string_view token, float& value);
+
 // The text with every carriage return removed.
 std::string DropCarriageReturns(std::string_view text);
 

@@ -1,11 +1,12 @@
 #include "save/save_game.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "colony/messages.h"
 #include "colony/missions.h"
 #include "colony/player_profile.h"
+#include "common/number_text.h"
 #include "common/tokens.h"
 #include "gamedata/building_graphics.h"
 #include "gamedata/building_types.h"
@@ -61,31 +63,16 @@ std::string Run(const char* conversion, int count) {
 
 class TextOut {
  public:
-  void Lit(std::string_view s) { text_.append(s); }
-  void Int(long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    text_.append(buf, r.ptr);
-  }
+  void Lit(std::string_view s) { writer_.Text(s); }
+  void Int(long long v) { writer_.Int(v); }
   // As "%.<precision>f" writes it.
-  void Fixed(float v, int precision) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, precision);
-    if (r.ec == std::errc()) {
-      text_.append(buf, r.ptr);
-    } else {
-      // Only values far beyond any figure of the game are this long.
-      char big[512];
-      const int n = std::snprintf(big, sizeof big, "%.*f", precision, static_cast<double>(v));
-      text_.append(big, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof big) - 1)));
-    }
-  }
+  void Fixed(float v, int precision) { writer_.Fixed(v, precision); }
   // A template with "%f", "%.<n>f", "%d" and "%ld" in the places of the slots' values.
   void Template(std::string_view tmpl, const Slot* slots, size_t count) {
     size_t next = 0;
     for (size_t k = 0; k < tmpl.size(); ++k) {
       if (tmpl[k] != '%') {
-        text_ += tmpl[k];
+        writer_.Char(tmpl[k]);
         continue;
       }
       int precision = 6;
@@ -104,6 +91,7 @@ class TextOut {
   }
   // What a writer of the C library's streams writes.
   void Stream(const std::function<void(std::FILE*)>& write) {
+    writer_.Flush();
     char* data = nullptr;
     size_t size = 0;
     std::FILE* memory = open_memstream(&data, &size);
@@ -116,11 +104,16 @@ class TextOut {
     if (data != nullptr) text_.append(data, size);
     std::free(data);
   }
-  std::string& Text() { return text_; }
+  // The text so far, everything written through the writer included.
+  std::string& Text() {
+    writer_.Flush();
+    return text_;
+  }
   bool Failed() const { return failed_; }
 
  private:
   std::string text_;
+  TextWriter writer_{text_};
   bool failed_ = false;
 };
 
@@ -307,7 +300,7 @@ int CellPrecision(const char* key) {
   return 6;
 }
 // What follows each value: one blank, two after the frame-animation times.
-const char* CellSeparator(const char* key) { return std::strcmp(key, "MAP_VRIJEME_REKLAME") == 0 ? "  " : " "; }
+std::string_view CellSeparator(const char* key) { return std::strcmp(key, "MAP_VRIJEME_REKLAME") == 0 ? "  " : " "; }
 
 // ---- Writing ----
 
@@ -317,7 +310,7 @@ void WriteCells(TextOut& out) {
     out.Lit(field.key);
     out.Lit("] ");
     const int precision = CellPrecision(field.key);
-    const char* separator = CellSeparator(field.key);
+    const std::string_view separator = CellSeparator(field.key);
     for (std::int32_t r = 0; r < MapSize; ++r) {
       for (std::int32_t c = 0; c < MapSize; ++c) {
         const MapCell& cell = MapCells[r][c];
@@ -435,7 +428,10 @@ void WriteNumberedName(TextOut& out, const char* key, std::string_view name) {
 
 std::string ComposeSaveText(const TerrainMesh& terrain, bool isMission, bool& failed) {
   TextOut out;
-  out.Text().reserve(static_cast<size_t>(MapSize) * MapSize * 200 + 4096);
+  // Room for the whole text at once: a full map holds about 300 bytes a cell with its
+  // buildings and terrain objects, and reserved room no byte is written to costs nothing,
+  // while growing a text of megabytes copies it whole.
+  out.Text().reserve(static_cast<size_t>(MapSize) * MapSize * 512 + 65536);
   const Slot camera[] = {F(CameraEye.x),    F(CameraEye.y),    F(CameraEye.z),  F(CameraTarget.x),
                          F(CameraTarget.y), F(CameraTarget.z), F(CameraHeading)};
   out.Template("[CAMERA] %f %f %f %f %f %f %f\n", camera, std::size(camera));
@@ -642,10 +638,51 @@ constexpr const char* kObjectEnd = "[TERRAIN_OBJECT_END]";
 
 // Reads a save text. The first pass (apply false) checks everything and changes nothing;
 // the second applies a text the first accepted.
+// One number the check read: where its token began (white space before it included) and
+// ended, and its value's bits; or the end of a terrain-object block.
+struct ReadValue {
+  enum Kind : std::uint32_t { kInt, kFloat, kBlockEnd };
+  std::uint32_t from, to, bits;
+  Kind kind;
+};
+// Places of a longer text do not fit the tape: such a text is read twice.
+constexpr size_t kTapeTextLimit = std::size_t{1} << 31;
+
+// The values a check read, in the order it read them. Every value takes a character and
+// a blank at least, so room for half the text's length is taken at once: memory no value
+// is written to is never touched, and no value is ever moved.
+class ReadTape {
+ public:
+  void Open(size_t textSize) {
+    if (textSize >= kTapeTextLimit) return;
+    capacity_ = textSize / 2 + 1;
+    values_.reset(new (std::nothrow) ReadValue[capacity_]);
+    if (values_ == nullptr) capacity_ = 0;
+  }
+  void Add(const ReadValue& v) {
+    if (size_ < capacity_) values_[size_++] = v;
+  }
+  size_t Size() const { return size_; }
+  const ReadValue& operator[](size_t k) const { return values_[k]; }
+
+ private:
+  std::unique_ptr<ReadValue[]> values_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 class SaveReader {
  public:
-  SaveReader(std::string_view text, bool isMission, bool apply, SaveGameContext* context)
-      : text_(text), isMission_(isMission), apply_(apply), context_(context) {}
+  // With a tape, the check records the numbers it reads into it and applying takes them
+  // from it.
+  SaveReader(std::string_view text, bool isMission, bool apply, SaveGameContext* context, ReadTape* tape = nullptr)
+      : text_(text),
+        isMission_(isMission),
+        apply_(apply),
+        context_(context),
+        replay_(apply && tape != nullptr),
+        tape_(tape) {
+    if (tape_ != nullptr && !replay_) tape_->Open(text.size());
+  }
 
   bool Run() {
     if (apply_ && !isMission_) {
@@ -679,7 +716,12 @@ class SaveReader {
     token = text_.substr(start, pos_ - start);
     return true;
   }
-  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+  static bool IsSpace(char c) { return kSpaces[static_cast<unsigned char>(c)]; }
+  static constexpr std::array<bool, 256> kSpaces = [] {
+    std::array<bool, 256> spaces{};
+    for (const char c : {' ', '\n', '\t', '\r', '\v', '\f'}) spaces[static_cast<unsigned char>(c)] = true;
+    return spaces;
+  }();
   // The next token begins a key (or the text ends): what a list of values up to the
   // next key stops at.
   bool AtKey() {
@@ -694,27 +736,44 @@ class SaveReader {
   }
   bool Truncated(const char* where) { return Fail(std::string("the file ends inside ") + where); }
 
+  // ---- The numbers the check read, taken again while applying ----
+  // Applying takes a value from the tape when the check read the same kind of value at the
+  // same place of the text; anywhere else it reads the text itself.
+  template <typename T>
+  bool Replay(ReadValue::Kind kind, T& v) {
+    if (!replay_) return false;
+    const ReadTape& tape = *tape_;
+    while (cursor_ < tape.Size() && tape[cursor_].from < pos_) ++cursor_;
+    if (cursor_ >= tape.Size() || tape[cursor_].from != pos_ || tape[cursor_].kind != kind) return false;
+    const ReadValue& read = tape[cursor_++];
+    v = std::bit_cast<T>(read.bits);
+    pos_ = read.to;
+    return true;
+  }
+  template <typename T>
+  void Record(ReadValue::Kind kind, size_t from, T v) {
+    if (tape_ != nullptr && !replay_)
+      tape_->Add(
+          {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(pos_), std::bit_cast<std::uint32_t>(v), kind});
+  }
+
   bool Int(std::int32_t& v, const char* where) {
+    if (Replay(ReadValue::kInt, v)) return true;
+    const size_t from = pos_;
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    long long value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
+    if (!WholeInt32(t, v))
       return Fail(std::string("not a 32-bit number in ") + where + ": " + std::string(t.substr(0, 40)));
-    v = static_cast<std::int32_t>(value);
+    Record(ReadValue::kInt, from, v);
     return true;
   }
   bool Float(float& v, const char* where) {
+    if (Replay(ReadValue::kFloat, v)) return true;
+    const size_t from = pos_;
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
-      v = std::strtof(std::string(t).c_str(), nullptr);
-      return true;
-    }
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
-      return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
+    if (!WholeFloat(t, v)) return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
+    Record(ReadValue::kFloat, from, v);
     return true;
   }
   // Reads the slots' values; stores them while applying.
@@ -1137,10 +1196,15 @@ class SaveReader {
 
   bool TerrainObject() {
     const size_t start = pos_;
-    std::string_view token;
-    do {
-      if (!Next(token)) return Truncated("a terrain object");
-    } while (token != kObjectEnd);
+    // The block's end as the check found it, or found now.
+    std::uint32_t end = 0;
+    if (!Replay(ReadValue::kBlockEnd, end)) {
+      std::string_view token;
+      do {
+        if (!Next(token)) return Truncated("a terrain object");
+      } while (token != kObjectEnd);
+      Record(ReadValue::kBlockEnd, start, static_cast<std::uint32_t>(pos_));
+    }
     if (apply_) {
       Checkpoint("lg4");
       TokenReader reader(text_.substr(start, pos_ - start));
@@ -1315,6 +1379,9 @@ class SaveReader {
   std::int32_t building_ = -1;
   int progress_ = 0;
   int blocks_ = 0;
+  bool replay_;
+  ReadTape* tape_;
+  size_t cursor_ = 0;
 };
 
 // The plain copy's name: the last three characters replaced by "dec". Empty for a name
@@ -1344,8 +1411,9 @@ bool WriteSaveGame(std::FILE* file, const TerrainMesh& terrain, bool isMission) 
 }
 
 namespace {
-bool Check(std::string_view text, bool isMission, SaveGameContext* context, std::string& reason) {
-  SaveReader check(text, isMission, false, context);
+bool Check(std::string_view text, bool isMission, SaveGameContext* context, std::string& reason,
+           ReadTape* tape = nullptr) {
+  SaveReader check(text, isMission, false, context, tape);
   const bool ok = check.Run();
   reason = check.Reason();
   return ok;
@@ -1361,12 +1429,14 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
     reason = "no terrain";
     return false;
   }
-  if (!Check(text, isMission, &context, reason)) return false;
+  // The check reads every number once; applying takes them from its tape.
+  ReadTape tape;
+  if (!Check(text, isMission, &context, reason, &tape)) return false;
   // Without a device (tests, tools) the buffers are not made, but their pools are named.
   static const D3DPOOL kNoDevicePools[kBufferPoolCount] = {D3DPOOL_SYSTEMMEM, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM,
                                                            D3DPOOL_SYSTEMMEM};
   if (context.target.bufferPool == nullptr) context.target.bufferPool = kNoDevicePools;
-  SaveReader apply(text, isMission, true, &context);
+  SaveReader apply(text, isMission, true, &context, &tape);
   const bool ok = apply.Run();
   if (!ok) {
     // Only memory can fail here: no half map is kept.

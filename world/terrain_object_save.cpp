@@ -3,11 +3,11 @@
 // number formats and read back block by block; and the looping sounds restarted after a
 // load.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "common/number_text.h"
 #include "common/tokens.h"
 #include "gamedata/light_indices.h"
 #include "world/terrain_objects.h"
@@ -43,37 +43,32 @@ int KeyNumber(const char* token) {
 // "%.Nf" write it in the C locale, then a line break.
 class Line {
  public:
-  Line(std::string& out, int key) : out_(out) { out_ += kKeys[key]; }
-  ~Line() { out_ += '\n'; }
+  Line(TextWriter& out, int key) : out_(out) { out_.Text(kKeys[key]); }
+  ~Line() { out_.Char('\n'); }
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
 
   Line& Int(std::int32_t v) {
-    char text[16];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-    out_ += ' ';
-    out_.append(text, end);
+    out_.Char(' ');
+    out_.Int(v);
     return *this;
   }
   Line& Fixed(float v, int decimals) {
-    // Room for the widest float in fixed notation (39 digits), sign, point and decimals.
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-    out_ += ' ';
-    out_.append(text, result.ptr);
+    out_.Char(' ');
+    out_.Fixed(v, decimals);
     return *this;
   }
   Line& Fixed(const D3DXVECTOR3& v, int decimals) {
     return Fixed(v.x, decimals).Fixed(v.y, decimals).Fixed(v.z, decimals);
   }
   Line& Word(const char* word) {
-    out_ += ' ';
-    out_ += word;
+    out_.Char(' ');
+    out_.Text(word);
     return *this;
   }
 
  private:
-  std::string& out_;
+  TextWriter& out_;
 };
 
 // The values of one block as read, with the defaults of a missing line.
@@ -199,17 +194,18 @@ bool ReadBlock(TokenReader& in, SavedBlock& b) {
 
 }  // namespace
 
-void TerrainObjectManager::SaveInstances(std::string& out) const {
-  out += '\n';
+void TerrainObjectManager::SaveInstances(std::string& text) const {
+  TextWriter out(text);
+  out.Char('\n');
   for (const TerrainObject* head : lists_) {
     for (const TerrainObject* o = head; o != nullptr; o = o->next) {
       const TerrainObjectType* type = Type(o->typeIndex);
       // An object of no type is not written; objects inside buildings come back with their
       // buildings.
       if (type == nullptr || type->insideBuilding != 0) continue;
-      out += '\n';
-      out += kBlockStart;
-      out += '\n';
+      out.Char('\n');
+      out.Text(kBlockStart);
+      out.Char('\n');
       Line(out, 0).Int(o->id).Int(o->typeIndex);
       Line(out, 1).Fixed(o->position, 2);
       Line(out, 2).Int(o->state).Fixed(o->altitude, 2).Fixed(type->volume, 2);
@@ -234,11 +230,11 @@ void TerrainObjectManager::SaveInstances(std::string& out) const {
           .Int(o->lightIndex)
           .Int(o->targetId);
       Line(out, 15).Int(o->ammunition).Int(o->childrenLeft);
-      out += '\n';
-      out += kBlockEnd;
-      out += '\n';
+      out.Char('\n');
+      out.Text(kBlockEnd);
+      out.Char('\n');
     }
-    out += '\n';
+    out.Char('\n');
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,80 @@ TEST(Tokens, RewindStartsAgainForTheSecondPass) {
   r.Rewind();
   ASSERT_TRUE(r.Next(t));
   EXPECT_EQ(t, "[EFFECT]");
+}
+
+TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
+  struct IntCase {
+    const char* token;
+    bool ok;
+    std::int32_t value;
+  } ints[] = {
+      {"0", true, 0},
+      {"-17", true, -17},
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},
+      {"+5", false, 0},
+      {"12abc", false, 0},
+      {"-", false, 0},
+      {"1.0", false, 0},
+      {"0000000000000000000042", true, 42},
+  };
+  for (const IntCase& c : ints) {
+    std::int32_t v = 0;
+    EXPECT_EQ(WholeInt32(c.token, v), c.ok) << c.token;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.token;
+    }
+  }
+  struct FloatCase {
+    const char* token;
+    bool ok;
+    float value;
+  } floats[] = {
+      {"12.345", true, 12.345f},  {"-0.000000", true, -0.0f},
+      {"7", true, 7.0f},          {"16777217.0", true, 16777216.0f},
+      {"0.1", true, 0.1f},        {"1e3", true, 1000.0f},
+      {"1e999", true, HUGE_VALF}, {"1.5x", false, 0.0f},
+      {"+1", false, 0.0f},        {"-", false, 0.0f},
+      {"abc", false, 0.0f},       {"1234567890.123456789", true, 1234567890.123456789f},
+  };
+  for (const FloatCase& c : floats) {
+    float v = 0.0f;
+    EXPECT_EQ(WholeFloat(c.token, v), c.ok) << c.token;
+    if (c.ok) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value)) << c.token;
+    }
+  }
+}
+
+// Plain decimals over many magnitudes and precisions, each read to the same float bits as
+// from_chars gives (and through LeadingFloat to the same double rounding it always had).
+TEST(Tokens, PlainDecimalsReadToTheCorrectlyRoundedValue) {
+  std::uint64_t state = 99u;
+  for (int k = 0; k < 50000; ++k) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const std::uint64_t digits = (state >> 20) % 100000000000u >> ((state >> 8) % 36);
+    const int decimals = static_cast<int>((state >> 2) % 10);
+    std::string text = std::to_string(digits);
+    if (decimals > 0) {
+      if (text.size() <= static_cast<size_t>(decimals))
+        text.insert(0, static_cast<size_t>(decimals) + 1 - text.size(), '0');
+      text.insert(text.size() - static_cast<size_t>(decimals), ".");
+    }
+    if (state & 1u) text.insert(0, "-");
+    float want = 0.0f, got = 0.0f;
+    std::from_chars(text.data(), text.data() + text.size(), want);
+    ASSERT_TRUE(WholeFloat(text, got)) << text;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+    double wide = 0.0;
+    const size_t sign = text[0] == '-' ? 1 : 0;
+    std::from_chars(text.data() + sign, text.data() + text.size(), wide);
+    const float leading = static_cast<float>(sign ? -wide : wide);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(LeadingFloat(text)), std::bit_cast<std::uint32_t>(leading)) << text;
+  }
 }
 
 TEST(Tokens, CarriageReturnsAreDropped) { EXPECT_EQ(DropCarriageReturns("a\r\nb\r\r\nc"), "a\nb\nc"); }
