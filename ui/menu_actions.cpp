@@ -372,6 +372,7 @@ float SpawnBuildingProduct(const char* model, const ProductPath& path) {
   product->tilt = 0.0f;
   product->heading = 0.0f;
   product->state = kArrivingFromBuilding;
+  PlaceLaunched(TerrainObjects, *product, true);
   return TerrainObjects.GetCost(product);
 }
 

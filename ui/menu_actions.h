@@ -51,7 +51,8 @@ ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std:
 // building: the cost of its type, or a negative value when none was made.
 using ProductMaker = std::function<float(const char* model, const ProductPath& path)>;
 // The game's maker: the object store's instance of the model made at cell (0, 0) without a
-// sound and put on the path, arriving from a building.
+// sound and put on the path, arriving from a building, with its matrix, emitter and grid
+// slot where the path starts.
 float SpawnBuildingProduct(const char* model, const ProductPath& path);
 // "make" on the cursor cell: once in 16 s a cell, a working building's product made and
 // charged.
