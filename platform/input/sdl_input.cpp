@@ -1,5 +1,6 @@
 // The real input backend: SDL's mouse and keyboard events, gathered as the window facet pumps
-// them and handed out as DirectInput states at each read.
+// them and handed out as DirectInput states at each read; a button or key pressed since the
+// last read reads as down even when it was released again before it.
 #include <SDL.h>
 
 #include <cmath>
@@ -51,11 +52,15 @@ class SdlInputBackend final : public InputBackend {
     state->lX = dx_;
     state->lY = dy_;
     state->lZ = wheel_;
-    std::memcpy(state->rgbButtons, buttons_, sizeof(buttons_));
+    for (size_t i = 0; i < sizeof(buttons_); ++i) state->rgbButtons[i] = buttons_[i] | buttonsPressed_[i];
+    std::memset(buttonsPressed_, 0, sizeof(buttonsPressed_));
     dx_ = dy_ = wheel_ = 0;
   }
 
-  void ReadKeyboard(BYTE keys[256]) override { std::memcpy(keys, keys_, sizeof(keys_)); }
+  void ReadKeyboard(BYTE keys[256]) override {
+    for (size_t i = 0; i < sizeof(keys_); ++i) keys[i] = keys_[i] | keysPressed_[i];
+    std::memset(keysPressed_, 0, sizeof(keysPressed_));
+  }
 
  private:
   void Observe(const SDL_Event& event) {
@@ -77,13 +82,19 @@ class SdlInputBackend final : public InputBackend {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int index = ButtonIndex(event.button.button);
-        if (index >= 0) buttons_[index] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
+        if (index >= 0) {
+          buttons_[index] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
+          buttonsPressed_[index] |= buttons_[index];
+        }
         break;
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const BYTE code = DikFromScancode(event.key.keysym.scancode);
-        if (code != 0) keys_[code] = event.type == SDL_KEYDOWN ? 0x80 : 0x00;
+        if (code != 0) {
+          keys_[code] = event.type == SDL_KEYDOWN ? 0x80 : 0x00;
+          keysPressed_[code] |= keys_[code];
+        }
         break;
       }
       case SDL_WINDOWEVENT:
@@ -91,6 +102,8 @@ class SdlInputBackend final : public InputBackend {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           std::memset(keys_, 0, sizeof(keys_));
           std::memset(buttons_, 0, sizeof(buttons_));
+          std::memset(keysPressed_, 0, sizeof(keysPressed_));
+          std::memset(buttonsPressed_, 0, sizeof(buttonsPressed_));
         }
         break;
       default:
@@ -104,6 +117,10 @@ class SdlInputBackend final : public InputBackend {
   float wheelRest_ = 0.0f;
   BYTE buttons_[8] = {};
   BYTE keys_[256] = {};
+  // Pressed since the device's last read: a press released before the next read (a quick
+  // tap while a frame takes long) still reads as down once, as it would not be seen at all.
+  BYTE buttonsPressed_[8] = {};
+  BYTE keysPressed_[256] = {};
 };
 
 }  // namespace

@@ -349,4 +349,21 @@ TEST_F(SdlInputTest, ButtonsAndKeysAreHeldFromPressToRelease) {
   PollMouse();
 }
 
+// A tap shorter than the time between two reads: down at the read after it, once.
+TEST_F(SdlInputTest, APressReleasedBeforeTheNextReadReadsDownOnce) {
+  PollMouse();
+  BYTE keys[256];
+  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_LEFT, false);
+  Key(SDL_SCANCODE_A, true);
+  Key(SDL_SCANCODE_A, false);
+  EXPECT_EQ(PollMouse().rgbButtons[0], 0x80);
+  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
+  EXPECT_EQ(keys[DIK_A], 0x80);
+  EXPECT_EQ(PollMouse().rgbButtons[0], 0);
+  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
+  EXPECT_EQ(keys[DIK_A], 0);
+}
+
 }  // namespace

@@ -7,8 +7,8 @@
 # and a habitat dome beyond them, touching, so that they join into one network: three such
 # blocks along the map's first inner edge (a bump of the sea floor may spoil one site).
 # At the fastest speed the colony is saved from the tool bar's save window until colonists
-# live in it; then its clock is stopped and it is saved once more over that file (the only
-# saved game, the load window's first row). The tool bar's button leads back to the main
+# live in it; then its clock is stopped and it is saved once more over that file (its row
+# of the load window found by its name). The tool bar's button leads back to the main
 # menu, whose exit button closes the game. Started again, the game loads the saved colony
 # from the main menu's load window, and that colony, saved under a second name, is checked
 # to be the one saved.
@@ -60,7 +60,7 @@ shot main-menu-again
 click _mainmenu loadgame
 pause 0.5
 shot load-window
-click load_save ls_item_0
+click_saved reef
 pause 0.3
 shot load-chosen
 click load_save load
