@@ -9,9 +9,12 @@
 # it does for a returning player. The second mission is chosen and started; the colony is
 # the state file's, whose cells' ground the building steps take.
 # Then the advisor's buildings below the outpost's row of plants and corridors (row 27,
-# columns 26 to 34), each two cells by two and touching it, so that they join its network:
-# two nodule miners on the manganese-rich cells in front of the corridors, a storage depot
-# to keep the nodules and a habitat dome for the miners' hands. They are all placed in the
+# columns 26 to 34), each two cells by two: two nodule miners on the manganese-rich cells
+# in front of its desalinator, corridors and electrolyser, touching them, and beside the
+# second miner a storage depot to keep the nodules and, beside that, a habitat dome for the
+# miners' hands, so that all four join the outpost's network. The depot and the dome stand
+# a row further down, clear of the outpost's dome and tidal generator, which reach a row
+# below their own (the state file keeps only their first cells). They are all placed in the
 # mission's first days, at its first speed; the fastest speed then lets the colony grow,
 # for long enough that the mission is won (in a few game months) before its end window is
 # looked for, so that the window and the summary are seen at the first try.
@@ -59,8 +62,8 @@ shot outpost
 build mc4 t8 28 28
 build mc4 t8 28 30
 shot miners
-build mc0 t26 28 32
-build mc1 t1 28 34
+build mc0 t26 29 32
+build mc1 t1 29 34
 shot colony
 click view gamespeed_4
 click tools neutral
