@@ -9,18 +9,17 @@
 # it does for a returning player. The second mission is chosen and started; the colony is
 # the state file's, whose cells' ground the building steps take.
 # Then the advisor's buildings below the outpost's row of plants and corridors (row 27,
-# columns 26 to 34), each two cells by two: two nodule miners on the manganese-rich cells
-# in front of its desalinator, corridors and electrolyser, touching them, and beside the
-# second miner a storage depot to keep the nodules and, beside that, a habitat dome for the
-# miners' hands, so that all four join the outpost's network. The depot and the dome stand
-# a row further down, clear of the outpost's dome and tidal generator, which reach a row
-# below their own (the state file keeps only their first cells). They are all placed in the
-# mission's first days, at its first speed; the fastest speed then lets the colony grow,
-# for long enough that the mission is won (in a few game months) before its end window is
-# looked for, so that the window and the summary are seen at the first try.
-# A request of the advisor's, which this mission may make at any time, is declined. The
-# summary, then the mission's end window lead back to the main menu, which saves the
-# profile with the mission completed.
+# columns 25 to 36), each two cells by two: two nodule miners on the manganese-rich cells
+# in front of its desalinator, corridors and electrolyser, touching them; beside the second
+# miner a storage depot to keep the nodules and, beside that, a habitat dome for the miners'
+# hands, so that all four join the outpost's network. The depot and the dome stand a row
+# further down, below the outpost's dome and tidal generator, which reach a row below the
+# rest of it. All four are placed in the mission's first days, at its first speed; the
+# fastest speed then lets the colony grow, long enough for the mission to be won (in a few
+# game months) before its end window is looked for, so that the window and the summary are
+# seen at the first try. A request of the advisor's, which this mission may make at any
+# time, is declined. The summary, then the mission's end window lead back to the main
+# menu, which saves the profile with the mission completed.
 route_mission2() {
   cat <<EOF
 wait_log "Direct Input ok"
