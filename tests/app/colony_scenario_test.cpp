@@ -305,6 +305,15 @@ class ColonyScenarioTest : public MapFixture {
     ASSERT_TRUE(Build(kSandDredge, 1));
   }
 
+  // The buildings' meshes of the built game folder: a building whose graphics are loaded
+  // takes the cells its model covers, as in the game.
+  void StoreBuiltModels() {
+    for (const auto& entry : std::filesystem::directory_iterator(BRINEMOOR_GAME_FOLDER "/building_graphics")) {
+      if (entry.path().extension() != ".x") continue;
+      fs.AddFile("/game/building_graphics/" + entry.path().filename().string(), ContentFileText(entry.path()));
+    }
+  }
+
   // A new player with ID_mis1 completed, in the main menu.
   void NewPlayerAfterTheFirstMission(const char* name) {
     fs.AddFolder("/game/save_game");
@@ -347,9 +356,11 @@ class ColonyScenarioTest : public MapFixture {
     clock.Set(recipe.mapClock);
     EXPECT_EQ(app.UpdateFrame(), S_OK);
     if (!MapExists()) return "";
+    StoreBuiltModels();
     for (const OutpostRecipe::Building& b : recipe.buildings) {
       const std::int32_t type = TypeOf(b.stem.c_str());
       if (type < 0) return "";
+      app.LoadBuildingTypeGraphics(type);  // its footprint, from its model
       CameraEye =
           D3DXVECTOR3((static_cast<float>(b.column) + 0.5f) * 3.0f, 30.0f, (static_cast<float>(b.row) + 0.5f) * 3.0f);
       if (app.PlaceBuilding(type, b.row, b.column, b.rotation) != 1) {
@@ -996,6 +1007,13 @@ TEST_F(ColonyScenarioTest, TheOutpostStateIsWhatTheGameWritesFromItsRecipe) {
   ASSERT_FALSE(recipe.buildings.empty());
   const std::string made = FoundOutpost(recipe);
   ASSERT_FALSE(made.empty());
+  // Each building covers its model's cells: a tidal generator two by two, a corridor one.
+  const OutpostRecipe::Building& generator = recipe.buildings.front();
+  ASSERT_EQ(generator.stem, kTidalGenerator);
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(MapCells[generator.row + i][generator.column + k].typeIndex, TypeOf(kTidalGenerator)) << i << k;
+  EXPECT_EQ(MapCells[generator.row + 1][generator.column + 2].typeIndex, -1);
   if (made != ContentFileText(kOutpostState)) {
     std::ofstream("ID_mis2.msf", std::ios::binary) << made;
     FAIL() << "content/data/missions/ID_mis2.msf differs from the state its recipe makes; the new text is "
@@ -1052,9 +1070,11 @@ TEST_F(ColonyScenarioTest, TheSecondMissionStartsFromItsOutpost) {
 // The second mission won from its outpost by the advisor's route: two nodule miners on
 // the richest ground beside the network, then a storage depot, then a second habitat
 // dome; the outpost's plants carry them, the store fills and the mission is won well
-// before its deadline, with its medal.
+// before its deadline, with its medal. The buildings have their models, whose footprints
+// the outpost's state holds.
 TEST_F(ColonyScenarioTest, TheSecondMissionIsWonFromItsOutpostByTheAdvisorsRoute) {
   NewPlayerAfterTheFirstMission("Diver");
+  StoreBuiltModels();
   ASSERT_EQ(StartFromMenu("ID_mis2"), Command::StartMissionMap);
   ASSERT_EQ(CampaignMissions.GetResult(), kMissionRunning);
   // The player builds beside the outpost.

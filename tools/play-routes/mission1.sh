@@ -53,6 +53,6 @@ click view gamespeed_4
 wait_won Diver ID_mis1
 pause 1
 shot back-in-main-menu
-check_won Diver ID_mis1
+check_won Diver ID_mis1 50
 EOF
 }
