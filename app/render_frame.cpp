@@ -127,7 +127,8 @@ void GameApp::RenderMenuScreens() {
     return;
   }
   // The main-menu screens and the two windows they share with a game; not the title, nor
-  // the game's panels.
+  // the game's panels. A window opened from the main menu stands over its scene.
+  DrawMainMenuBackdrop(device, menus);
   for (Menu* menu = menus.head; menu != nullptr; menu = menu->next) {
     if (std::strcmp(menu->name, "_title") == 0) {
       menu->state = kMenuHidden;

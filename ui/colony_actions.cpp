@@ -153,11 +153,30 @@ bool RunLoanAction(const char* buttonName) {
   return true;
 }
 
-bool SellGoodsRow(const Menu& menu, const char* buttonName) {
+namespace {
+
+// The good of the row of the market window's sell button `buttonName` (none past the goods)
+// and its market; false when the name is no sell button of a row the window shows.
+bool SellButtonRow(const Menu& menu, const char* buttonName, GoodsRow& goods, std::int32_t& market) {
   if (!Is(menu.name, "production")) return false;
-  std::int32_t row = 0, market = 0;
+  std::int32_t row = 0;
   if (ParseGoodsField(buttonName, row, market) != GoodsField::kSell || row >= menu.visibleRows) return false;
-  const GoodsRow goods = GoodsAt(menu.listScroll + row);
+  goods = GoodsAt(menu.listScroll + row);
+  return true;
+}
+
+}  // namespace
+
+bool IsIdleSellButton(const Menu& menu, const char* buttonName) {
+  GoodsRow goods;
+  std::int32_t market = 0;
+  return SellButtonRow(menu, buttonName, goods, market) && goods.goods == nullptr;
+}
+
+bool SellGoodsRow(const Menu& menu, const char* buttonName) {
+  GoodsRow goods;
+  std::int32_t market = 0;
+  if (!SellButtonRow(menu, buttonName, goods, market)) return false;
   if (goods.goods == nullptr) return true;
   if (goods.treasure) {
     Economy.SellTreasure(goods.index, market);

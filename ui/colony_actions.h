@@ -44,6 +44,9 @@ bool RunLoanAction(const char* buttonName);
 // One sale step of a held "item_<r>_sell_<m>" (any case) in the menu named "production":
 // the good of row listScroll + r sold on market m; a row past the goods sells nothing.
 bool SellGoodsRow(const Menu& menu, const char* buttonName);
+// A sell button of the market window whose row shows no good (past the goods): it is not
+// drawn, so that an empty row offers no sale.
+bool IsIdleSellButton(const Menu& menu, const char* buttonName);
 // "auto_sell": the automatic monthly sale switched on or off.
 void ToggleAutoSell();
 // The production window opened: its rows from the first, and the resources' sales on the

@@ -200,6 +200,13 @@ void ShowMenu(Menu* menu, MenuList& menus);
 // hidden; every link depth 0.
 void ResetButtons(Menu& menu);
 
+// While the main menu shows none of its screens (names beginning with '_', the title aside), only a window
+// that one of them opened and closed itself for (the options, the load and save window), the
+// background picture of the screen "_mainmenu" is drawn (without its buttons), so that the
+// window stands over the main menu's scene instead of an empty frame. No state changes:
+// the hidden screen still takes no input.
+void DrawMainMenuBackdrop(IDirect3DDevice8* device, const MenuList& menus);
+
 // The pictures of the skill levels 0 .. count - 1 the profile screen shows (the game
 // object's, loaded with its device objects); null: none.
 void SetLevelPictures(IDirect3DTexture8* const* pictures, int count);

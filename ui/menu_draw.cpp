@@ -139,31 +139,56 @@ void SetLevelPictures(IDirect3DTexture8* const* pictures, int count) {
   LevelPictureCount = pictures != nullptr ? count : 0;
 }
 
-void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
-  if (device == nullptr || state <= kMenuHidden) return;
-  if (!loaded) LoadTextures(device);
+namespace {
 
-  BeginScreenDrawing(device);
-
-  // The background: the whole image, or a minimised menu's edge strip of it.
+// A menu's background quad: the whole image, or a minimised menu's edge strip of it. An
+// image not loaded yet is looked up (without an entry, from the next frame on).
+void DrawBackground(IDirect3DDevice8* device, Menu& menu) {
   const float width = static_cast<float>(UiScreenWidth), height = static_cast<float>(UiScreenHeight);
-  const float left = width * x, top = height * y;
+  const float left = width * menu.x, top = height * menu.y;
   float u1 = 1.0f, v1 = 1.0f;
-  if (minimised) {
-    if (savedSize[0] >= savedSize[1]) {
+  if (menu.minimised) {
+    if (menu.savedSize[0] >= menu.savedSize[1]) {
       u1 = kMinimisedStrip;
     } else {
       v1 = kMinimisedStrip;
     }
   }
-  const bool indexed = IsUiTextureIndex(textureIndex);
-  if (indexed && UiTextureAt(textureIndex) == nullptr) LoadBackground(device);
-  device->SetTexture(0, indexed ? UiTextureAt(textureIndex) : nullptr);
-  DrawUiQuad(device, left, top, width * w + left, height * h + top, kOpaqueWhite, 0.0f, 0.0f, u1, v1);
-  if (!indexed) LoadBackground(device);
+  const bool indexed = IsUiTextureIndex(menu.textureIndex);
+  if (indexed && UiTextureAt(menu.textureIndex) == nullptr) menu.LoadBackground(device);
+  device->SetTexture(0, indexed ? UiTextureAt(menu.textureIndex) : nullptr);
+  DrawUiQuad(device, left, top, width * menu.w + left, height * menu.h + top, kOpaqueWhite, 0.0f, 0.0f, u1, v1);
+  if (!indexed) menu.LoadBackground(device);
+}
+
+}  // namespace
+
+void DrawMainMenuBackdrop(IDirect3DDevice8* device, const MenuList& menus) {
+  if (device == nullptr) return;
+  Menu* main = nullptr;
+  for (Menu* m = menus.head; m != nullptr; m = m->next) {
+    if (m->name[0] != '_' || std::strcmp(m->name, "_title") == 0) continue;  // the title only before
+    if (m->state > kMenuHidden) return;                                      // a screen is up and draws itself
+    if (main == nullptr && std::strcmp(m->name, "_mainmenu") == 0) main = m;
+  }
+  if (main == nullptr) return;
+  // Its picture is taken at once (the screen may have been released), not from the next frame.
+  if (!IsUiTextureIndex(main->textureIndex)) main->LoadBackground(device);
+  BeginScreenDrawing(device);
+  DrawBackground(device, *main);
+  EndScreenDrawing(device);
+}
+
+void Menu::Draw(IDirect3DDevice8* device, BitmapFont* font, BitmapFont* smallFont) {
+  if (device == nullptr || state <= kMenuHidden) return;
+  if (!loaded) LoadTextures(device);
+
+  BeginScreenDrawing(device);
+  DrawBackground(device, *this);
 
   for (Button* b = buttons; b != nullptr; b = b->next) {
     if (minimised && std::strcmp(b->name, "maximize") != 0 && std::strcmp(b->name, "minimize") != 0) continue;
+    if (IsIdleSellButton(*this, b->name)) continue;
     b->Draw(device, x, y);
   }
 

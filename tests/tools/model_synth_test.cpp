@@ -307,6 +307,46 @@ TEST(DemoModels, EveryTerrainObjectTypeHasItsSceneModel) {
   }
 }
 
+// The enemies come in the dark (a mission keeps a fixed night): each enemy type of the demo
+// is drawn with a night texture, and its model carries a lamp, the tile that texture lights
+// (bright at the lamp tile's centre), so that it shows against the night sea.
+TEST(DemoModels, EveryEnemyCarriesALampThatGlowsAtNight) {
+  std::map<std::string, const ModelRecipe*> byStem;
+  const std::vector<ModelRecipe> recipes = DemoRecipes();
+  for (const ModelRecipe& r : recipes) byStem[r.stem] = &r;
+  std::istringstream words(ReadFile(BRINEMOOR_SOURCE_DIR "/content/data/terrain_objects.inf"));
+  std::vector<std::string> enemies;
+  std::string word, stem;
+  bool enemy = false;
+  const auto close = [&] {
+    if (enemy && !stem.empty()) enemies.push_back(stem);
+    enemy = false;
+    stem.clear();
+  };
+  while (words >> word && word != "[END]") {
+    if (word == "[OBJECT_BEGIN]") close();
+    if (word == "[MODEL_NAME]") words >> stem;
+    if (word == "[ENEMY]") words >> enemy;
+  }
+  close();
+  ASSERT_FALSE(enemies.empty());
+  constexpr int kLampTile = 11;
+  for (const std::string& name : enemies) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(byStem.count(name));
+    const ModelRecipe& r = *byStem[name];
+    EXPECT_GE(r.nightTextures, 1);
+    bool lamp = false;
+    for (const ModelPart& part : r.parts)
+      for (const ModelShape& shape : part.shapes) lamp = lamp || shape.tile == "lamp" || shape.capTile == "lamp";
+    EXPECT_TRUE(lamp);
+    const ModelImage night = ModelAtlas(r, 0);
+    const std::uint32_t centre =
+        night.texels[static_cast<size_t>((kLampTile / 4) * 32 + 16) * 128 + (kLampTile % 4) * 32 + 16];
+    EXPECT_GT(((centre >> 16) & 0xFF) + ((centre >> 8) & 0xFF) + (centre & 0xFF), 0x100u);
+  }
+}
+
 TEST(DemoModels, NightTexturesLightOnlyWindowsAndFramesLoop) {
   const ModelRecipe r =
       One("[hab]\nnight 2\npalette light=ffd080\npart main\n box 0 0 0 1 1 1 grid\n"

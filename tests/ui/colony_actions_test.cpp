@@ -2,6 +2,7 @@
 // budget sliders, the loans, the production window's sales and rows, the comments log and
 // the answers to special requests.
 #include <string>
+#include <vector>
 
 #include "app/core/game_state.h"
 #include "colony/colony_state.h"
@@ -180,6 +181,43 @@ TEST_F(ColonyActionsTest, SellingARowUntilItsStockIsGone) {
   EXPECT_FALSE(SellGoodsRow(production, "item_9_sell_0"));  // past the visible rows
   Menu& other = AddMenu("market");
   EXPECT_FALSE(SellGoodsRow(other, "item_0_sell_0"));
+}
+
+TEST_F(ColonyActionsTest, TheMarketWindowDrawsSellButtonsOnlyOnRowsThatShowAGood) {
+  // Sand (5) and the bell (1) fill rows 0 and 1 of three; row 2 is empty.
+  Economy.resources[1].stock = 5.0f;
+  Economy.treasures[0].stock = 1.0f;
+  struct Case {
+    const char* window;
+    std::int32_t scroll;
+    std::vector<const char*> drawn;
+  };
+  const Case cases[] = {
+      {"production", 0, {"item_0_sell_0", "item_1_sell_2", "auto_sell"}},
+      {"production", 1, {"item_0_sell_0", "auto_sell"}},  // the bell at row 0, nothing below
+      {"market", 0, {"item_0_sell_0", "item_1_sell_2", "item_2_sell_1", "auto_sell"}},  // no goods rows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " scrolled " + std::to_string(c.scroll));
+    Menu& window = AddMenu(c.window);
+    window.visibleRows = 3;
+    window.listScroll = c.scroll;
+    std::vector<Button*> buttons;
+    for (const char* name : {"item_0_sell_0", "item_1_sell_2", "item_2_sell_1", "auto_sell"}) {
+      AddImage(std::string(name) + "_off.bmp");
+      buttons.push_back(window.AddButton(name, 0.0f, 0.0f, 0.1f, 0.1f));
+      buttons.back()->enableData = 0;
+    }
+    graphics.draws.clear();
+    window.Draw(device, nullptr, nullptr);
+    // The background, then one quad per drawn button, each with its own image.
+    std::vector<std::string> drawn;
+    for (size_t i = 1; i < graphics.draws.size(); ++i)
+      for (Button* b : buttons)
+        if (graphics.draws[i].state.textures[0] == UiTextureAt(b->offTextureIndex)) drawn.emplace_back(b->name);
+    EXPECT_EQ(drawn, std::vector<std::string>(c.drawn.begin(), c.drawn.end()));
+    window.state = kMenuHidden;
+  }
 }
 
 TEST_F(ColonyActionsTest, ProductionWindowRowsAcrossOpeningAndClosing) {

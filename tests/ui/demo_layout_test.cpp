@@ -265,6 +265,26 @@ TEST_F(DemoLayoutTest, NoElementOfTheGamesMenusLiesUnderTheAdvisorsMessage) {
   }
 }
 
+TEST_F(DemoLayoutTest, NoWindowOfAGameCoversTheTooltipLine) {
+  // In a game the first menu in draw order that shows tooltips, one always up, draws every
+  // tooltip at its own place (and clears it); a window is put on top when it opens, so it is
+  // drawn later and must leave the line free: the band of one line of text (13 pixels of an
+  // 800 x 600 screen) from the line's start to the screen's right edge.
+  const Menu* line = nullptr;
+  for (const Menu* m = menus.head; m != nullptr && line == nullptr; m = m->next)
+    if (m->name[0] != '_' && m->onByDefault && m->enableTooltipText) line = m;
+  ASSERT_NE(line, nullptr);
+  const float left = line->x + line->tooltipPos[0], top = line->y + line->tooltipPos[1];
+  const float bottom = top + 13.0f / 600.0f;
+  EXPECT_GE(top, 0.0f);
+  EXPECT_LE(bottom, 1.0f);
+  for (const Menu* m = menus.head; m != nullptr; m = m->next) {
+    if (m->name[0] == '_' || m->onByDefault) continue;
+    const bool covers = m->x + m->w > left && m->y < bottom && m->y + m->h > top + 1e-5f;
+    EXPECT_FALSE(covers) << m->name << " reaches down to " << m->y + m->h << ", the line starts at " << top;
+  }
+}
+
 TEST_F(DemoLayoutTest, EveryElementLiesOnTheScreenInsideItsMenuAndHasAName) {
   constexpr float kSlack = 1e-5f;
   for (const Menu* m = menus.head; m != nullptr; m = m->next) {

@@ -366,6 +366,51 @@ TEST_F(MenuTest, AMenuDrawsItsBackgroundAndButtonsWithTheInterfaceStatesAndResto
   (void)b;
 }
 
+TEST_F(MenuTest, AWindowOpenedFromTheMainMenuStandsOverTheMainMenusScene) {
+  AddImage("scene.bmp");
+  AddImage("logo_off.bmp");
+  Menu& title = AddMenu("_title", 0.0f, 0.0f, 1.0f, 1.0f);
+  Menu& main = AddMenu("_mainmenu", 0.0f, 0.0f, 1.0f, 1.0f);
+  std::snprintf(main.texture, sizeof main.texture, "scene.bmp");
+  AddButton(main, "logo", 0.1f, 0.1f, 0.2f, 0.1f);
+  Menu& profiles = AddMenu("_player", 0.0f, 0.0f, 1.0f, 1.0f);
+  Menu& options = AddMenu("options", 0.25f, 0.1f, 0.5f, 0.7f);
+  // What is up besides the window; whether the main menu's scene is drawn behind it (one
+  // whole-screen quad of its picture, none of its buttons).
+  struct Case {
+    const char* what;
+    std::int32_t title, main, profiles;
+    bool backdrop;
+  };
+  const Case cases[] = {
+      {"the window alone", kMenuHidden, kMenuHidden, kMenuHidden, true},
+      {"the window alone, the title left shown", kMenuShown, kMenuHidden, kMenuHidden, true},
+      {"the main menu up", kMenuHidden, kMenuShown, kMenuHidden, false},
+      {"the profile screen up", kMenuHidden, kMenuHidden, kMenuShown, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    title.state = c.title;
+    main.state = c.main;
+    profiles.state = c.profiles;
+    options.state = kMenuShown;
+    graphics.draws.clear();
+    DrawMainMenuBackdrop(device, menus);
+    if (!c.backdrop) {
+      EXPECT_TRUE(graphics.draws.empty());
+      continue;
+    }
+    ASSERT_EQ(graphics.draws.size(), 1u);
+    EXPECT_NE(graphics.draws[0].state.textures[0], nullptr);
+    EXPECT_EQ(graphics.draws[0].state.textures[0], UiTextureAt(main.textureIndex));
+    const std::vector<UiVertex> quad = LastQuad();
+    EXPECT_FLOAT_EQ(quad[0].x, -0.5f);
+    EXPECT_FLOAT_EQ(quad[2].x, 799.5f);
+    EXPECT_FLOAT_EQ(quad[2].y, 599.5f);
+    EXPECT_EQ(main.state, kMenuHidden);  // still hidden, so it takes no input
+  }
+}
+
 TEST_F(MenuTest, AMinimisedMenuShowsTheEdgeStripOfItsBackground) {
   Menu& wide = AddMenu("wide", 0.0f, 0.0f, 0.6f, 0.2f);
   Menu& tall = AddMenu("tall", 0.7f, 0.0f, 0.2f, 0.6f);
