@@ -148,27 +148,88 @@ bool WholeInt32(std::string_view token, std::int32_t& value) {
   return true;
 }
 
-bool WholeFloat(std::string_view token, float& value) {
+namespace {
+
+// A plain decimal as a float, when that takes one division: digits up to 2^24 and a power of
+// ten up to 10^10 are both exact floats, so one division rounds them as the correctly rounded
+// conversion does. Trailing zeros of the decimals ("50.000000") are dropped first: the number
+// is the same, and its digits fit more often.
+bool ShortDecimal(PlainDecimal plain, bool negative, float& value) {
   static constexpr float kFloatTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr std::uint64_t kExact = std::uint64_t{1} << 24;
+  while (plain.digits > kExact && plain.decimals > 0 && plain.digits % 10 == 0) {
+    plain.digits /= 10;
+    --plain.decimals;
+  }
+  if (plain.digits > kExact || plain.decimals > 10) return false;
+  const float v = static_cast<float>(plain.digits) / kFloatTens[plain.decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
+const char* TokenEnd(const char* p, const char* last) {
+  while (p < last && !IsSpace(*p)) ++p;
+  return p;
+}
+
+}  // namespace
+
+bool WholeFloat(std::string_view token, float& value) {
   const char* first = token.data();
   const char* last = first + token.size();
   const size_t sign = !token.empty() && token[0] == '-' ? 1 : 0;
   PlainDecimal plain;
-  // Digits on both sides of a point, as a save writes them. Digits below 2^24 and a power of
-  // ten up to 10^10 are both exact floats: one division rounds them as the correctly rounded
-  // conversion does.
-  if (ReadPlainDecimal(first + sign, last, plain) && plain.digits <= (std::uint64_t{1} << 24) && plain.decimals <= 10 &&
-      IsDigit(first[sign]) && IsDigit(last[-1])) {
-    const float v = static_cast<float>(plain.digits) / kFloatTens[plain.decimals];
-    value = sign != 0 ? -v : v;
+  // Digits on both sides of a point, as a save writes them.
+  if (ReadPlainDecimal(first + sign, last, plain) && IsDigit(first[sign]) && IsDigit(last[-1]) &&
+      ShortDecimal(plain, sign != 0, value))
     return true;
-  }
   const auto r = std::from_chars(first, last, value);
   if (r.ec == std::errc::result_out_of_range) {
     value = std::strtof(std::string(token).c_str(), nullptr);
     return true;
   }
   return r.ec == std::errc() && r.ptr == last;
+}
+
+const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value) {
+  // Up to nine digits, as a save writes them, cannot leave the 32-bit range: read as they
+  // are scanned.
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  std::int32_t v = 0;
+  for (; p < last && p - digits < 9 && IsDigit(*p); ++p) v = v * 10 + (*p - '0');
+  if (p > digits && (p == last || IsSpace(*p))) {
+    value = negative ? -v : v;
+    return p;
+  }
+  const char* end = TokenEnd(p, last);
+  return WholeInt32(std::string_view(first, static_cast<size_t>(end - first)), value) ? end : nullptr;
+}
+
+const char* ScanWholeFloat(const char* first, const char* last, float& value) {
+  // Digits, a point and digits, as a save writes them: read as they are scanned.
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  PlainDecimal plain;
+  int count = 0;
+  for (; p < last && IsDigit(*p) && count < kPlainDigits; ++p, ++count)
+    plain.digits = plain.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const bool whole = count > 0;
+  if (whole && p < last && *p == '.') {
+    const char* decimals = ++p;
+    for (; p < last && IsDigit(*p) && count < kPlainDigits; ++p, ++count)
+      plain.digits = plain.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    plain.decimals = static_cast<int>(p - decimals);
+    plain.point = true;
+  }
+  if (whole && (!plain.point || plain.decimals > 0) && (p == last || IsSpace(*p)) &&
+      ShortDecimal(plain, negative, value))
+    return p;
+  const char* end = TokenEnd(p, last);
+  return WholeFloat(std::string_view(first, static_cast<size_t>(end - first)), value) ? end : nullptr;
 }
 
 std::string DropCarriageReturns(std::string_view text) {

@@ -18,6 +18,11 @@ float LeadingFloat(std::string_view token);
 // past the 32-bit range. A float past the float's range is taken as strtof takes it.
 bool WholeInt32(std::string_view token, std::int32_t& value);
 bool WholeFloat(std::string_view token, float& value);
+// The same for the token that begins at `first` (not at white space) and ends at the next
+// white space or at `last`, read as it is scanned: the token's end, nullptr when it is no
+// such number.
+const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value);
+const char* ScanWholeFloat(const char* first, const char* last, float& value);
 
 // The text with every carriage return removed.
 std::string DropCarriageReturns(std::string_view text);

@@ -636,40 +636,23 @@ constexpr const char* kMessageStart = "[MISSION_MESSAGE_DATA]";
 constexpr const char* kMessageEnd = "[MISSION_MESSAGE_DATA_END]";
 constexpr const char* kObjectEnd = "[TERRAIN_OBJECT_END]";
 
+// A run of numbers the check read for one list (a map field, the heights, an index list,
+// a building's placements), or a terrain-object block it read past: where its text began
+// (white space before it included) and ended, and where its values are kept.
+struct ReadRun {
+  size_t from, to;
+  size_t first, count;
+};
+
+// What the check read, kept for applying: each list's numbers as their bits, four bytes a
+// number, and where each list stood in the text.
+struct ReadTape {
+  std::vector<std::uint32_t> values;
+  std::vector<ReadRun> runs;
+};
+
 // Reads a save text. The first pass (apply false) checks everything and changes nothing;
 // the second applies a text the first accepted.
-// One number the check read: where its token began (white space before it included) and
-// ended, and its value's bits; or the end of a terrain-object block.
-struct ReadValue {
-  enum Kind : std::uint32_t { kInt, kFloat, kBlockEnd };
-  std::uint32_t from, to, bits;
-  Kind kind;
-};
-// Places of a longer text do not fit the tape: such a text is read twice.
-constexpr size_t kTapeTextLimit = std::size_t{1} << 31;
-
-// The values a check read, in the order it read them. Every value takes a character and
-// a blank at least, so room for half the text's length is taken at once: memory no value
-// is written to is never touched, and no value is ever moved.
-class ReadTape {
- public:
-  void Open(size_t textSize) {
-    if (textSize >= kTapeTextLimit) return;
-    capacity_ = textSize / 2 + 1;
-    values_.reset(new (std::nothrow) ReadValue[capacity_]);
-    if (values_ == nullptr) capacity_ = 0;
-  }
-  void Add(const ReadValue& v) {
-    if (size_ < capacity_) values_[size_++] = v;
-  }
-  size_t Size() const { return size_; }
-  const ReadValue& operator[](size_t k) const { return values_[k]; }
-
- private:
-  std::unique_ptr<ReadValue[]> values_;
-  size_t size_ = 0, capacity_ = 0;
-};
-
 class SaveReader {
  public:
   // With a tape, the check records the numbers it reads into it and applying takes them
@@ -681,7 +664,8 @@ class SaveReader {
         context_(context),
         replay_(apply && tape != nullptr),
         tape_(tape) {
-    if (tape_ != nullptr && !replay_) tape_->Open(text.size());
+    // Every number takes a character and a blank at least.
+    if (tape_ != nullptr && !replay_) tape_->values.reserve(text.size() / 4);
   }
 
   bool Run() {
@@ -737,44 +721,77 @@ class SaveReader {
   bool Truncated(const char* where) { return Fail(std::string("the file ends inside ") + where); }
 
   // ---- The numbers the check read, taken again while applying ----
-  // Applying takes a value from the tape when the check read the same kind of value at the
-  // same place of the text; anywhere else it reads the text itself.
+  // A list of `count` numbers (none: a block read past) starts here. The check records
+  // them; applying takes them from the check's run at the same place of the text and of
+  // the same length, and reads the text itself where there is none.
+  void BeginRun(size_t count) {
+    if (tape_ == nullptr) return;
+    if (!replay_) {
+      recording_ = true;
+      recordFrom_ = pos_;
+      recordFirst_ = tape_->values.size();
+      return;
+    }
+    const std::vector<ReadRun>& runs = tape_->runs;
+    while (runCursor_ < runs.size() && runs[runCursor_].from < pos_) ++runCursor_;
+    if (runCursor_ >= runs.size() || runs[runCursor_].from != pos_ || runs[runCursor_].count != count) return;
+    const ReadRun& run = runs[runCursor_++];
+    taking_ = true;
+    take_ = tape_->values.data() + run.first;
+    takeEnd_ = take_ + count;
+    runTo_ = run.to;
+  }
+  // The list ends: the check keeps its run, applying goes on after the run's text.
+  void EndRun() {
+    if (recording_) {
+      recording_ = false;
+      tape_->runs.push_back({recordFrom_, pos_, recordFirst_, tape_->values.size() - recordFirst_});
+    } else if (taking_) {
+      taking_ = false;
+      take_ = takeEnd_ = nullptr;
+      pos_ = runTo_;
+    }
+  }
   template <typename T>
-  bool Replay(ReadValue::Kind kind, T& v) {
-    if (!replay_) return false;
-    const ReadTape& tape = *tape_;
-    while (cursor_ < tape.Size() && tape[cursor_].from < pos_) ++cursor_;
-    if (cursor_ >= tape.Size() || tape[cursor_].from != pos_ || tape[cursor_].kind != kind) return false;
-    const ReadValue& read = tape[cursor_++];
-    v = std::bit_cast<T>(read.bits);
-    pos_ = read.to;
+  bool Take(T& v) {
+    if (take_ == takeEnd_) return false;
+    v = std::bit_cast<T>(*take_++);
     return true;
   }
   template <typename T>
-  void Record(ReadValue::Kind kind, size_t from, T v) {
-    if (tape_ != nullptr && !replay_)
-      tape_->Add(
-          {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(pos_), std::bit_cast<std::uint32_t>(v), kind});
+  void Record(T v) {
+    if (recording_) tape_->values.push_back(std::bit_cast<std::uint32_t>(v));
   }
 
   bool Int(std::int32_t& v, const char* where) {
-    if (Replay(ReadValue::kInt, v)) return true;
-    const size_t from = pos_;
-    std::string_view t;
-    if (!Next(t)) return Truncated(where);
-    if (!WholeInt32(t, v))
-      return Fail(std::string("not a 32-bit number in ") + where + ": " + std::string(t.substr(0, 40)));
-    Record(ReadValue::kInt, from, v);
+    if (Take(v)) return true;
+    if (!Number(ScanWholeInt32, v)) return NotANumber("not a 32-bit number in ", where);
+    Record(v);
     return true;
   }
   bool Float(float& v, const char* where) {
-    if (Replay(ReadValue::kFloat, v)) return true;
-    const size_t from = pos_;
+    if (Take(v)) return true;
+    if (!Number(ScanWholeFloat, v)) return NotANumber("not a number in ", where);
+    Record(v);
+    return true;
+  }
+  // The next token read whole by `scan`; false at the end of the text or when the token is
+  // no such number.
+  template <typename T>
+  bool Number(const char* (*scan)(const char*, const char*, T&), T& v) {
+    const size_t n = text_.size();
+    while (pos_ < n && IsSpace(text_[pos_])) ++pos_;
+    if (pos_ >= n) return false;
+    const char* end = scan(text_.data() + pos_, text_.data() + n, v);
+    if (end == nullptr) return false;
+    pos_ = static_cast<size_t>(end - text_.data());
+    return true;
+  }
+  // Why the token at the reading place is refused: the text ends, or the token is no number.
+  bool NotANumber(const char* what, const char* where) {
     std::string_view t;
     if (!Next(t)) return Truncated(where);
-    if (!WholeFloat(t, v)) return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
-    Record(ReadValue::kFloat, from, v);
-    return true;
+    return Fail(std::string(what) + where + ": " + std::string(t.substr(0, 40)));
   }
   // Reads the slots' values; stores them while applying.
   bool Slots(const Slot* slots, size_t count, const char* where) {
@@ -887,8 +904,10 @@ class SaveReader {
       case Key::kSkipCells: {
         if (!NeedMap(key)) return false;
         std::int32_t ignored = 0;
+        BeginRun(static_cast<size_t>(Cells()));
         for (std::int32_t k = 0; k < Cells(); ++k)
           if (!Int(ignored, "[MAP_INDEX]")) return false;
+        EndRun();
         return true;
       }
       case Key::kHeights:
@@ -1047,6 +1066,11 @@ class SaveReader {
     const std::string where = std::string("[") + field.key + "]";
     const std::int32_t resources = fileResources_ >= 0 ? fileResources_ : Economy.resourceCount;
     const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
+    // The treasure names are words, not numbers: read from the text both times.
+    const bool numbers = field.kind != CellKind::kTreasure;
+    if (numbers)
+      BeginRun(static_cast<size_t>(Cells()) *
+               static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1));
     for (std::int32_t r = 0; r < mapSize_; ++r) {
       for (std::int32_t c = 0; c < mapSize_; ++c) {
         MapCell* cell = apply_ ? &MapCells[r][c] : nullptr;
@@ -1089,6 +1113,7 @@ class SaveReader {
         }
       }
     }
+    if (numbers) EndRun();
     return true;
   }
 
@@ -1097,11 +1122,13 @@ class SaveReader {
     if (!Int(count, "[TOCKE_ZEMLJISTA]")) return false;
     const std::int32_t vertices = (mapSize_ + 1) * (mapSize_ + 1);
     if (count < 0 || count > vertices) return Fail("more heights than vertices");
+    BeginRun(static_cast<size_t>(count));
     for (std::int32_t v = 0; v < count; ++v) {
       float y = 0.0f;
       if (!Float(y, "[TOCKE_ZEMLJISTA]")) return false;
       if (apply_) context_->terrain->terrainVertices[v].y = y;
     }
+    EndRun();
     Progress();
     return true;
   }
@@ -1131,6 +1158,7 @@ class SaveReader {
       records = static_cast<PlacementRecord*>(std::malloc(sizeof(PlacementRecord) * static_cast<size_t>(n)));
       if (records == nullptr) return Fail("no memory for the placements");
     }
+    BeginRun(static_cast<size_t>(n) * 2);
     for (std::int32_t p = 0; p < n; ++p) {
       std::int32_t column = 0, row = 0;
       if (!Int(column, "a placement") || !Int(row, "a placement")) {
@@ -1143,6 +1171,7 @@ class SaveReader {
       }
       if (records != nullptr) records[p] = PlacementRecord{column, row};
     }
+    EndRun();
     if (apply_ && building_ >= 0) {
       BuildingType& type = *BuildingTypes[building_];
       std::free(type.placedPositions);
@@ -1173,6 +1202,7 @@ class SaveReader {
         indices = new (std::nothrow) WORD[static_cast<size_t>(counts[k])];
         if (indices == nullptr) return Fail("no memory for an index list");
       }
+      BeginRun(static_cast<size_t>(counts[k]));
       for (std::int32_t n = 0; n < counts[k]; ++n) {
         std::int32_t v = 0;
         if (!Int(v, "an index list") || v < 0 || v >= vertices) {
@@ -1181,6 +1211,7 @@ class SaveReader {
         }
         if (indices != nullptr) indices[n] = static_cast<WORD>(v);
       }
+      EndRun();
       if (apply_) {
         TerrainIndexList& list = terrain->terrainIndexLists[k];
         delete[] list.indices;
@@ -1197,14 +1228,14 @@ class SaveReader {
   bool TerrainObject() {
     const size_t start = pos_;
     // The block's end as the check found it, or found now.
-    std::uint32_t end = 0;
-    if (!Replay(ReadValue::kBlockEnd, end)) {
+    BeginRun(0);
+    if (!taking_) {
       std::string_view token;
       do {
         if (!Next(token)) return Truncated("a terrain object");
       } while (token != kObjectEnd);
-      Record(ReadValue::kBlockEnd, start, static_cast<std::uint32_t>(pos_));
     }
+    EndRun();
     if (apply_) {
       Checkpoint("lg4");
       TokenReader reader(text_.substr(start, pos_ - start));
@@ -1381,7 +1412,12 @@ class SaveReader {
   int blocks_ = 0;
   bool replay_;
   ReadTape* tape_;
-  size_t cursor_ = 0;
+  // The run being recorded or taken.
+  bool recording_ = false, taking_ = false;
+  size_t recordFrom_ = 0, recordFirst_ = 0;
+  size_t runCursor_ = 0, runTo_ = 0;
+  const std::uint32_t* take_ = nullptr;
+  const std::uint32_t* takeEnd_ = nullptr;
 };
 
 // The plain copy's name: the last three characters replaced by "dec". Empty for a name
@@ -1429,7 +1465,7 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
     reason = "no terrain";
     return false;
   }
-  // The check reads every number once; applying takes them from its tape.
+  // The check reads every list's numbers once; applying takes them from its tape.
   ReadTape tape;
   if (!Check(text, isMission, &context, reason, &tape)) return false;
   // Without a device (tests, tools) the buffers are not made, but their pools are named.

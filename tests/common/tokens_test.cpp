@@ -150,6 +150,23 @@ TEST(Tokens, RewindStartsAgainForTheSecondPass) {
   EXPECT_EQ(t, "[EFFECT]");
 }
 
+// The scanning readers take the token up to the next white space (or the text's end) and
+// read it as the whole-token readers do: the same answer, the same bits, and its end.
+template <typename T>
+void ExpectScanAgrees(const char* (*scan)(const char*, const char*, T&), bool (*whole)(std::string_view, T&),
+                      const std::string& token) {
+  for (const char* after : {"", " 5", "\n[KEY]", "\t"}) {
+    const std::string text = token + after;
+    T want{}, got{};
+    const bool ok = whole(token, want);
+    const char* end = scan(text.data(), text.data() + text.size(), got);
+    ASSERT_EQ(end != nullptr, ok) << text;
+    if (!ok) continue;
+    EXPECT_EQ(end, text.data() + token.size()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+  }
+}
+
 TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
   struct IntCase {
     const char* token;
@@ -175,7 +192,10 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
     if (c.ok) {
       EXPECT_EQ(v, c.value) << c.token;
     }
+    ExpectScanAgrees(ScanWholeInt32, WholeInt32, c.token);
   }
+  for (const char* token : {"123456789", "-123456789", "1234567890", "-0", "00", "7-", "5[KEY]"})
+    ExpectScanAgrees(ScanWholeInt32, WholeInt32, token);
   struct FloatCase {
     const char* token;
     bool ok;
@@ -187,6 +207,8 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
       {"1e999", true, HUGE_VALF}, {"1.5x", false, 0.0f},
       {"+1", false, 0.0f},        {"-", false, 0.0f},
       {"abc", false, 0.0f},       {"1234567890.123456789", true, 1234567890.123456789f},
+      {"50.000000", true, 50.0f}, {"16777216.000000", true, 16777216.0f},
+      {"5.", true, 5.0f},         {".5", true, 0.5f},
   };
   for (const FloatCase& c : floats) {
     float v = 0.0f;
@@ -194,7 +216,10 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
     if (c.ok) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value)) << c.token;
     }
+    ExpectScanAgrees(ScanWholeFloat, WholeFloat, c.token);
   }
+  for (const char* token : {"123456.789012345678", "0.0000000001", "0.00000000001", "1.5.5", "-.5", "1-2", "3.25e1"})
+    ExpectScanAgrees(ScanWholeFloat, WholeFloat, token);
 }
 
 // Plain decimals over many magnitudes and precisions, each read to the same float bits as
@@ -216,6 +241,13 @@ TEST(Tokens, PlainDecimalsReadToTheCorrectlyRoundedValue) {
     std::from_chars(text.data(), text.data() + text.size(), want);
     ASSERT_TRUE(WholeFloat(text, got)) << text;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+    ExpectScanAgrees(ScanWholeFloat, WholeFloat, text);
+    // Trailing zeros, as "%f" writes them, change nothing.
+    if (decimals > 0) {
+      const std::string zeros = text + std::string(static_cast<size_t>((state >> 40) % 6), '0');
+      ASSERT_TRUE(WholeFloat(zeros, got)) << zeros;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << zeros;
+    }
     double wide = 0.0;
     const size_t sign = text[0] == '-' ? 1 : 0;
     std::from_chars(text.data() + sign, text.data() + text.size(), wide);
