@@ -274,6 +274,15 @@ bool TokenReader::Next(std::string& token) {
   return true;
 }
 
+bool TokenReader::Next(std::string_view& token) {
+  if (AtEnd()) {
+    token = {};
+    return false;
+  }
+  token = RawToken();
+  return true;
+}
+
 bool TokenReader::NextUntilEnd(char* field, size_t capacity) {
   if (AtEnd()) {
     CopyBounded({}, field, capacity);

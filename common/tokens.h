@@ -36,6 +36,8 @@ class TokenReader {
   bool Next(char* field, size_t capacity);
   // The next token, however long.
   bool Next(std::string& token);
+  // The same as a view of the text.
+  bool Next(std::string_view& token);
   // The next token, unless it is "[END]": false at "[END]" and at the end of the text.
   bool NextUntilEnd(char* field, size_t capacity);
 

@@ -1071,6 +1071,7 @@ class SaveReader {
     if (numbers)
       BeginRun(static_cast<size_t>(Cells()) *
                static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1));
+    if (taking_ && apply_) return TakeCells(field, resources);
     for (std::int32_t r = 0; r < mapSize_; ++r) {
       for (std::int32_t c = 0; c < mapSize_; ++c) {
         MapCell* cell = apply_ ? &MapCells[r][c] : nullptr;
@@ -1086,9 +1087,7 @@ class SaveReader {
           case CellKind::kFloat: {
             float v = 0.0f;
             if (!Float(v, where.c_str())) return false;
-            // A mission state keeps each building's age: placed so long before the file's
-            // day, so long before the mission's.
-            if (placedTime && isMission_ && v > 0.0f) v = ColonyState.day - (fileTime_ - v);
+            if (placedTime && isMission_ && v > 0.0f) v = RebasedTime(v);
             if (cell != nullptr) cell->*field.f = v;
             break;
           }
@@ -1116,6 +1115,35 @@ class SaveReader {
     if (numbers) EndRun();
     return true;
   }
+
+  // The values of a cell list the check read and accepted, stored cell by cell.
+  bool TakeCells(const CellField& field, std::int32_t fileResources) {
+    const std::int32_t resources = std::max(0, fileResources);
+    const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
+    for (std::int32_t r = 0; r < mapSize_; ++r) {
+      MapCell* row = MapCells[r];
+      for (std::int32_t c = 0; c < mapSize_; ++c) {
+        MapCell& cell = row[c];
+        if (field.kind == CellKind::kInt) {
+          cell.*field.i = std::bit_cast<std::int32_t>(*take_++);
+        } else if (field.kind == CellKind::kFloat) {
+          float v = std::bit_cast<float>(*take_++);
+          if (placedTime && isMission_ && v > 0.0f) v = RebasedTime(v);
+          cell.*field.f = v;
+        } else {
+          const std::int32_t held =
+              cell.MAP_KOLICINA_RESURSA != nullptr ? std::min(resources, MapCellResourceCount) : 0;
+          for (std::int32_t k = 0; k < held; ++k) cell.MAP_KOLICINA_RESURSA[k] = std::bit_cast<float>(take_[k]);
+          take_ += resources;
+        }
+      }
+    }
+    EndRun();
+    return true;
+  }
+  // A mission state keeps each building's age: placed so long before the file's day, so
+  // long before the mission's.
+  float RebasedTime(float placed) const { return ColonyState.day - (fileTime_ - placed); }
 
   bool Heights() {
     std::int32_t count = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/number_text.h"
 #include "common/tokens.h"
@@ -32,11 +33,17 @@ constexpr std::int32_t kLightIndexLimit = 1 << 24;
 constexpr std::int32_t kIdLimit = 1 << 30;
 
 // The key's number, -1 for a token that is not a key of the block.
-int KeyNumber(const char* token) {
-  if (std::strncmp(token, "[T_O_P", 6) != 0) return -1;
-  for (int k = 0; k < kKeyCount; ++k)
-    if (std::strcmp(token, kKeys[k]) == 0) return k;
-  return -1;
+int KeyNumber(std::string_view token) {
+  // "[T_O_P", the number without a leading zero, "]".
+  if (token.size() < 8 || token.size() > 9 || token.substr(0, 6) != "[T_O_P" || token.back() != ']') return -1;
+  const std::string_view digits = token.substr(6, token.size() - 7);
+  if (digits.size() == 2 && digits[0] == '0') return -1;
+  int k = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    k = k * 10 + (c - '0');
+  }
+  return k < kKeyCount ? k : -1;
 }
 
 // One line of the block: the key, then each value after a blank as printf's "%d" and
@@ -121,8 +128,8 @@ class Values {
 // should be is not taken: the line had no word, and that key is read next.
 void ReadWord(TokenReader& in, char* field, size_t capacity) {
   TokenReader ahead = in;
-  std::string word;
-  if (!ahead.Next(word) || KeyNumber(word.c_str()) >= 0 || word == kBlockEnd) return;
+  std::string_view word;
+  if (!ahead.Next(word) || KeyNumber(word) >= 0 || word == kBlockEnd) return;
   in.Next(field, capacity);
 }
 
@@ -132,9 +139,9 @@ std::int32_t GridIndex(std::int32_t v) { return std::clamp(v, 0, TerrainObjectMa
 
 // Reads the block's lines up to its end into `b`; false when the text ends first.
 bool ReadBlock(TokenReader& in, SavedBlock& b) {
-  char token[32];
-  while (in.Next(token, sizeof token)) {
-    if (std::strcmp(token, kBlockEnd) == 0) return true;
+  std::string_view token;
+  while (in.Next(token)) {
+    if (token == kBlockEnd) return true;
     Values v(in);
     switch (KeyNumber(token)) {
       case 0:
