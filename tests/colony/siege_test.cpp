@@ -13,20 +13,11 @@
 #include "colony/economy.h"
 #include "gamedata/data_tables.h"
 #include "tests/colony/colony_map_fixture.h"
+#include "tests/world/finite_object.h"
 
 namespace {
 
 using namespace colony_test;
-
-bool Finite(const TerrainObject& o) {
-  for (float v :
-       {o.position.x, o.position.y, o.position.z, o.moveVector.x, o.moveVector.y, o.moveVector.z, o.tilt, o.heading})
-    if (!std::isfinite(v)) return false;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (!std::isfinite(o.matrix.m[r][c])) return false;
-  return true;
-}
 
 class SiegeTest : public ColonyMapFixture {
  protected:

@@ -11,17 +11,8 @@
 #include "app/core/game_clock.h"
 #include "app/core/options.h"
 #include "gamedata/placed_buildings.h"
+#include "tests/world/finite_object.h"
 #include "tests/world/world_fixture.h"
-
-inline bool Finite(const TerrainObject& o) {
-  for (float v :
-       {o.position.x, o.position.y, o.position.z, o.moveVector.x, o.moveVector.y, o.moveVector.z, o.tilt, o.heading})
-    if (!std::isfinite(v)) return false;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (!std::isfinite(o.matrix.m[r][c])) return false;
-  return true;
-}
 
 class LivingWorldFixture : public WorldFixture {
  protected:
