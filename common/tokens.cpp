@@ -299,19 +299,50 @@ void TokenReader::ReadWord(char* field, size_t capacity) { Next(field, capacity)
 
 bool TokenReader::ScanInt(std::int32_t& value) {
   SkipSpace();
-  const std::string_view rest = text_.substr(pos_);
-  const size_t n = IntLength(rest);
-  if (!n) return false;
-  value = ParseInt(rest, n);
-  pos_ += n;
+  // Sign and digits read as they are scanned, saturating as ParseInt does.
+  const char* first = text_.data() + pos_;
+  const char* last = text_.data() + text_.size();
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (p < last && (*p == '+' || *p == '-')) ++p;
+  const char* digits = p;
+  std::int64_t v = 0;
+  for (; p < last && IsDigit(*p); ++p)
+    if (v <= std::int64_t{1} << 32) v = v * 10 + (*p - '0');
+  if (p == digits) return false;
+  if (negative) v = -v;
+  value = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  pos_ += static_cast<size_t>(p - first);
   return true;
 }
 
 bool TokenReader::ScanFloat(float& value) {
   SkipSpace();
+  // A plain decimal of up to 15 digits is read as it is scanned, as ParseFloat reads it;
+  // one with an exponent or more digits is measured first and read by ParseFloat.
+  const char* first = text_.data() + pos_;
+  const char* last = text_.data() + text_.size();
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (p < last && (*p == '+' || *p == '-')) ++p;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  for (; p < last && IsDigit(*p); ++p, ++count)
+    if (count < kPlainDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (p < last && *p == '.') {
+    for (++p; p < last && IsDigit(*p); ++p, ++count)
+      if (count < kPlainDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0'), ++decimals;
+  }
+  if (count == 0) return false;
+  if (count <= kPlainDigits && (p == last || (*p != 'e' && *p != 'E'))) {
+    const double v = static_cast<double>(digits) / kDoubleTens[decimals];
+    value = static_cast<float>(negative ? -v : v);
+    pos_ += static_cast<size_t>(p - first);
+    return true;
+  }
   const std::string_view rest = text_.substr(pos_);
   const size_t n = FloatLength(rest);
-  if (!n) return false;
   value = ParseFloat(rest, n);
   pos_ += n;
   return true;

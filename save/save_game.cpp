@@ -642,13 +642,21 @@ constexpr const char* kObjectEnd = "[TERRAIN_OBJECT_END]";
 struct ReadRun {
   size_t from, to;
   size_t first, count;
+  std::int32_t object = -1;  // the block's values in ReadTape::objects, -1 none
 };
 
 // What the check read, kept for applying: each list's numbers as their bits, four bytes a
-// number, and where each list stood in the text.
+// number, each terrain-object block's values, and where each stood in the text.
 struct ReadTape {
   std::vector<std::uint32_t> values;
   std::vector<ReadRun> runs;
+  std::vector<SavedTerrainObject> objects;
+  // What of a new map's random ground the file replaces: the cell lists it holds (one bit a
+  // field of kCellFields), whether it gives every vertex's height, and for how many
+  // resource types, as the file counts them, it gives each cell's amounts (-1 none).
+  std::uint64_t cellLists = 0;
+  bool allHeights = false;
+  std::int32_t resourceAmounts = -1;
 };
 
 // Reads a save text. The first pass (apply false) checks everything and changes nothing;
@@ -737,6 +745,7 @@ class SaveReader {
     if (runCursor_ >= runs.size() || runs[runCursor_].from != pos_ || runs[runCursor_].count != count) return;
     const ReadRun& run = runs[runCursor_++];
     taking_ = true;
+    takeObject_ = run.object;
     take_ = tape_->values.data() + run.first;
     takeEnd_ = take_ + count;
     runTo_ = run.to;
@@ -752,6 +761,8 @@ class SaveReader {
       pos_ = runTo_;
     }
   }
+  // The check records a tape for applying.
+  bool Checking() const { return tape_ != nullptr && !replay_; }
   template <typename T>
   bool Take(T& v) {
     if (take_ == takeEnd_) return false;
@@ -1005,7 +1016,10 @@ class SaveReader {
       return false;
     }
     ClearMap();
-    GenerateRandomTerrain(terrain, 1, 1, Economy);
+    if (ReplacesGround())
+      EmptyGround(terrain);
+    else
+      GenerateRandomTerrain(terrain, 1, 1, Economy);
     BuildTerrainVertices(terrain);
     for (TerrainIndexList& list : terrain.terrainIndexLists) {
       delete[] list.indices;
@@ -1013,6 +1027,29 @@ class SaveReader {
     }
     for (IDirect3DIndexBuffer8*& buffer : terrain.landIndexBuffers) ReleaseAndClear(buffer);
     return true;
+  }
+
+  // True when the check found that the file replaces every value the random ground would
+  // give the new map: every cell list, every height, and the amounts of every resource type.
+  bool ReplacesGround() const {
+    static_assert(std::size(kCellFields) < 64);
+    constexpr std::uint64_t kEveryList = (std::uint64_t{1} << std::size(kCellFields)) - 1;
+    return replay_ && tape_->cellLists == kEveryList && tape_->allHeights &&
+           tape_->resourceAmounts >= std::max(Economy.resourceCount, 0);
+  }
+  // What the random ground gives that no list of the file replaces: its parameters and
+  // every cell's resource array, one amount per resource type.
+  static void EmptyGround(TerrainMesh& terrain) {
+    terrain.randomMapParams[0] = 1;
+    terrain.randomMapParams[1] = 1;
+    const std::int32_t types = std::max(Economy.resourceCount, 0);
+    MapCellResourceCount = types;
+    for (std::int32_t r = 0; r < MapSize; ++r)
+      for (std::int32_t c = 0; c < MapSize; ++c) {
+        MapCell& cell = MapCells[r][c];
+        delete[] cell.MAP_KOLICINA_RESURSA;
+        cell.MAP_KOLICINA_RESURSA = types > 0 ? new (std::nothrow) float[static_cast<size_t>(types)]() : nullptr;
+      }
   }
 
   bool CurrentKey(MissionList& list, int which) {
@@ -1113,6 +1150,11 @@ class SaveReader {
       }
     }
     if (numbers) EndRun();
+    if (Checking()) {
+      tape_->cellLists |= std::uint64_t{1} << (&field - kCellFields);
+      if (field.kind == CellKind::kResources && fileResources_ >= 0)
+        tape_->resourceAmounts = std::max(tape_->resourceAmounts, resources);
+    }
     return true;
   }
 
@@ -1150,6 +1192,7 @@ class SaveReader {
     if (!Int(count, "[TOCKE_ZEMLJISTA]")) return false;
     const std::int32_t vertices = (mapSize_ + 1) * (mapSize_ + 1);
     if (count < 0 || count > vertices) return Fail("more heights than vertices");
+    if (Checking() && count == vertices) tape_->allHeights = true;
     BeginRun(static_cast<size_t>(count));
     for (std::int32_t v = 0; v < count; ++v) {
       float y = 0.0f;
@@ -1255,22 +1298,45 @@ class SaveReader {
 
   bool TerrainObject() {
     const size_t start = pos_;
-    // The block's end as the check found it, or found now.
+    // The block's end and values as the check found them, or found now.
     BeginRun(0);
-    if (!taking_) {
+    const std::int32_t taken = taking_ ? takeObject_ : -1;
+    const bool staged = !taking_ && StageObject(start);
+    if (!taking_ && !staged) {
       std::string_view token;
       do {
         if (!Next(token)) return Truncated("a terrain object");
       } while (token != kObjectEnd);
     }
     EndRun();
+    if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.size() - 1);
     if (apply_) {
       Checkpoint("lg4");
-      TokenReader reader(text_.substr(start, pos_ - start));
-      TerrainObjects.LoadInstance(reader);
+      if (taken >= 0) {
+        TerrainObjects.LoadInstance(tape_->objects[static_cast<size_t>(taken)]);
+      } else {
+        TokenReader reader(text_.substr(start, pos_ - start));
+        TerrainObjects.LoadInstance(reader);
+      }
       Checkpoint("lg5");
     }
     CountBlock(20);
+    return true;
+  }
+  // While the check records: the block read from here to its end in one pass and its values
+  // kept, when its end is the first whole "[TERRAIN_OBJECT_END]" token, as a scan of the
+  // tokens finds it (a number read from the front of a token such as "5[TERRAIN_OBJECT_END]"
+  // leaves a token a scan of whole tokens does not see). False: nothing is read.
+  bool StageObject(size_t start) {
+    if (!recording_) return false;
+    SavedTerrainObject block;
+    TokenReader reader(text_.substr(start));
+    if (!ReadSavedTerrainObject(reader, block)) return false;
+    const size_t end = start + reader.Position();
+    const size_t endToken = end - std::strlen(kObjectEnd);
+    if (!IsSpace(text_[endToken - 1])) return false;
+    pos_ = end;
+    tape_->objects.push_back(block);
     return true;
   }
 
@@ -1446,6 +1512,7 @@ class SaveReader {
   size_t runCursor_ = 0, runTo_ = 0;
   const std::uint32_t* take_ = nullptr;
   const std::uint32_t* takeEnd_ = nullptr;
+  std::int32_t takeObject_ = -1;  // the terrain-object block of the run taken, -1 none
 };
 
 // The plain copy's name: the last three characters replaced by "dec". Empty for a name

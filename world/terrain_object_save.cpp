@@ -78,31 +78,6 @@ class Line {
   TextWriter& out_;
 };
 
-// The values of one block as read, with the defaults of a missing line.
-struct SavedBlock {
-  std::int32_t id = 0, typeIndex = 0;
-  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-  std::int32_t state = 0;
-  float altitude = 0.0f, volume = 10.0f;
-  D3DXVECTOR3 moveVector{0.0f, 0.0f, 0.0f}, pointB{0.0f, 0.0f, 0.0f}, pointA{0.0f, 0.0f, 0.0f};
-  float animPhase = 0.0f, tilt = 0.0f, heading = 0.0f;
-  std::int32_t gridRow = 0, gridColumn = 0;
-  char name[sizeof TerrainObject::name] = {};
-  D3DXVECTOR3 targetPoint{0.0f, 0.0f, 0.0f};
-  float cameraDistance = 0.0f, tweenPhase = 0.0f;
-  std::int32_t dockBuildingTypeId = 0, callerValue = 0;
-  char modelName[kTerrainObjectStemSize] = {};
-  std::int32_t dockEntry = 0;
-  float damage = 12.0f, hitPoints = 10.0f;
-  std::int32_t takenMark = 0, targetLocked = 0;
-  float markTime = 0.0f;
-  std::int32_t source = -1;
-  // No light unless the file gives one: an object without a light never switches one off.
-  std::int32_t lightIndex = -1;
-  std::int32_t targetId = -1;
-  std::int32_t ammunition = 0, childrenLeft = 0;
-};
-
 // The values of a keyed line in order, as scanf reads them: the first value that is not a
 // number ends the line and leaves it and the values after it as they were.
 class Values {
@@ -137,8 +112,9 @@ float Bounded(float v) { return std::clamp(v, -kMeasureLimit, kMeasureLimit); }
 D3DXVECTOR3 Bounded(const D3DXVECTOR3& v) { return D3DXVECTOR3(Bounded(v.x), Bounded(v.y), Bounded(v.z)); }
 std::int32_t GridIndex(std::int32_t v) { return std::clamp(v, 0, TerrainObjectManager::kGridSize - 1); }
 
-// Reads the block's lines up to its end into `b`; false when the text ends first.
-bool ReadBlock(TokenReader& in, SavedBlock& b) {
+}  // namespace
+
+bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& b) {
   std::string_view token;
   while (in.Next(token)) {
     if (token == kBlockEnd) return true;
@@ -199,8 +175,6 @@ bool ReadBlock(TokenReader& in, SavedBlock& b) {
   return false;
 }
 
-}  // namespace
-
 void TerrainObjectManager::SaveInstances(std::string& text) const {
   TextWriter out(text);
   out.Char('\n');
@@ -246,9 +220,13 @@ void TerrainObjectManager::SaveInstances(std::string& text) const {
 }
 
 TerrainObject* TerrainObjectManager::LoadInstance(TokenReader& in) {
-  SavedBlock b;
+  SavedTerrainObject b;
   // A block cut short by the end of the text makes nothing: no object is half restored.
-  if (!ReadBlock(in, b)) return nullptr;
+  if (!ReadSavedTerrainObject(in, b)) return nullptr;
+  return LoadInstance(b);
+}
+
+TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   std::int32_t t = b.typeIndex;
   if (t < 0 || t >= typeCount || types[t]->disabled != 0) return nullptr;
   // The model's type wherever it stands in the table now.

@@ -92,6 +92,57 @@ TEST(Tokens, ScanReadsLikeScanfAndLeavesWhatIsNoNumber) {
   EXPECT_TRUE(r.AtEnd());
 }
 
+// A scan takes the same number as the leading-number reader, bit for bit, and leaves the
+// rest of the token for the next read.
+TEST(Tokens, ScansTakeTheLeadingNumberAndLeaveTheRest) {
+  struct Case {
+    const char* token;
+    const char* afterInt;    // what is left after ScanInt, nullptr when it takes nothing
+    const char* afterFloat;  // the same after ScanFloat
+  } cases[] = {
+      {"12abc", "abc", "abc"},
+      {"-7", "", ""},
+      {"+3", "", ""},
+      {"2.75x", ".75x", "x"},
+      {".5", nullptr, ""},
+      {"5.", ".", ""},
+      {"1e3", "e3", ""},
+      {"1e", "e", "e"},
+      {"1e+", "e+", "e+"},
+      {"2.5E-2]", ".5E-2]", "]"},
+      {"-", nullptr, nullptr},
+      {".", nullptr, nullptr},
+      {"-.e", nullptr, nullptr},
+      {"99999999999", "", ""},
+      {"-99999999999", "", ""},
+      {"123456789012345.5", ".5", ""},
+      {"0.1234567890123456789", ".1234567890123456789", ""},
+      {"1e999", "e999", ""},
+      {"1e-999", "e-999", ""},
+      {"-0.000", ".000", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.token) + " next";
+    for (const bool asFloat : {false, true}) {
+      TokenReader r(text);
+      std::int32_t i = 77;
+      float f = 77.0f;
+      const bool took = asFloat ? r.ScanFloat(f) : r.ScanInt(i);
+      const char* after = asFloat ? c.afterFloat : c.afterInt;
+      ASSERT_EQ(took, after != nullptr) << c.token << (asFloat ? " as a float" : " as an int");
+      if (asFloat) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(took ? LeadingFloat(c.token) : 77.0f))
+            << c.token;
+      } else {
+        EXPECT_EQ(i, took ? LeadingInt(c.token) : 77) << c.token;
+      }
+      std::string rest;
+      r.Next(rest);
+      EXPECT_EQ(rest, after == nullptr ? c.token : (*after != '\0' ? after : "next")) << c.token;
+    }
+  }
+}
+
 TEST(Tokens, LongTextsRunToTheirEndKey) {
   struct Case {
     const char* name;
@@ -253,6 +304,11 @@ TEST(Tokens, PlainDecimalsReadToTheCorrectlyRoundedValue) {
     std::from_chars(text.data() + sign, text.data() + text.size(), wide);
     const float leading = static_cast<float>(sign ? -wide : wide);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(LeadingFloat(text)), std::bit_cast<std::uint32_t>(leading)) << text;
+    TokenReader scan(text);
+    float scanned = 0.0f;
+    ASSERT_TRUE(scan.ScanFloat(scanned)) << text;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(scanned), std::bit_cast<std::uint32_t>(leading)) << text;
+    ASSERT_TRUE(scan.AtEnd()) << text;
   }
 }
 
