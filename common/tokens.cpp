@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) { return IsTokenSpace(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the integer at the start of `s` (sign and digits), 0 when there is none.
@@ -62,7 +62,7 @@ struct PlainDecimal {
   int decimals = 0;
   bool point = false;
 };
-constexpr int kPlainDigits = 15;  // below 2^53: an exact double
+using token_detail::kPlainDigits;
 constexpr double kDoubleTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 bool ReadPlainDecimal(const char* first, const char* last, PlainDecimal& out) {
   int count = 0;
@@ -148,32 +148,6 @@ bool WholeInt32(std::string_view token, std::int32_t& value) {
   return true;
 }
 
-namespace {
-
-// A plain decimal as a float, when that takes one division: digits up to 2^24 and a power of
-// ten up to 10^10 are both exact floats, so one division rounds them as the correctly rounded
-// conversion does. Trailing zeros of the decimals ("50.000000") are dropped first: the number
-// is the same, and its digits fit more often.
-bool ShortDecimal(PlainDecimal plain, bool negative, float& value) {
-  static constexpr float kFloatTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  constexpr std::uint64_t kExact = std::uint64_t{1} << 24;
-  while (plain.digits > kExact && plain.decimals > 0 && plain.digits % 10 == 0) {
-    plain.digits /= 10;
-    --plain.decimals;
-  }
-  if (plain.digits > kExact || plain.decimals > 10) return false;
-  const float v = static_cast<float>(plain.digits) / kFloatTens[plain.decimals];
-  value = negative ? -v : v;
-  return true;
-}
-
-const char* TokenEnd(const char* p, const char* last) {
-  while (p < last && !IsSpace(*p)) ++p;
-  return p;
-}
-
-}  // namespace
-
 bool WholeFloat(std::string_view token, float& value) {
   const char* first = token.data();
   const char* last = first + token.size();
@@ -181,7 +155,7 @@ bool WholeFloat(std::string_view token, float& value) {
   PlainDecimal plain;
   // Digits on both sides of a point, as a save writes them.
   if (ReadPlainDecimal(first + sign, last, plain) && IsDigit(first[sign]) && IsDigit(last[-1]) &&
-      ShortDecimal(plain, sign != 0, value))
+      token_detail::ShortDecimal(plain.digits, plain.decimals, sign != 0, value))
     return true;
   const auto r = std::from_chars(first, last, value);
   if (r.ec == std::errc::result_out_of_range) {
@@ -191,46 +165,27 @@ bool WholeFloat(std::string_view token, float& value) {
   return r.ec == std::errc() && r.ptr == last;
 }
 
-const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value) {
-  // Up to nine digits, as a save writes them, cannot leave the 32-bit range: read as they
-  // are scanned.
+namespace token_detail {
+
+namespace {
+std::string_view TokenAt(const char* first, const char* last) {
   const char* p = first;
-  const bool negative = p < last && *p == '-';
-  if (negative) ++p;
-  const char* digits = p;
-  std::int32_t v = 0;
-  for (; p < last && p - digits < 9 && IsDigit(*p); ++p) v = v * 10 + (*p - '0');
-  if (p > digits && (p == last || IsSpace(*p))) {
-    value = negative ? -v : v;
-    return p;
-  }
-  const char* end = TokenEnd(p, last);
-  return WholeInt32(std::string_view(first, static_cast<size_t>(end - first)), value) ? end : nullptr;
+  while (p < last && !IsSpace(*p)) ++p;
+  return std::string_view(first, static_cast<size_t>(p - first));
+}
+}  // namespace
+
+const char* ScanWholeInt32Token(const char* first, const char* last, std::int32_t& value) {
+  const std::string_view token = TokenAt(first, last);
+  return WholeInt32(token, value) ? token.data() + token.size() : nullptr;
 }
 
-const char* ScanWholeFloat(const char* first, const char* last, float& value) {
-  // Digits, a point and digits, as a save writes them: read as they are scanned.
-  const char* p = first;
-  const bool negative = p < last && *p == '-';
-  if (negative) ++p;
-  PlainDecimal plain;
-  int count = 0;
-  for (; p < last && IsDigit(*p) && count < kPlainDigits; ++p, ++count)
-    plain.digits = plain.digits * 10 + static_cast<std::uint64_t>(*p - '0');
-  const bool whole = count > 0;
-  if (whole && p < last && *p == '.') {
-    const char* decimals = ++p;
-    for (; p < last && IsDigit(*p) && count < kPlainDigits; ++p, ++count)
-      plain.digits = plain.digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    plain.decimals = static_cast<int>(p - decimals);
-    plain.point = true;
-  }
-  if (whole && (!plain.point || plain.decimals > 0) && (p == last || IsSpace(*p)) &&
-      ShortDecimal(plain, negative, value))
-    return p;
-  const char* end = TokenEnd(p, last);
-  return WholeFloat(std::string_view(first, static_cast<size_t>(end - first)), value) ? end : nullptr;
+const char* ScanWholeFloatToken(const char* first, const char* last, float& value) {
+  const std::string_view token = TokenAt(first, last);
+  return WholeFloat(token, value) ? token.data() + token.size() : nullptr;
 }
+
+}  // namespace token_detail
 
 std::string DropCarriageReturns(std::string_view text) {
   std::string out;
@@ -326,6 +281,19 @@ bool TokenReader::ScanFloat(float& value) {
   const char* p = first;
   const bool negative = p < last && *p == '-';
   if (p < last && (*p == '+' || *p == '-')) ++p;
+  if constexpr (token_detail::kEightAtOnce) {
+    // "%.Nf" as a save writes it; the trailing zeros of its decimals change no value.
+    std::uint64_t significant = 0;
+    int kept = 0;
+    const char* end = last - p >= 17 ? token_detail::PointedDecimal(p, significant, kept) : nullptr;
+    if (end != nullptr && *end != 'e' && *end != 'E') {
+      const double v =
+          kept == 0 ? static_cast<double>(significant) : static_cast<double>(significant) / kDoubleTens[kept];
+      value = static_cast<float>(negative ? -v : v);
+      pos_ += static_cast<size_t>(end - first);
+      return true;
+    }
+  }
   std::uint64_t digits = 0;
   int count = 0, decimals = 0;
   for (; p < last && IsDigit(*p); ++p, ++count)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -804,6 +805,44 @@ class SaveReader {
     if (!Next(t)) return Truncated(where);
     return Fail(std::string(what) + where + ": " + std::string(t.substr(0, 40)));
   }
+  // A list of `count` numbers of one kind while the check records: read as they are scanned
+  // straight into the tape, each passed with its place to `accept`, which gives the reason
+  // to refuse it or nullptr. The same reasons as the reads one by one.
+  static const char* AcceptAny(size_t, std::int32_t) { return nullptr; }
+  static const char* AcceptAnyFloat(size_t, float) { return nullptr; }
+  static const char* Scan(const char* p, const char* last, std::int32_t& v) { return ScanWholeInt32(p, last, v); }
+  static const char* Scan(const char* p, const char* last, float& v) { return ScanWholeFloat(p, last, v); }
+  template <typename T, typename Accept>
+  bool RecordList(size_t count, const char* where, Accept accept) {
+    BeginRun(count);
+    std::vector<std::uint32_t>& values = tape_->values;
+    const size_t first = values.size();
+    const char* const data = text_.data();
+    const char* const last = data + text_.size();
+    const char* p = data + pos_;
+    // Each number takes a character and the white space before it: room for as many as the
+    // rest of the text can hold, so that a count no text fills reserves nothing.
+    const size_t room = std::min(count, static_cast<size_t>(last - p) / 2);
+    values.resize(first + room);
+    std::uint32_t* out = values.data() + first;
+    for (size_t k = 0; k < count; ++k) {
+      while (p < last && IsSpace(*p)) ++p;
+      T v{};
+      const char* end = k < room ? Scan(p, last, v) : nullptr;
+      const char* why = end != nullptr ? accept(k, v) : nullptr;
+      if (end == nullptr || why != nullptr) {
+        pos_ = static_cast<size_t>(p - data);
+        if (why != nullptr) return Fail(why);
+        return NotANumber(std::is_same_v<T, float> ? "not a number in " : "not a 32-bit number in ", where);
+      }
+      out[k] = std::bit_cast<std::uint32_t>(v);
+      p = end;
+    }
+    pos_ = static_cast<size_t>(p - data);
+    EndRun();
+    return true;
+  }
+
   // Reads the slots' values; stores them while applying.
   bool Slots(const Slot* slots, size_t count, const char* where) {
     Value values[64];
@@ -914,6 +953,7 @@ class SaveReader {
         return NeedMap(key) && CellList(kCellFields[entry.index]);
       case Key::kSkipCells: {
         if (!NeedMap(key)) return false;
+        if (Checking()) return RecordList<std::int32_t>(static_cast<size_t>(Cells()), "[MAP_INDEX]", AcceptAny);
         std::int32_t ignored = 0;
         BeginRun(static_cast<size_t>(Cells()));
         for (std::int32_t k = 0; k < Cells(); ++k)
@@ -1105,6 +1145,26 @@ class SaveReader {
     const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
     // The treasure names are words, not numbers: read from the text both times.
     const bool numbers = field.kind != CellKind::kTreasure;
+    if (numbers && Checking()) {
+      const size_t count = static_cast<size_t>(Cells()) *
+                           static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1);
+      bool ok = false;
+      if (field.kind != CellKind::kInt)
+        ok = RecordList<float>(count, where.c_str(), AcceptAnyFloat);
+      else if (field.i == &MapCell::MAP_ROTIRAN)
+        ok = RecordList<std::int32_t>(count, where.c_str(), [](size_t, std::int32_t v) -> const char* {
+          return v < 0 || v > 3 ? "a rotation out of range" : nullptr;
+        });
+      else if (field.i == &MapCell::MAP_INDEX_SVJETLA)
+        ok = RecordList<std::int32_t>(count, where.c_str(), [](size_t, std::int32_t v) -> const char* {
+          return v < 0 ? "a negative light index" : nullptr;
+        });
+      else
+        ok = RecordList<std::int32_t>(count, where.c_str(), AcceptAny);
+      if (!ok) return false;
+      NoteCellList(field, resources);
+      return true;
+    }
     if (numbers)
       BeginRun(static_cast<size_t>(Cells()) *
                static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1));
@@ -1150,12 +1210,14 @@ class SaveReader {
       }
     }
     if (numbers) EndRun();
-    if (Checking()) {
-      tape_->cellLists |= std::uint64_t{1} << (&field - kCellFields);
-      if (field.kind == CellKind::kResources && fileResources_ >= 0)
-        tape_->resourceAmounts = std::max(tape_->resourceAmounts, resources);
-    }
+    if (Checking()) NoteCellList(field, resources);
     return true;
+  }
+  // The check notes a cell list it accepted, for ReplacesGround.
+  void NoteCellList(const CellField& field, std::int32_t resources) {
+    tape_->cellLists |= std::uint64_t{1} << (&field - kCellFields);
+    if (field.kind == CellKind::kResources && fileResources_ >= 0)
+      tape_->resourceAmounts = std::max(tape_->resourceAmounts, resources);
   }
 
   // The values of a cell list the check read and accepted, stored cell by cell.
@@ -1192,7 +1254,10 @@ class SaveReader {
     if (!Int(count, "[TOCKE_ZEMLJISTA]")) return false;
     const std::int32_t vertices = (mapSize_ + 1) * (mapSize_ + 1);
     if (count < 0 || count > vertices) return Fail("more heights than vertices");
-    if (Checking() && count == vertices) tape_->allHeights = true;
+    if (Checking()) {
+      if (count == vertices) tape_->allHeights = true;
+      return RecordList<float>(static_cast<size_t>(count), "[TOCKE_ZEMLJISTA]", AcceptAnyFloat);
+    }
     BeginRun(static_cast<size_t>(count));
     for (std::int32_t v = 0; v < count; ++v) {
       float y = 0.0f;
@@ -1224,6 +1289,18 @@ class SaveReader {
     if (!Int(count, "[BUILDING_OBJEKTI_NA_MAPI]")) return false;
     if (count > Cells()) return Fail("more placements than cells");
     const std::int32_t n = std::max(0, count);
+    if (Checking()) {
+      std::int32_t column = 0;
+      const std::int32_t size = mapSize_;
+      return RecordList<std::int32_t>(
+          static_cast<size_t>(n) * 2, "a placement", [&column, size](size_t k, std::int32_t v) -> const char* {
+            if (k % 2 == 0) {
+              column = v;
+              return nullptr;
+            }
+            return column < 0 || v < 0 || column >= size || v >= size ? "a placement off the map" : nullptr;
+          });
+    }
     PlacementRecord* records = nullptr;
     if (apply_ && building_ >= 0 && n > 0) {
       records = static_cast<PlacementRecord*>(std::malloc(sizeof(PlacementRecord) * static_cast<size_t>(n)));
@@ -1272,6 +1349,14 @@ class SaveReader {
       if (apply_ && counts[k] > 0) {
         indices = new (std::nothrow) WORD[static_cast<size_t>(counts[k])];
         if (indices == nullptr) return Fail("no memory for an index list");
+      }
+      if (Checking()) {
+        if (!RecordList<std::int32_t>(static_cast<size_t>(counts[k]), "an index list",
+                                      [vertices](size_t, std::int32_t v) -> const char* {
+                                        return v < 0 || v >= vertices ? "an index off the map" : nullptr;
+                                      }))
+          return false;
+        continue;
       }
       BeginRun(static_cast<size_t>(counts[k]));
       for (std::int32_t n = 0; n < counts[k]; ++n) {

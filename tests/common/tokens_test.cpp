@@ -202,11 +202,12 @@ TEST(Tokens, RewindStartsAgainForTheSecondPass) {
 }
 
 // The scanning readers take the token up to the next white space (or the text's end) and
-// read it as the whole-token readers do: the same answer, the same bits, and its end.
+// read it as the whole-token readers do: the same answer, the same bits, and its end; also
+// where the text goes on long enough for them to read eight bytes at once.
 template <typename T>
 void ExpectScanAgrees(const char* (*scan)(const char*, const char*, T&), bool (*whole)(std::string_view, T&),
                       const std::string& token) {
-  for (const char* after : {"", " 5", "\n[KEY]", "\t"}) {
+  for (const char* after : {"", " 5", "\n[KEY]", "\t", " 12345678901234567890", "\n0.000000 0.000000 0.000000"}) {
     const std::string text = token + after;
     T want{}, got{};
     const bool ok = whole(token, want);
@@ -304,11 +305,25 @@ TEST(Tokens, PlainDecimalsReadToTheCorrectlyRoundedValue) {
     std::from_chars(text.data() + sign, text.data() + text.size(), wide);
     const float leading = static_cast<float>(sign ? -wide : wide);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(LeadingFloat(text)), std::bit_cast<std::uint32_t>(leading)) << text;
-    TokenReader scan(text);
-    float scanned = 0.0f;
-    ASSERT_TRUE(scan.ScanFloat(scanned)) << text;
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(scanned), std::bit_cast<std::uint32_t>(leading)) << text;
-    ASSERT_TRUE(scan.AtEnd()) << text;
+    // Read alone, and where eight bytes at once can be read, with trailing zeros or not.
+    for (const std::string& more : {std::string(), std::string(20, ' '), std::string("00 1.5 2.25 3.125 4"),
+                                    std::string("0\n[T_O_P1] 1.00 2.00 3.00")}) {
+      const std::string scanned = text + more;
+      TokenReader scan(scanned);
+      float value = 0.0f;
+      ASSERT_TRUE(scan.ScanFloat(value)) << scanned;
+      // Zeros after the text are its own digits: trailing decimals, or a larger whole number.
+      const bool zeros = !more.empty() && more[0] == '0';
+      if (!zeros || text.find('.') != std::string::npos) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(leading)) << scanned;
+      }
+      std::string rest, next;
+      scan.Next(rest);
+      const std::string following = zeros ? more.substr(more.find_first_of(" \n")) : more;
+      TokenReader after(following);
+      after.Next(next);
+      ASSERT_EQ(rest, next) << scanned;
+    }
   }
 }
 
