@@ -195,17 +195,6 @@ std::string DropCarriageReturns(std::string_view text) {
   return out;
 }
 
-void TokenReader::SkipSpace() {
-  while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-}
-
-std::string_view TokenReader::RawToken() {
-  SkipSpace();
-  const size_t start = pos_;
-  while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-  return text_.substr(start, pos_ - start);
-}
-
 bool TokenReader::AtEnd() {
   SkipSpace();
   return pos_ >= text_.size();
@@ -226,15 +215,6 @@ bool TokenReader::Next(std::string& token) {
     return false;
   }
   token.assign(RawToken());
-  return true;
-}
-
-bool TokenReader::Next(std::string_view& token) {
-  if (AtEnd()) {
-    token = {};
-    return false;
-  }
-  token = RawToken();
   return true;
 }
 

@@ -10,6 +10,13 @@
 #include <string>
 #include <string_view>
 
+// The white space between tokens: blank, tab, line feed, carriage return, vertical tab, form
+// feed.
+inline bool IsTokenSpace(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
 // The leading number of a token, 0 when it has none ("12abc" gives 12, "abc" 0).
 // Integers saturate at the 32-bit range; floats stay finite.
 std::int32_t LeadingInt(std::string_view token);
@@ -26,13 +33,6 @@ bool WholeFloat(std::string_view token, float& value);
 inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value);
 inline const char* ScanWholeFloat(const char* first, const char* last, float& value);
 
-// The white space between tokens: blank, tab, line feed, carriage return, vertical tab, form
-// feed.
-inline bool IsTokenSpace(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u == ' ' || (u >= '\t' && u <= '\r');
-}
-
 // The text with every carriage return removed.
 std::string DropCarriageReturns(std::string_view text);
 
@@ -46,7 +46,10 @@ class TokenReader {
   // The next token, however long.
   bool Next(std::string& token);
   // The same as a view of the text.
-  bool Next(std::string_view& token);
+  bool Next(std::string_view& token) {
+    token = RawToken();
+    return !token.empty();
+  }
   // The next token, unless it is "[END]": false at "[END]" and at the end of the text.
   bool NextUntilEnd(char* field, size_t capacity);
 
@@ -80,8 +83,15 @@ class TokenReader {
   size_t Position() const { return pos_; }
 
  private:
-  void SkipSpace();
-  std::string_view RawToken();
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsTokenSpace(text_[pos_])) ++pos_;
+  }
+  std::string_view RawToken() {
+    SkipSpace();
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !IsTokenSpace(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
   // ReadLongText keeping at most `keep` characters of the text; the rest is read past.
   bool LongText(const char* endKey, std::string& out, bool newlineKey, size_t keep);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -651,7 +652,7 @@ struct ReadRun {
 struct ReadTape {
   std::vector<std::uint32_t> values;
   std::vector<ReadRun> runs;
-  std::vector<SavedTerrainObject> objects;
+  std::deque<SavedTerrainObject> objects;  // a block is large: kept where it is put
   // What of a new map's random ground the file replaces: the cell lists it holds (one bit a
   // field of kCellFields), whether it gives every vertex's height, and for how many
   // resource types, as the file counts them, it gives each cell's amounts (-1 none).
@@ -1526,8 +1527,17 @@ class SaveReader {
   bool Rebuild() {
     TerrainMesh& terrain = *context_->terrain;
     const DeviceTarget& target = context_->target;
+    // Most cells hold no building or the same as the cell before: the last id found is kept.
+    std::int32_t lastId = -1, lastType = FindBuildingTypeById(-1);
     for (std::int32_t r = 0; r < MapSize; ++r)
-      for (std::int32_t c = 0; c < MapSize; ++c) MapCells[r][c].typeIndex = FindBuildingTypeById(MapCells[r][c].MAP_ID);
+      for (std::int32_t c = 0; c < MapSize; ++c) {
+        MapCell& cell = MapCells[r][c];
+        if (cell.MAP_ID != lastId) {
+          lastId = cell.MAP_ID;
+          lastType = FindBuildingTypeById(lastId);
+        }
+        cell.typeIndex = lastType;
+      }
     Progress();
     TerrainObjects.ResetIdCounter();
     if (GameSoundManager != nullptr) GameSoundManager->DeleteAll();
