@@ -402,6 +402,19 @@ void GameApp::DrawDebugOverlay() {
   if ((ToolMode == 2 || ToolMode == -2) && EditorTreasureType >= 0 && EditorTreasureType < Economy.treasureCount)
     font->DrawText(2.0f, static_cast<float>(height / 2 + 14), kDebugTextColour,
                    Economy.treasures[EditorTreasureType].name, 0);
-  // Here the dock editor's docked object type name at (200, H/2 + 40) with its dock
-  // entry's points at (200, H/2 + 70).
+  // The dock editor's object: its type's name, and the two points of the dock entry the
+  // editor's keys move (a docked object keeps its entry index in its state).
+  if (DockEditSlot < 0 || DockEditSlot >= kDockedObjectSlotCount) return;
+  const TerrainObject* docked = DockedObjectSlots[DockEditSlot];
+  if (docked == nullptr) return;
+  const TerrainObjectType* type = TerrainObjects.Type(docked->typeIndex);
+  if (type == nullptr) return;
+  font->DrawText(200.0f, static_cast<float>(height / 2 + 40), kDebugTextColour, type->name, 0);
+  if (docked->state < 0 || docked->state >= static_cast<std::int32_t>(type->dockWith.size())) return;
+  const DockEntry& entry = type->dockWith[static_cast<size_t>(docked->state)];
+  std::snprintf(text, sizeof text, "start = %.2f %.2f %.2f \nend = %.2f %.2f %.2f", static_cast<double>(entry.pointA.x),
+                static_cast<double>(entry.pointA.y), static_cast<double>(entry.pointA.z),
+                static_cast<double>(entry.pointB.x), static_cast<double>(entry.pointB.y),
+                static_cast<double>(entry.pointB.z));
+  font->DrawText(200.0f, static_cast<float>(height / 2 + 70), kDebugTextColour, text, 0);
 }

@@ -25,10 +25,10 @@
 #include "app/game_app.h"
 #include "app/render_frame.h"
 #include "bench/null_device.h"
+#include "bench/offscreen_gl.h"
 #include "colony/colony_state.h"
 #include "platform/files/memory_files.h"
 #include "platform/gfx/gfx_backend.h"
-#include "platform/gfx/gfx_window.h"
 #include "platform/gfx/recording_graphics.h"
 #include "tests/support/demo_colony.h"
 #include "tests/support/gfx_setup.h"
@@ -86,16 +86,8 @@ class FrameScene {
     D3DPRESENT_PARAMETERS p = WindowedPresentParams(nullptr, kWidth, kHeight);
     IDirect3DDevice8* device = nullptr;
     if (kind == Device::OpenGl) {
-      setenv("SDL_VIDEODRIVER", "offscreen", 0);
-      SetGraphicsBackend(nullptr);
-      window_ = CreateHiddenGraphicsWindow(int(kWidth), int(kHeight));
-      if (window_ == nullptr) return;
-      p = WindowedPresentParams(window_, kWidth, kHeight);
-      d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-      if (d3d_ == nullptr ||
-          FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device))) {
-        return;
-      }
+      device = gl_.CreateDevice(kWidth, kHeight);
+      if (device == nullptr) return;
     } else if (kind == Device::Recording) {
       if (FAILED(recording_.CreateDevice(nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, p, &device))) return;
     } else {
@@ -133,15 +125,7 @@ class FrameScene {
   }
   ~FrameScene() {
     if (null_ != nullptr) null_->dropCalls = false;
-    if (app.device != nullptr) {
-      app.FreeMap();
-      app.InvalidateDeviceObjects();
-      app.DeleteDeviceObjects();
-      app.device->Release();
-      app.device = nullptr;
-    }
-    if (d3d_ != nullptr) d3d_->Release();
-    if (window_ != nullptr) DestroyHiddenGraphicsWindow(window_);
+    sample::DetachDevice(app);
   }
   bool Ready() const { return app.device != nullptr; }
 
@@ -167,8 +151,7 @@ class FrameScene {
   Device kind_;
   RecordingGraphics recording_;
   bench::NullDevice* null_ = nullptr;
-  HWND window_ = nullptr;
-  IDirect3D8* d3d_ = nullptr;
+  bench::OffscreenGl gl_;
 };
 
 void WorldFrame(benchmark::State& state, Device kind, SceneKind map) {

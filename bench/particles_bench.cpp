@@ -15,8 +15,8 @@
 #include "app/core/logs.h"
 #include "app/core/options.h"
 #include "app/core/root_path.h"
+#include "bench/offscreen_gl.h"
 #include "platform/files/memory_files.h"
-#include "platform/gfx/gfx_window.h"
 #include "platform/gfx/recording_graphics.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/gfx_setup.h"
@@ -28,7 +28,7 @@ constexpr UINT kWidth = 640, kHeight = 480;
 
 class Particles {
  public:
-  Particles(bool opengl, int systems) {
+  Particles(bool opengl, int systems) : opengl_(opengl) {
     files_.AddFolder("/game/scene_graphics");
     for (int i = 0; i < 3; ++i)
       files_.AddFile("/game/scene_graphics/glow_" + std::to_string(i) + ".bmp",
@@ -38,15 +38,8 @@ class Particles {
     LogEnabled = 0;
     D3DPRESENT_PARAMETERS p = WindowedPresentParams(nullptr, kWidth, kHeight);
     if (opengl) {
-      setenv("SDL_VIDEODRIVER", "offscreen", 0);
-      SetGraphicsBackend(nullptr);
-      window_ = CreateHiddenGraphicsWindow(int(kWidth), int(kHeight));
-      if (window_ == nullptr) return;
-      p = WindowedPresentParams(window_, kWidth, kHeight);
-      d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-      if (d3d_ == nullptr ||
-          FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device_)))
-        return;
+      device_ = gl_.CreateDevice(kWidth, kHeight);
+      if (device_ == nullptr) return;
     } else {
       SetGraphicsBackend(&recording_);
       recording_.CreateDevice(nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, p, &device_);
@@ -75,8 +68,6 @@ class Particles {
     systems_.clear();
     anchor_.FinalCleanup();
     ReleaseAndClear(device_);
-    if (d3d_ != nullptr) d3d_->Release();
-    if (window_ != nullptr) DestroyHiddenGraphicsWindow(window_);
     EffectsViewDistance = 100.0f;
     LogEnabled = 1;
     SetGraphicsBackend(nullptr);
@@ -97,15 +88,15 @@ class Particles {
     for (auto& s : systems_) s->Render(device_);
     anchor_.EndRender(device_);
     device_->EndScene();
-    if (d3d_ != nullptr) device_->Present(nullptr, nullptr, nullptr, nullptr);
+    if (opengl_) device_->Present(nullptr, nullptr, nullptr, nullptr);
   }
   size_t Draws() const { return recording_.draws.size(); }
 
  private:
   MemoryFileSystem files_;
   RecordingGraphics recording_;
-  HWND window_ = nullptr;
-  IDirect3D8* d3d_ = nullptr;
+  bool opengl_;
+  bench::OffscreenGl gl_;
   IDirect3DDevice8* device_ = nullptr;
   ParticleSystem anchor_{kParticleAnchor, 1, 0xFFFFFFFFu, 0, 0, 0};
   std::vector<std::unique_ptr<ParticleSystem>> systems_;

@@ -151,10 +151,15 @@ void DisasterManager::LookAt(const D3DXVECTOR3& target, const D3DXVECTOR3& eye, 
   if (Upcalls().lookAt) Upcalls().lookAt(CameraTarget, CameraEye, heading);
 }
 
+// The quake is watched from 25 units above a point 4.8 up, the ground of a map's base
+// level; where the ground at that point stands higher, the view rises with it, so that the
+// camera is never buried in a ridge.
 void DisasterManager::LookAtQuake(const ActiveDisaster& d, float targetX) const {
   const float limit = 3.0f * static_cast<float>(MapSize) - 3.0f;
-  const D3DXVECTOR3 target(std::clamp(targetX, 1.0f, limit), 4.8f, std::clamp(d.position.z, 1.0f, limit));
-  LookAt(target, D3DXVECTOR3(target.x, 29.8f, target.z - 20.0f), 0.0f);
+  D3DXVECTOR3 target(std::clamp(targetX, 1.0f, limit), 4.8f, std::clamp(d.position.z, 1.0f, limit));
+  const float lift = std::max(0.0f, GroundAt(target.x, target.z) - target.y);
+  target.y += lift;
+  LookAt(target, D3DXVECTOR3(target.x, 29.8f + lift, target.z - 20.0f), 0.0f);
 }
 
 std::int32_t DisasterManager::Launch(const char* code) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/core/d3d_helpers.h"
 #include "app/core/game_clock.h"
 #include "app/core/game_state.h"
 #include "colony/colony_state.h"
@@ -25,6 +26,10 @@ MapCell* CursorBuilding(const BuildingType*& type, std::int32_t& row, std::int32
 
 bool HasProduct(const BuildingType& type) { return std::strcmp(type.childObject, "NONE") != 0; }
 
+constexpr float kQuarterTurn = 1.5707964f;
+// The state of a terrain object that travels from a building's point A to its point B.
+constexpr std::int32_t kArrivingFromBuilding = 30;
+
 }  // namespace
 
 std::int32_t MakeButtonState(std::int32_t current) {
@@ -36,37 +41,52 @@ std::int32_t MakeButtonState(std::int32_t current) {
   return cell->MAP_WORKING != 0 && ready && HasProduct(*type) ? 0 : -1;
 }
 
-void MakeBuildingProduct() {
-  const std::int32_t row = TruncateToRange<std::int32_t>(CursorCell.row);
-  const std::int32_t column = TruncateToRange<std::int32_t>(CursorCell.column);
+ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
+                                std::int32_t level) {
+  const bool quarter = rotation == 1 || rotation == 3;
+  D3DXMATRIX toCentre, turn, back, placement;
+  D3DXMatrixTranslation(&toCentre, -type.sizeX * 0.5f, -type.height * 0.5f, -type.sizeZ * 0.5f);
+  D3DXMatrixRotationY(&turn, static_cast<float>(rotation) * kQuarterTurn);
+  if (quarter) {
+    D3DXMatrixTranslation(&back, type.sizeZ * 0.5f, type.height * 0.5f, type.sizeX * 0.5f);
+  } else {
+    D3DXMatrixTranslation(&back, type.sizeX * 0.5f, type.height * 0.5f, type.sizeZ * 0.5f);
+  }
+  D3DXMatrixMultiply(&placement, &toCentre, &turn);
+  D3DXMatrixMultiply(&placement, &placement, &back);
+  const D3DXVECTOR3 base(static_cast<float>(column) * kCellSize, static_cast<float>(level) * kLevelHeight,
+                         static_cast<float>(row) * kCellSize);
+  ProductPath path{};
+  TransformPointSilent(&path.pointA, &type.childStart, &placement);
+  TransformPointSilent(&path.pointB, &type.childEnd, &placement);
+  path.pointA += base;
+  path.pointB += base;
+  return path;
+}
+
+void MakeBuildingProduct(const ProductMaker& make) {
+  std::int32_t row = TruncateToRange<std::int32_t>(CursorCell.row);
+  std::int32_t column = TruncateToRange<std::int32_t>(CursorCell.column);
   MapCell* stamped = CellAt(row, column);
-  if (stamped == nullptr || !(std::fabs(stamped->lastMakeTime - GameClock) > kMakeInterval)) return;
+  if (stamped == nullptr || std::fabs(GameClock - stamped->lastMakeTime) <= kMakeInterval) return;
   stamped->lastMakeTime = GameClock;
   const BuildingType* type = nullptr;
-  std::int32_t r = 0, c = 0;
-  MapCell* cell = CursorBuilding(type, r, c);
-  if (cell == nullptr || cell->MAP_WORKING == 0 || !HasProduct(*type)) return;
+  MapCell* cell = CursorBuilding(type, row, column);
+  if (cell == nullptr || !cell->MAP_WORKING || !HasProduct(*type)) return;
+  const ProductPath path = BuildingProductPath(*type, row, column, cell->MAP_ROTIRAN, cell->MAP_TIP_POLJA);
+  const float cost = make(type->childObject, path);
+  if (cost >= 0.0f) ColonyState.funds -= cost;
+}
 
-  D3DXMATRIX in, turn, out, m;
-  D3DXMatrixTranslation(&in, -type->sizeX * 0.5f, -type->height * 0.5f, -type->sizeZ * 0.5f);
-  D3DXMatrixRotationY(&turn, static_cast<float>(cell->MAP_ROTIRAN) * 1.5707964f);
-  const bool across = cell->MAP_ROTIRAN == 1 || cell->MAP_ROTIRAN == 3;
-  D3DXMatrixTranslation(&out, (across ? type->sizeZ : type->sizeX) * 0.5f, type->height * 0.5f,
-                        (across ? type->sizeX : type->sizeZ) * 0.5f);
-  m = in * turn * out;
-  TerrainObject* product = TerrainObjects.SpawnByModelName(0, 0, type->childObject, 0, 0);
-  if (product == nullptr) return;
-  const D3DXVECTOR3 base(static_cast<float>(column) * 3.0f, static_cast<float>(cell->MAP_TIP_POLJA) * 1.6f,
-                         static_cast<float>(row) * 3.0f);
-  D3DXVECTOR3 start, end;
-  D3DXVec3TransformCoord(&start, &type->childStart, &m);
-  D3DXVec3TransformCoord(&end, &type->childEnd, &m);
-  product->position = start + base;
-  product->pointA = start + base;
-  product->pointB = end + base;
+float SpawnBuildingProduct(const char* model, const ProductPath& path) {
+  TerrainObject* product = TerrainObjects.SpawnByModelName(0, 0, model, 0, 0);
+  if (product == nullptr) return -1.0f;
+  product->position = path.pointA;
+  product->pointA = path.pointA;
+  product->pointB = path.pointB;
   product->tilt = 0.0f;
   product->heading = 0.0f;
-  product->state = 30;
-  product->UpdateWorldMatrix(true);
-  ColonyState.funds -= TerrainObjects.GetCost(product);
+  product->state = kArrivingFromBuilding;
+  PlaceLaunched(TerrainObjects, *product, true);
+  return TerrainObjects.GetCost(product);
 }

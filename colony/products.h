@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "gamedata/building_types.h"
+#include "platform/d3dx/d3dx8math.h"
 
 // The milliseconds of GameClock between two products of one building.
 constexpr float kMakeInterval = 16000.0f;
@@ -14,8 +18,25 @@ constexpr float kMakeInterval = 16000.0f;
 // without a map, with the cursor off the map or on a cell without a building.
 std::int32_t MakeButtonState(std::int32_t current);
 
-// The product of the building under the cursor made: when more than kMakeInterval has
-// passed since the cell's last make, the cell is stamped and, for a working building with
-// a product, the product's object is made at the child start (turned with the building),
-// travelling to its child end, and its cost taken from the funds.
-void MakeBuildingProduct();
+// Where a building's product starts and where it heads: it arrives from the building,
+// travelling from point A to point B.
+struct ProductPath {
+  D3DXVECTOR3 pointA;
+  D3DXVECTOR3 pointB;
+};
+// The path of the product of the building of type `type` anchored at (row, column) with
+// its quarter turns and level: the type's child points turned with the building about its
+// footprint's centre, from the cell's corner.
+ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
+                                std::int32_t level);
+// Makes the product of model `model` on its path as a terrain object arriving from a
+// building: the cost of its type, or a negative value when none was made.
+using ProductMaker = std::function<float(const char* model, const ProductPath& path)>;
+// The game's maker: the object store's instance of the model made at cell (0, 0) without a
+// sound and put on the path, arriving from a building, with its matrix, emitter and grid
+// slot where the path starts.
+float SpawnBuildingProduct(const char* model, const ProductPath& path);
+// "make" on the cursor cell (CursorCell): once in kMakeInterval a cell, the cell stamped and,
+// for a working building with a product, the product made by `make` and its cost taken
+// from the funds.
+void MakeBuildingProduct(const ProductMaker& make);

@@ -607,10 +607,16 @@ TextureImage DrawMenuImage(const MenuImage& image) {
   } else if (kind == "icon") {
     Icon(c, first, image.on);
   } else if (kind == "label") {
+    // Letters on the key, ringed by the shadow colour: a screen larger than 800 x 600
+    // stretches the picture, and its filtering then blends each stroke with the ring
+    // rather than with the transparent key, which would dim and break the thin strokes.
     const std::string text = Joined(words, 1);
-    const int scale = std::max(1, FitScale(text, c.W(), c.H(), 1));
-    const int x = first == "center" ? (c.W() - PixelTextWidth(text, scale)) / 2 : 0;
-    c.Text(text, x, (c.H() - kGlyphHeight * scale) / 2, scale, kLabelText, true);
+    const int scale = std::max(1, FitScale(text, c.W() - 2, c.H(), 1));
+    const int x = first == "center" ? (c.W() - PixelTextWidth(text, scale)) / 2 : 1;
+    const int y = (c.H() - kGlyphHeight * scale) / 2;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) c.Text(text, x + dx, y + dy, scale, kShadow, false);
+    c.Text(text, x, y, scale, kLabelText, false);
   } else if (kind == "toggle" || kind == "data") {
     c.Box(image.on ? 0x123a52 : kFieldFill, image.on ? 0x0f3046 : kFieldFill,
           image.on ? kButtonLitBorder : kFieldBorder);

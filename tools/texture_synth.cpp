@@ -7,6 +7,7 @@
 
 #include "tools/bmp_writer.h"
 #include "tools/picture_helpers.h"
+#include "tools/pixel_font.h"
 #include "tools/recipe_text.h"
 
 namespace {
@@ -208,6 +209,51 @@ std::uint32_t Emblem(const TextureRecipe& r, int number, int px, int py) {
   return Visible(out);
 }
 
+// A skill level's picture on a round plate, transparent around it: a ring of ten notches
+// round the rim, the first `number` of them lit clockwise from the top, and the number in
+// the pixel font in the middle. The palette: plate dark and light, unlit notch, lit notch,
+// the figures.
+std::uint32_t LevelGauge(const TextureRecipe& r, int number, int px, int py) {
+  const double centre = r.size / 2.0, radius = r.size * 0.47;
+  const double x = (px + 0.5 - centre) / radius, y = (py + 0.5 - centre) / radius;
+  const double d = std::hypot(x, y);
+  if (d > 1.0) return 0;
+  auto colour = [&r](size_t i) { return r.palette[i % r.palette.size()]; };
+  std::uint32_t out = MixColours(colour(1), colour(0), Clamp01((y + 1) / 2));
+  if (d > 0.72) {
+    // Clockwise from the top: 0 .. 10 notches round the circle, a gap between each two.
+    const double turn = std::fmod(std::atan2(x, -y) / kTau + 1.0, 1.0) * 10.0;
+    const int notch = static_cast<int>(turn);
+    const double within = turn - notch;
+    if (d < 0.96 && within > 0.08 && within < 0.92)
+      out = notch < number ? colour(3) : colour(2);
+    else
+      out = MixColours(colour(0), 0x000000u, 0.4);
+  }
+  // The number, at the largest whole scale whose box keeps inside the ring.
+  const std::string figures = std::to_string(number);
+  int scale = 1;
+  auto fits = [&](int s) {
+    const double halfWidth = PixelTextWidth(figures, s) / 2.0 / radius, halfHeight = kGlyphHeight * s / 2.0 / radius;
+    return std::hypot(halfWidth, halfHeight) < 0.7;
+  };
+  while (fits(scale + 1)) ++scale;
+  const int left = static_cast<int>(std::lround(centre - PixelTextWidth(figures, scale) / 2.0));
+  const int top = static_cast<int>(std::lround(centre - kGlyphHeight * scale / 2.0));
+  int column = (px - left) / scale, row = (py - top) / scale;
+  if (px >= left && py >= top && row < kGlyphHeight) {
+    for (char c : figures) {
+      if (column < kGlyphWidth) {
+        const std::uint8_t* rows = GlyphRows(c);
+        if (column >= 0 && rows != nullptr && (rows[row] >> (kGlyphWidth - 1 - column) & 1)) out = colour(4);
+        break;
+      }
+      column -= kGlyphWidth + 1;
+    }
+  }
+  return Visible(out);
+}
+
 // Distance from the point to the segment (ax, ay)-(bx, by).
 double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
@@ -306,7 +352,7 @@ bool ParseColour(const std::string& word, std::uint32_t& colour) {
 
 bool KnownStyle(const std::string& style) {
   for (const char* known :
-       {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "portrait", "pointer", "glow"})
+       {"sand", "silt", "rock", "gravel", "surface", "caustic", "emblem", "level", "portrait", "pointer", "glow"})
     if (style == known) return true;
   return false;
 }
@@ -407,6 +453,8 @@ TextureImage SynthesiseTexture(const TextureRecipe& r, int number) {
       std::uint32_t colour;
       if (r.style == "emblem") {
         colour = Emblem(r, number, px, py);
+      } else if (r.style == "level") {
+        colour = LevelGauge(r, number, px, py);
       } else if (r.style == "portrait") {
         colour = Portrait(r, number, px, py);
       } else if (r.style == "pointer") {

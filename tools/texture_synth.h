@@ -8,7 +8,8 @@
 //   folder NAME                 game-folder sub-folder ("land_graphics" unless given)
 //   size N                      width and height in pixels (8 to 1024)
 //   style NAME                  sand, silt, rock, gravel, surface, caustic, emblem,
-//                               portrait (a speaker's face; eight frames that talk) or
+//                               level (a skill level: the file's number in a ring of
+//                               ten notches, as many lit), portrait (a speaker's face; eight frames that talk) or
 //                               pointer (the mouse cursor: an arrow on the colour key)
 //                               glow (a particle or explosion picture on black)
 //   palette RRGGBB ...          colour stops from dark to light (at least two)

@@ -33,11 +33,7 @@ const GameSpeedButton kGameSpeedButtons[5] = {{"gamespeed_0", 100000000.0f},
 
 namespace {
 
-constexpr float kMakeIntervalMs = 16000.0f;
-constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kInsideEyeHeight = 0.8f;
-// The state of a terrain object that travels from a building's point A to its point B.
-constexpr std::int32_t kArrivingFromBuilding = 30;
 
 bool Begins(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -325,54 +321,6 @@ std::int32_t BuildingTypeOfButtonNumber(std::int32_t k) {
   for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
     if (strcasecmp(BuildingTypes[i]->modelStem, stem) == 0) return i;
   return -1;
-}
-
-ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
-                                std::int32_t level) {
-  const bool quarter = rotation == 1 || rotation == 3;
-  D3DXMATRIX toCentre, turn, back, placement;
-  D3DXMatrixTranslation(&toCentre, -type.sizeX * 0.5f, -type.height * 0.5f, -type.sizeZ * 0.5f);
-  D3DXMatrixRotationY(&turn, static_cast<float>(rotation) * kQuarterTurn);
-  if (quarter) {
-    D3DXMatrixTranslation(&back, type.sizeZ * 0.5f, type.height * 0.5f, type.sizeX * 0.5f);
-  } else {
-    D3DXMatrixTranslation(&back, type.sizeX * 0.5f, type.height * 0.5f, type.sizeZ * 0.5f);
-  }
-  D3DXMatrixMultiply(&placement, &toCentre, &turn);
-  D3DXMatrixMultiply(&placement, &placement, &back);
-  const D3DXVECTOR3 base(static_cast<float>(column) * kCellSize, static_cast<float>(level) * kLevelHeight,
-                         static_cast<float>(row) * kCellSize);
-  ProductPath path{};
-  TransformPointSilent(&path.pointA, &type.childStart, &placement);
-  TransformPointSilent(&path.pointB, &type.childEnd, &placement);
-  path.pointA += base;
-  path.pointB += base;
-  return path;
-}
-
-void MakeBuildingProduct(const ProductMaker& make) {
-  MapCell* cell = CursorMapCell();
-  if (cell == nullptr || std::fabs(GameClock - cell->lastMakeTime) <= kMakeIntervalMs) return;
-  cell->lastMakeTime = GameClock;
-  const BuildingType* type = TypeAt(cell->typeIndex);
-  if (type == nullptr || !cell->MAP_WORKING || std::strcmp(type->childObject, "NONE") == 0) return;
-  const ProductPath path =
-      BuildingProductPath(*type, TruncateToRange<std::int32_t>(CursorCell.row),
-                          TruncateToRange<std::int32_t>(CursorCell.column), cell->MAP_ROTIRAN, cell->MAP_TIP_POLJA);
-  const float cost = make(type->childObject, path);
-  if (cost >= 0.0f) ColonyState.funds -= cost;
-}
-
-float SpawnBuildingProduct(const char* model, const ProductPath& path) {
-  TerrainObject* product = TerrainObjects.SpawnByModelName(0, 0, model, 0, 0);
-  if (product == nullptr) return -1.0f;
-  product->position = path.pointA;
-  product->pointA = path.pointA;
-  product->pointB = path.pointB;
-  product->tilt = 0.0f;
-  product->heading = 0.0f;
-  product->state = kArrivingFromBuilding;
-  return TerrainObjects.GetCost(product);
 }
 
 void EnterBuildingOnCursorCell() {

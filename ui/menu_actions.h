@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "colony/products.h"
 #include "gamedata/building_types.h"
 #include "platform/d3dx/d3dx8math.h"
 #include "ui/menu.h"
@@ -36,25 +37,5 @@ struct GameSpeedButton {
 };
 extern const GameSpeedButton kGameSpeedButtons[5];
 
-// Where a building's product starts and where it heads: it arrives from the building,
-// travelling from point A to point B.
-struct ProductPath {
-  D3DXVECTOR3 pointA;
-  D3DXVECTOR3 pointB;
-};
-// The path of the product of the building of type `type` anchored at (row, column) with
-// its quarter turns and level: the type's child points turned with the building about its
-// footprint's centre, from the cell's corner.
-ProductPath BuildingProductPath(const BuildingType& type, std::int32_t row, std::int32_t column, std::int32_t rotation,
-                                std::int32_t level);
-// Makes the product of model `model` on its path as a terrain object arriving from a
-// building: the cost of its type, or a negative value when none was made.
-using ProductMaker = std::function<float(const char* model, const ProductPath& path)>;
-// The game's maker: the object store's instance of the model made at cell (0, 0) without a
-// sound and put on the path, arriving from a building.
-float SpawnBuildingProduct(const char* model, const ProductPath& path);
-// "make" on the cursor cell: once in 16 s a cell, a working building's product made and
-// charged.
-void MakeBuildingProduct(const ProductMaker& make);
 // "enter_bld": the view from inside the working armed building on the cursor cell.
 void EnterBuildingOnCursorCell();

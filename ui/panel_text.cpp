@@ -43,7 +43,7 @@ bool Numbered(const char* name, const char* prefix, std::int32_t& value) {
 std::optional<PanelText> ColonyFigure(const char* name) {
   const ColonyFiguresState& c = ColonyState;
   if (Is(name, "colony_time")) return Text(MonthAndYear(c.day), kPanelFigure, true);
-  if (Is(name, "colony_funds")) return Text(Printed("$%.0f", static_cast<double>(c.funds)), kPanelFigure, true);
+  if (Is(name, "colony_funds")) return Text("$" + Whole(c.funds), kPanelFigure, true);
   if (Is(name, "colony_morale")) return Text(Whole(c.morale), kPanelFigure);
   if (Is(name, "colony_attraction")) return Text(Whole(c.attraction), kPanelFigure);
   if (Is(name, "colony_environment")) return Text(Whole(c.environment), kPanelFigure);

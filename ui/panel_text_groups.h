@@ -34,7 +34,13 @@ std::string Printed(const char* format, Values... values) {
   return whole;
 }
 
-inline std::string Whole(float value) { return Printed("%.0f", static_cast<double>(value)); }
+// The nearest whole number: a small negative value that rounds to zero shows as "0", not
+// printf's "-0".
+inline std::string Whole(float value) {
+  std::string text = Printed("%.0f", static_cast<double>(value));
+  if (text == "-0") text = "0";
+  return text;
+}
 // The 32-bit counts are printed as longs, as the "%ld" of the panels expects.
 inline std::string Count(std::int32_t value) { return Printed("%ld", static_cast<long>(value)); }
 inline PanelText Text(std::string text, D3DCOLOR colour, bool small = false) {

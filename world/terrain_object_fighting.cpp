@@ -120,14 +120,6 @@ void Hunt(TerrainObject& o, const D3DXVECTOR3& p, float yawFactor, float yawCap,
   o.moveVector = Forward(0.04f, o.tilt, o.heading);
 }
 
-// A shot, child or arriving object just moved to where it starts: its matrix, its emitter's
-// particles (made where the object was spawned) and its grid slot follow it there.
-void PlaceLaunched(TerrainObjectManager& manager, TerrainObject& o, bool keepHeading) {
-  o.UpdateWorldMatrix(keepHeading);
-  o.SetEmitterPosition(o.position);
-  manager.PlaceInGrid(&o);
-}
-
 // A random cell index kept two or three cells inside the map, whatever its size.
 std::int32_t InnerCell() {
   const std::int32_t span = std::max(MapSize - 6, 1);
@@ -663,6 +655,12 @@ bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t colu
   shot->heading = heading;
   PlaceLaunched(TerrainObjects, *shot, true);
   return true;
+}
+
+void PlaceLaunched(TerrainObjectManager& manager, TerrainObject& o, bool keepHeading) {
+  o.UpdateWorldMatrix(keepHeading);
+  o.SetEmitterPosition(o.position);
+  manager.PlaceInGrid(&o);
 }
 
 bool SpawnArrivingObject(const char* modelName, const std::function<ObjectArrival()>& arrival) {

@@ -405,6 +405,11 @@ bool SpawnBuildingProjectile(const char* weaponName, std::int32_t row, std::int3
 bool SpawnPlayerShot(const char* weaponName, std::int32_t row, std::int32_t column, const ProjectileLaunch& launch,
                      float heading);
 
+// An object made at cell (0, 0) and just moved to where it starts (a shot, a released child,
+// an arrival, a building's product): its world matrix, its emitter's particles and its grid
+// slot follow it there.
+void PlaceLaunched(TerrainObjectManager& manager, TerrainObject& o, bool keepHeading);
+
 // Where a terrain object arriving from outside the map is put, how it moves and where it
 // heads.
 struct ObjectArrival {

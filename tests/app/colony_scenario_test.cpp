@@ -44,6 +44,7 @@
 #include "save/save_game.h"
 #include "tests/app/game_app_on_device.h"
 #include "tests/gamedata/map_fixture.h"
+#include "tests/support/demo_colony.h"
 #include "tests/support/demo_data_folder.h"
 #include "ui/main_menu_actions.h"
 #include "ui/menu_actions.h"
@@ -585,30 +586,6 @@ std::int32_t Click(GameApp& app, const char* name) {
   return kMainMenuGoOn;
 }
 
-// One-cell buildings side by side on the first flat row of the map long enough for them,
-// placed as the building tools place them; false when the map has no such row.
-bool PlaceInAFlatRow(GameApp& app, std::initializer_list<const char*> stems) {
-  const int n = static_cast<int>(stems.size());
-  auto type = [](const char* stem) {
-    for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
-      if (std::strcmp(BuildingTypes[i]->modelStem, stem) == 0) return i;
-    return -1;
-  };
-  for (int r = 2; r < MapSize - 2; ++r) {
-    for (int c = 2; c + n < MapSize - 2; ++c) {
-      CameraEye = D3DXVECTOR3((static_cast<float>(c) + n / 2.0f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
-      bool flat = true;
-      for (int k = 0; k < n && flat; ++k) flat = app.CanPlaceBuilding(type("b1"), r, c + k, 0) == 1;
-      if (!flat) continue;
-      int k = 0;
-      for (const char* stem : stems)
-        if (app.PlaceBuilding(type(stem), r, c + k++, 0) != 1) return false;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The first mission of the demo played through by a scripted player: a new profile, the
 // mission chosen and started from the main menu's buttons, the advisor's plants and
 // habitat placed as the building tools place them, days passing frame by frame until the
@@ -647,7 +624,7 @@ TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheFirstMissionAndItsMedal) {
 
   // The advisor's order: a tidal generator, a desalinator, an electrolyser and a habitat
   // dome in a row joined by corridors, on the first flat row of seven cells.
-  ASSERT_TRUE(PlaceInAFlatRow(app, {"b3", "b7", "b5", "b7", "b6", "b7", "b1"}));
+  ASSERT_TRUE(sample::PlaceInAFlatRow(app, {"b3", "b7", "b5", "b7", "b6", "b7", "b1"}));
 
   // Days pass until the habitat is full; the objectives are judged every second.
   int frames = 0;
@@ -704,8 +681,8 @@ TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrike
   ASSERT_TRUE(MapExists());
   ASSERT_EQ(MapSize, 61);
   const double startDay = ColonyState.day;
-  ASSERT_TRUE(
-      PlaceInAFlatRow(app, {kTidalGenerator, "b7", kDesalinator, "b7", kElectrolyser, "b7", kHabitat, "b7", kTurret}));
+  ASSERT_TRUE(sample::PlaceInAFlatRow(
+      app, {kTidalGenerator, "b7", kDesalinator, "b7", kElectrolyser, "b7", kHabitat, "b7", kTurret}));
   const std::int32_t turret = TypeOf(kTurret);
   const PlacementRecord at = BuildingTypes[turret]->placedPositions[0];
 

@@ -1,11 +1,12 @@
 // The menus of the demo game folder on the real OpenGL backend at 800 x 600 (offscreen under
 // SDL_VIDEODRIVER=offscreen): the title screen, the main menu, the game's panels and tool
 // bar over a generated map, the status bar with the market window's figures, and the
-// mission, sandbox, captain, research and staff screens with the demo's texts, kept as PNG
-// artefacts under the build tree ("test-artifacts/title.png", "main_menu.png",
-// "tool_bar.png", "colony_panels.png", "missions.png", "captain.png", "research.png"). Every
-// picture of a shown element must appear on the screen where the layout puts it; the
-// tooltip's text where its menu places it; every text inside its own field.
+// mission, sandbox, captain, research, staff and building description screens with the
+// demo's texts, kept as PNG artefacts under the build tree ("test-artifacts/title.png",
+// "main_menu.png", "tool_bar.png", "colony_panels.png", "missions.png", "captain.png",
+// "research.png", "description.png"). Every picture of a shown element must appear on the
+// screen where the layout puts it; the tooltip's text where its menu places it; every text
+// inside its own field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "colony/economy.h"
 #include "colony/missions.h"
 #include "colony/player_profile.h"
+#include "gamedata/building_types.h"
 #include "gamedata/data_tables.h"
 #include "platform/gfx/gfx_backend.h"
 #include "platform/gfx/gfx_window.h"
@@ -470,6 +472,20 @@ TEST_F(MenuScreensGl, TheDemoTextsOfTheScreensStayInsideTheirFields) {
     SCOPED_TRACE(PersonnelTypes[i].name);
     EXPECT_GT(ExpectTextsInTheirFields({"bar", "personnel"}, nullptr), PersonnelTypeCount);
   }
+  // The description window of every building type: its name, its text of up to five lines,
+  // its figures and effects each in their own field.
+  sample::CopyFromGameFolder(fs, BRINEMOOR_GAME_FOLDER, "/game", "buildings.inf");
+  app.LoadBuildingTypes();
+  ASSERT_GT(BuildingTypeCount, 0);
+  app.menus.Find("personnel")->state = kMenuHidden;
+  ShowMenu(app.menus.Find("desc"), app.menus);
+  for (std::int32_t i = 0; i < BuildingTypeCount; ++i) {
+    SelectedBuildingType = i;
+    SCOPED_TRACE(BuildingTypes[i]->modelStem);
+    EXPECT_GT(ExpectTextsInTheirFields({"bar", "desc"}, i == 0 ? "description.png" : nullptr), 8);
+  }
+  SelectedBuildingType = -1;
+  FreeBuildingTypes();
 
   ActivePopupMenu = nullptr;
   SelectedResearch = 0;

@@ -517,6 +517,44 @@ TEST_F(RenderFrameTest, DebugOverlayFollowsTheWorld) {
   EXPECT_EQ(Frame().size(), kWorldPasses.size());
 }
 
+// The dock editor's lines: the edited slot's object type by name and the two points of
+// its dock entry, which follow the entry as the editor's keys move it. The font draws two
+// triangles for every character but line breaks, so a line's draw names its length.
+TEST_F(RenderFrameTest, TheDockEditorShowsItsObjectAndItsEntrysPoints) {
+  Start(true);
+  DebugMode = 1;
+  const size_t overlay = Frame().size();
+  TerrainObjects.TakeTypes(
+      "[OBJECT_BEGIN] [OBJECT_NAME_START] Cargo crab [OBJECT_NAME_END] [MODEL_NAME] crab "
+      "[DOCK_WITH] 26 1 1.5 1.2 -1.5 1.5 1.2 1.5 11 1 -1.5 1.25 1.5 0.5 1.2 2.75 -1 [END]");
+  ASSERT_EQ(TerrainObjects.typeCount, 1);
+  TerrainObject crab;
+  crab.typeIndex = 0;
+  crab.state = 1;  // a docked object's entry index
+  DockEditSlot = 3;
+  DockedObjectSlots[3] = &crab;
+  const auto Glyphs = [](const std::string& text) {
+    return static_cast<UINT>(2 * (text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), '\n'))));
+  };
+  const auto Lines = [&] {
+    const auto draws = Frame();
+    std::vector<UINT> lines;
+    for (size_t i = overlay; i < draws.size(); ++i) lines.push_back(draws[i].call.primitiveCount);
+    return lines;
+  };
+  EXPECT_EQ(Lines(),
+            (std::vector<UINT>{Glyphs("Cargo crab"), Glyphs("start = -1.50 1.25 1.50 \nend = 0.50 1.20 2.75")}));
+  TerrainObjects.Type(0)->dockWith[1].pointA.x = 10.5f;  // as the Q key's nudges move it
+  EXPECT_EQ(Lines(),
+            (std::vector<UINT>{Glyphs("Cargo crab"), Glyphs("start = 10.50 1.25 1.50 \nend = 0.50 1.20 2.75")}));
+  crab.state = 2;  // an entry the type does not have: the name alone
+  EXPECT_EQ(Lines(), (std::vector<UINT>{Glyphs("Cargo crab")}));
+  DockedObjectSlots[3] = nullptr;  // an empty slot: nothing
+  EXPECT_TRUE(Lines().empty());
+  DockEditSlot = 0;
+  DebugMode = 0;
+}
+
 TEST_F(RenderFrameTest, AFailedBeginSceneDrawsNothing) {
   Start(true);
   ASSERT_EQ(app.device->BeginScene(), D3D_OK);  // a second BeginScene fails

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/core/camera_view.h"
 #include "app/core/game_clock.h"
+#include "app/core/options.h"
 #include "colony/disasters.h"
 #include "tests/colony/colony_map_fixture.h"
 #include "world/effects.h"
@@ -249,6 +251,30 @@ TEST_F(DisastersTest, CratersStayInsideTheMapsBorder) {
   Effects.Anchor().ReleaseTextures();  // the particle textures' cache emptied
   Effects.FreeAll();
   Effects = WorldEffects{};
+}
+
+// The quake's camera looks 25 units down on its ground: from (x, 29.8, z - 20) at a point
+// 4.8 up over the base level or below it, lifted with the ground where that stands higher.
+TEST_F(DisastersTest, TheQuakesCameraStaysAboveHighGround) {
+  const std::int32_t lock = CameraLock;
+  CameraLock = 1;
+  const struct {
+    int level;
+    float targetY, eyeY;
+  } cases[] = {{0, 4.8f, 29.8f}, {3, 4.8f, 29.8f}, {12, 19.2f, 44.2f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    Flatten(c.level);
+    Disasters.ClearActive();
+    ASSERT_EQ(Disasters.Launch("d9"), 1);
+    const D3DXVECTOR3 p = Disasters.Head()->position;
+    EXPECT_FLOAT_EQ(CameraTarget.x, p.x);
+    EXPECT_FLOAT_EQ(CameraTarget.y, c.targetY);
+    EXPECT_FLOAT_EQ(CameraTarget.z, p.z);
+    EXPECT_EQ(CameraEye, D3DXVECTOR3(p.x, c.eyeY, p.z - 20.0f));
+  }
+  Disasters.ClearActive();
+  CameraLock = lock;
 }
 
 TEST_F(DisastersTest, EveryCodeRunsOnTheSmallestMap) {

@@ -27,7 +27,7 @@ class ProductsTest : public ColonyMapFixture {
 TEST_F(ProductsTest, AWorkingBuildingMakesItsProductOnceEverySixteenSeconds) {
   const float funds = ColonyState.funds;
   EXPECT_EQ(MakeButtonState(-1), 0);
-  MakeBuildingProduct();
+  MakeBuildingProduct(SpawnBuildingProduct);
   ASSERT_EQ(Objects("raider"), 1);
   TerrainObject* w = TerrainObjects.Head(3);
   EXPECT_EQ(w->state, 30);
@@ -40,11 +40,11 @@ TEST_F(ProductsTest, AWorkingBuildingMakesItsProductOnceEverySixteenSeconds) {
   // Hidden and idle for 16 s.
   EXPECT_EQ(MakeButtonState(0), -1);
   GameClock += 16000.0f;
-  MakeBuildingProduct();
+  MakeBuildingProduct(SpawnBuildingProduct);
   EXPECT_EQ(Objects("raider"), 1);
   EXPECT_EQ(MakeButtonState(-1), 0);  // at 16 s the button is back; the action waits for more
   GameClock += 1.0f;
-  MakeBuildingProduct();
+  MakeBuildingProduct(SpawnBuildingProduct);
   EXPECT_EQ(Objects("raider"), 2);
 }
 
@@ -56,11 +56,11 @@ TEST_F(ProductsTest, OnlyAWorkingBuildingWithAProductUnderTheCursorMakesOne) {
   EXPECT_EQ(MakeButtonState(0), 0);
   CursorCell = {-3.0f, 2.0f};
   EXPECT_EQ(MakeButtonState(-1), -1);
-  MakeBuildingProduct();
+  MakeBuildingProduct(SpawnBuildingProduct);
   CursorCell = {6.0f, 6.0f};
   Cell(6, 6).MAP_WORKING = 0;
   EXPECT_EQ(MakeButtonState(0), -1);
-  MakeBuildingProduct();
+  MakeBuildingProduct(SpawnBuildingProduct);
   EXPECT_EQ(Cell(6, 6).lastMakeTime, GameClock);  // stamped all the same
   Cell(6, 6).MAP_WORKING = 1;
   GameClock += 20000.0f;
@@ -68,7 +68,7 @@ TEST_F(ProductsTest, OnlyAWorkingBuildingWithAProductUnderTheCursorMakesOne) {
   EXPECT_EQ(MakeButtonState(0), -1);
   const float funds = ColonyState.funds;
   std::strcpy(Type(kHall).childObject, "nothing_of_that_name");
-  MakeBuildingProduct();
+  MakeBuildingProduct(SpawnBuildingProduct);
   EXPECT_EQ(TerrainObjects.Head(3), nullptr);
   EXPECT_FLOAT_EQ(ColonyState.funds, funds);
 }

@@ -501,7 +501,12 @@ TEST_F(DemoBuildingTypes, TheRosterLoadsWithItsTextsAndCoversTheGame) {
     ASSERT_NE(t.texts.description, nullptr);
     EXPECT_GT(std::strlen(t.texts.description), 20u);
     EXPECT_GE(t.texts.infoCount, 1);
-    for (int k = 0; k < t.texts.infoCount; ++k) EXPECT_GT(std::strlen(t.texts.info[k]), 5u);
+    // A line break is a word of its own: one glued to the text around it shows as it is.
+    EXPECT_EQ(std::strstr(t.texts.description, "[NL]"), nullptr) << t.texts.description;
+    for (int k = 0; k < t.texts.infoCount; ++k) {
+      EXPECT_GT(std::strlen(t.texts.info[k]), 5u);
+      EXPECT_EQ(std::strstr(t.texts.info[k], "[NL]"), nullptr) << t.texts.info[k];
+    }
     EXPECT_NE(std::string(t.name), "");
     groups.insert(t.group);
     codes.insert(t.functionCode);

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+#include <initializer_list>
+
+#include "app/core/camera_view.h"
+#include "app/game_app.h"
 #include "gamedata/building_types.h"
 #include "gamedata/map_grid.h"
 #include "platform/files/memory_files.h"
@@ -66,6 +71,30 @@ inline int PlaceDemoColony(int count) {
     if (PlaceBuilding(p) != nullptr) ++placed;
   }
   return placed;
+}
+
+// One-cell buildings side by side on the first flat row of the map long enough for them,
+// placed as the building tools place them; false when the map has no such row.
+inline bool PlaceInAFlatRow(GameApp& app, std::initializer_list<const char*> stems) {
+  const int n = static_cast<int>(stems.size());
+  auto type = [](const char* stem) {
+    for (std::int32_t i = 0; i < BuildingTypeCount; ++i)
+      if (std::strcmp(BuildingTypes[i]->modelStem, stem) == 0) return i;
+    return -1;
+  };
+  for (int r = 2; r < MapSize - 2; ++r) {
+    for (int c = 2; c + n < MapSize - 2; ++c) {
+      CameraEye = D3DXVECTOR3((static_cast<float>(c) + n / 2.0f) * 3.0f, 30.0f, (static_cast<float>(r) + 0.5f) * 3.0f);
+      bool flat = true;
+      for (int k = 0; k < n && flat; ++k) flat = app.CanPlaceBuilding(type("b1"), r, c + k, 0) == 1;
+      if (!flat) continue;
+      int k = 0;
+      for (const char* stem : stems)
+        if (app.PlaceBuilding(type(stem), r, c + k++, 0) != 1) return false;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace sample

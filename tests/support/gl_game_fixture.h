@@ -59,13 +59,7 @@ class GlGameTest : public MemoryGameFolder {
     DebugMode = 0;
   }
   void TearDown() override {
-    if (app.device != nullptr) {
-      app.FreeMap();
-      app.InvalidateDeviceObjects();
-      app.DeleteDeviceObjects();
-      EXPECT_EQ(app.device->Release(), 0u);
-      app.device = nullptr;
-    }
+    EXPECT_EQ(sample::DetachDevice(app), 0u);
     if (d3d_ != nullptr) d3d_->Release();
     DestroyHiddenGraphicsWindow(window_);
     InMainMenu = 1;

@@ -221,6 +221,18 @@ inline void AttachDevice(GameApp& app, IDirect3DDevice8* device, UINT width, UIN
   app.font = app.smallFont = nullptr;
 }
 
+// The end of AttachDevice: the map and the device objects freed, the device released (the
+// references left on it, 0 when nothing else holds it), nothing when no device is attached.
+inline ULONG DetachDevice(GameApp& app) {
+  if (app.device == nullptr) return 0;
+  app.FreeMap();
+  app.InvalidateDeviceObjects();
+  app.DeleteDeviceObjects();
+  const ULONG left = app.device->Release();
+  app.device = nullptr;
+  return left;
+}
+
 // Frees the index lists MakeBuffers made (the device objects go with DeleteDeviceObjects).
 inline void FreeIndexLists(TerrainMesh& terrain) {
   for (TerrainIndexList& list : terrain.terrainIndexLists) {

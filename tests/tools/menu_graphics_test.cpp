@@ -100,6 +100,21 @@ TEST(MenuGraphics, TransparentPartsAreTheKeyAndVisiblePartsNeverAre) {
     } else if (image.kind == "label") {
       EXPECT_GT(keyed, picture.texels.size() / 2) << image.file;  // letters on nothing
       EXPECT_LT(keyed, picture.texels.size()) << image.file;
+      // Each letter's stroke is ringed by visible texels, never next to the key: a
+      // stretched picture blends its strokes with the ring, not with the transparent key.
+      int bare = 0;  // stroke texels next to the key or the picture's edge
+      for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+          const std::uint32_t t = picture.At(x, y);
+          if ((t >> 16 & 0xFF) + (t >> 8 & 0xFF) + (t & 0xFF) < 300) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              const bool inside = nx >= 0 && ny >= 0 && nx < picture.width && ny < picture.height;
+              bare += !inside || picture.At(nx, ny) == 0u;
+            }
+        }
+      EXPECT_EQ(bare, 0) << image.file;
     } else {
       EXPECT_LT(keyed, 16u) << image.file;  // at most the cut corners of a box
     }

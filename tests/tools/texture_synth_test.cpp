@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,8 @@ TEST(TextureRecipes, TheDemoRecipesMakeEveryFileTheGameLoads) {
   std::set<std::string> pictures = {"Engineers.bmp",       "Scientists.bmp",      "Guards.bmp",
                                     "character_pic_1.bmp", "character_pic_2.bmp", "mouse.bmp"};
   for (int i = 1; i <= 5; ++i) pictures.insert("x_r" + std::to_string(i) + "_p.bmp");
+  // The captain screen's ten skill levels.
+  for (int i = 1; i <= 10; ++i) pictures.insert("level_" + std::to_string(i) + ".bmp");
   // The advisor's portrait: the eight frames the messages load for her.
   for (int i = 0; i < 8; ++i) pictures.insert("Maren_" + std::to_string(i) + ".bmp");
   EXPECT_EQ(files["other_graphics"], pictures);
@@ -303,6 +307,44 @@ TEST(TextureSynthesis, EmblemsStandOnTheColourKey) {
       EXPECT_GT(colours.size(), 3u);  // plate, ring and symbol
     }
   }
+}
+
+// Each level's picture lights as many of its ring's ten notches as its number, clockwise
+// from the top, shows its figures inside the ring, and keeps the colour key around the
+// plate.
+TEST(TextureSynthesis, ALevelPictureLightsAsManyNotchesAsItsNumber) {
+  const auto recipes = DemoRecipes();
+  const TextureRecipe& levels = Named(recipes, "levels");
+  ASSERT_EQ(levels.first, 1);
+  ASSERT_EQ(levels.last, 10);
+  const std::uint32_t unlit = levels.palette[2], lit = levels.palette[3], figures = levels.palette[4];
+  std::set<std::vector<std::uint32_t>> distinct;
+  for (int n = levels.first; n <= levels.last; ++n) {
+    SCOPED_TRACE(n);
+    const TextureImage image = SynthesiseTexture(levels, n);
+    ASSERT_EQ(image.width, 64);
+    EXPECT_EQ(image.At(0, 0), 0u);
+    EXPECT_EQ(image.At(63, 0), 0u);
+    EXPECT_EQ(image.At(0, 63), 0u);
+    // The middle of each notch, on the ring at 0.84 of the plate's radius.
+    for (int notch = 0; notch < 10; ++notch) {
+      const double angle = (notch + 0.5) / 10.0 * 6.283185307179586;
+      const int x = static_cast<int>(32 + 0.84 * 30.08 * std::sin(angle));
+      const int y = static_cast<int>(32 - 0.84 * 30.08 * std::cos(angle));
+      EXPECT_EQ(image.At(x, y), notch < n ? lit : unlit) << "notch " << notch;
+    }
+    // The figures stand inside the ring, clear of its notches.
+    int figureTexels = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (image.At(x, y) == figures) {
+          ++figureTexels;
+          EXPECT_LT(std::hypot(x + 0.5 - 32, y + 0.5 - 32), 0.72 * 30.08) << x << "," << y;
+        }
+    EXPECT_GT(figureTexels, 20);
+    distinct.insert(image.texels);
+  }
+  EXPECT_EQ(distinct.size(), 10u);
 }
 
 TEST(TextureSynthesis, TheMousePointerIsAnArrowOnTheColourKey) {

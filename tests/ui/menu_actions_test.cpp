@@ -315,6 +315,13 @@ TEST_F(ActionTest, TheMakeButtonPutsTheObjectStoresProductOnItsPathAndChargesIts
   EXPECT_EQ(product->position, D3DXVECTOR3(13.0f, 0.0f, 10.0f));
   EXPECT_EQ(product->pointA, product->position);
   EXPECT_EQ(product->pointB, D3DXVECTOR3(14.0f, 0.5f, 11.0f));
+  // Made at the map's corner and moved to the building: it is drawn and filed where it
+  // starts from the first frame, not at the corner until its first step.
+  EXPECT_EQ(D3DXVECTOR3(product->matrix._41, product->matrix._42, product->matrix._43), product->position);
+  std::int32_t row = -1, column = -1;
+  TerrainObjects.GridSlotOf(product->position.x, product->position.z, row, column);
+  EXPECT_EQ(TerrainObjects.GridSlot(row, column), product);
+  EXPECT_EQ(TerrainObjects.GridSlot(0, 0), nullptr);
   EXPECT_FLOAT_EQ(ColonyState.funds, 960.0f);
   // A product whose type the store does not know costs nothing.
   std::snprintf(works.childObject, sizeof works.childObject, "barrel");

@@ -110,6 +110,11 @@ TEST_F(PanelTextTest, EachFamilyShowsItsTextColourAndFont) {
       {"colony_funds", [] { ColonyState.funds = 1234.6f; }, "$1235", kPanelFigure, Font::kSmall},
       {"Colony_funds", [] { ColonyState.funds = 1234.6f; }, nullptr, 0, Font::kNone},
       {"colony_morale", [] { ColonyState.morale = -12.4f; }, "-12", kPanelFigure, Font::kNormal},
+      // A small negative value rounds to a plain zero, without printf's sign.
+      {"colony_environment", [] { ColonyState.environment = -0.4f; }, "0", kPanelFigure, Font::kNormal},
+      {"colony_funds", [] { ColonyState.funds = -0.3f; }, "$0", kPanelFigure, Font::kSmall},
+      {"status_landfill_environment", [] { Economy.categoryStats[kLandfillCategory].environment = -0.2f; }, "0",
+       kPanelStatistic, Font::kNormal},
       {"_total_colony_population", [] { ColonyState.populationCapacity = 300; }, "300", kPanelFigure, Font::kNormal},
       {"colony_oxygen", [] { ColonyState.oxygen = -7; }, "-7", kPanelFigure, Font::kNormal},
       {"colony_water_s", [] { ColonyState.deficits[kWater] = 5; }, nullptr, 0, Font::kNone},

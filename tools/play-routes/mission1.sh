@@ -1,11 +1,8 @@
 # shellcheck shell=bash
 # Sourced by tools/play-run, whose steps it uses.
 
-# The first mission, won from its objectives. The title is clicked on its "click to begin",
-# over the main menu's exit button (the press ends the title; its release clicks nothing).
-# The music starts then, and the frames stand still while its track opens: a click given
-# then would fall between two reads of the mouse, so the route waits for the track.
-# A new profile, the mission chosen and started,
+# The first mission, won from its objectives. From the title to the main menu (the step
+# title); a new profile, the mission chosen and started,
 # then the advisor's buildings: a tidal generator (two cells by two), a desalinator and an
 # electrolyser (one cell each) beside it, and a habitat dome (two by two) beyond them, each
 # touching the others, so that they join into one network without corridors. They go in the
@@ -26,12 +23,7 @@ blocks() {
 
 route_mission1() {
   cat <<EOF
-wait_log "Direct Input ok"
-home
-shot title
-click_at 400 460
-wait_log "Music track loaded ok"
-pause 0.5
+title
 shot main-menu
 click _mainmenu mainmenu_start
 pause 0.5
