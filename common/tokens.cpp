@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) { return IsTokenSpace(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the integer at the start of `s` (sign and digits), 0 when there is none.
@@ -62,7 +62,7 @@ struct PlainDecimal {
   int decimals = 0;
   bool point = false;
 };
-constexpr int kPlainDigits = 15;  // below 2^53: an exact double
+using token_detail::kPlainDigits;
 constexpr double kDoubleTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 bool ReadPlainDecimal(const char* first, const char* last, PlainDecimal& out) {
   int count = 0;
@@ -149,20 +149,14 @@ bool WholeInt32(std::string_view token, std::int32_t& value) {
 }
 
 bool WholeFloat(std::string_view token, float& value) {
-  static constexpr float kFloatTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* first = token.data();
   const char* last = first + token.size();
   const size_t sign = !token.empty() && token[0] == '-' ? 1 : 0;
   PlainDecimal plain;
-  // Digits on both sides of a point, as a save writes them. Digits below 2^24 and a power of
-  // ten up to 10^10 are both exact floats: one division rounds them as the correctly rounded
-  // conversion does.
-  if (ReadPlainDecimal(first + sign, last, plain) && plain.digits <= (std::uint64_t{1} << 24) && plain.decimals <= 10 &&
-      IsDigit(first[sign]) && IsDigit(last[-1])) {
-    const float v = static_cast<float>(plain.digits) / kFloatTens[plain.decimals];
-    value = sign != 0 ? -v : v;
+  // Digits on both sides of a point, as a save writes them.
+  if (ReadPlainDecimal(first + sign, last, plain) && IsDigit(first[sign]) && IsDigit(last[-1]) &&
+      token_detail::ShortDecimal(plain.digits, plain.decimals, sign != 0, value))
     return true;
-  }
   const auto r = std::from_chars(first, last, value);
   if (r.ec == std::errc::result_out_of_range) {
     value = std::strtof(std::string(token).c_str(), nullptr);
@@ -171,23 +165,34 @@ bool WholeFloat(std::string_view token, float& value) {
   return r.ec == std::errc() && r.ptr == last;
 }
 
+namespace token_detail {
+
+namespace {
+std::string_view TokenAt(const char* first, const char* last) {
+  const char* p = first;
+  while (p < last && !IsSpace(*p)) ++p;
+  return std::string_view(first, static_cast<size_t>(p - first));
+}
+}  // namespace
+
+const char* ScanWholeInt32Token(const char* first, const char* last, std::int32_t& value) {
+  const std::string_view token = TokenAt(first, last);
+  return WholeInt32(token, value) ? token.data() + token.size() : nullptr;
+}
+
+const char* ScanWholeFloatToken(const char* first, const char* last, float& value) {
+  const std::string_view token = TokenAt(first, last);
+  return WholeFloat(token, value) ? token.data() + token.size() : nullptr;
+}
+
+}  // namespace token_detail
+
 std::string DropCarriageReturns(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text)
     if (c != '\r') out.push_back(c);
   return out;
-}
-
-void TokenReader::SkipSpace() {
-  while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-}
-
-std::string_view TokenReader::RawToken() {
-  SkipSpace();
-  const size_t start = pos_;
-  while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-  return text_.substr(start, pos_ - start);
 }
 
 bool TokenReader::AtEnd() {
@@ -229,19 +234,63 @@ void TokenReader::ReadWord(char* field, size_t capacity) { Next(field, capacity)
 
 bool TokenReader::ScanInt(std::int32_t& value) {
   SkipSpace();
-  const std::string_view rest = text_.substr(pos_);
-  const size_t n = IntLength(rest);
-  if (!n) return false;
-  value = ParseInt(rest, n);
-  pos_ += n;
+  // Sign and digits read as they are scanned, saturating as ParseInt does.
+  const char* first = text_.data() + pos_;
+  const char* last = text_.data() + text_.size();
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (p < last && (*p == '+' || *p == '-')) ++p;
+  const char* digits = p;
+  std::int64_t v = 0;
+  for (; p < last && IsDigit(*p); ++p)
+    if (v <= std::int64_t{1} << 32) v = v * 10 + (*p - '0');
+  if (p == digits) return false;
+  if (negative) v = -v;
+  value = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  pos_ += static_cast<size_t>(p - first);
   return true;
 }
 
 bool TokenReader::ScanFloat(float& value) {
   SkipSpace();
+  // A plain decimal of up to 15 digits is read as it is scanned, as ParseFloat reads it;
+  // one with an exponent or more digits is measured first and read by ParseFloat.
+  const char* first = text_.data() + pos_;
+  const char* last = text_.data() + text_.size();
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (p < last && (*p == '+' || *p == '-')) ++p;
+  if constexpr (token_detail::kEightAtOnce) {
+    // "%.Nf" as a save writes it; the trailing zeros of its decimals change no value.
+    std::uint64_t significant = 0;
+    int kept = 0;
+    const char* end = last - p >= 17 ? token_detail::PointedDecimal(p, significant, kept) : nullptr;
+    if (end != nullptr && *end != 'e' && *end != 'E') {
+      const double v =
+          kept == 0 ? static_cast<double>(significant) : static_cast<double>(significant) / kDoubleTens[kept];
+      value = static_cast<float>(negative ? -v : v);
+      pos_ += static_cast<size_t>(end - first);
+      return true;
+    }
+  }
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  for (; p < last && IsDigit(*p); ++p, ++count)
+    if (count < kPlainDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (p < last && *p == '.') {
+    for (++p; p < last && IsDigit(*p); ++p, ++count)
+      if (count < kPlainDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0'), ++decimals;
+  }
+  if (count == 0) return false;
+  if (count <= kPlainDigits && (p == last || (*p != 'e' && *p != 'E'))) {
+    const double v = static_cast<double>(digits) / kDoubleTens[decimals];
+    value = static_cast<float>(negative ? -v : v);
+    pos_ += static_cast<size_t>(p - first);
+    return true;
+  }
   const std::string_view rest = text_.substr(pos_);
   const size_t n = FloatLength(rest);
-  if (!n) return false;
   value = ParseFloat(rest, n);
   pos_ += n;
   return true;

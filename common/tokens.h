@@ -3,10 +3,19 @@
 // field is consumed and skipped whole (the field is left empty), never split.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+// The white space between tokens: blank, tab, line feed, carriage return, vertical tab, form
+// feed.
+inline bool IsTokenSpace(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == ' ' || (u >= '\t' && u <= '\r');
+}
 
 // The leading number of a token, 0 when it has none ("12abc" gives 12, "abc" 0).
 // Integers saturate at the 32-bit range; floats stay finite.
@@ -18,6 +27,11 @@ float LeadingFloat(std::string_view token);
 // past the 32-bit range. A float past the float's range is taken as strtof takes it.
 bool WholeInt32(std::string_view token, std::int32_t& value);
 bool WholeFloat(std::string_view token, float& value);
+// The same for the token that begins at `first` (not at white space) and ends at the next
+// white space or at `last`, read as it is scanned: the token's end, nullptr when it is no
+// such number. Inline below: long lists of numbers are read through them.
+inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value);
+inline const char* ScanWholeFloat(const char* first, const char* last, float& value);
 
 // The text with every carriage return removed.
 std::string DropCarriageReturns(std::string_view text);
@@ -31,6 +45,11 @@ class TokenReader {
   bool Next(char* field, size_t capacity);
   // The next token, however long.
   bool Next(std::string& token);
+  // The same as a view of the text.
+  bool Next(std::string_view& token) {
+    token = RawToken();
+    return !token.empty();
+  }
   // The next token, unless it is "[END]": false at "[END]" and at the end of the text.
   bool NextUntilEnd(char* field, size_t capacity);
 
@@ -64,11 +83,153 @@ class TokenReader {
   size_t Position() const { return pos_; }
 
  private:
-  void SkipSpace();
-  std::string_view RawToken();
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsTokenSpace(text_[pos_])) ++pos_;
+  }
+  std::string_view RawToken() {
+    SkipSpace();
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !IsTokenSpace(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
   // ReadLongText keeping at most `keep` characters of the text; the rest is read past.
   bool LongText(const char* endKey, std::string& out, bool newlineKey, size_t keep);
 
   std::string_view text_;
   size_t pos_ = 0;
 };
+
+namespace token_detail {
+
+// A plain decimal's digits as an integer and the count of its decimals. As a float when that
+// takes one division: digits up to 2^24 and a power of ten up to 10^10 are both exact floats,
+// so one division rounds them as the correctly rounded conversion does. Trailing zeros of
+// the decimals ("50.000000") are dropped first: the number is the same, and its digits fit
+// more often.
+inline bool ShortDecimal(std::uint64_t digits, int decimals, bool negative, float& value) {
+  static constexpr float kFloatTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr std::uint64_t kExact = std::uint64_t{1} << 24;
+  while (digits > kExact && decimals > 0 && digits % 10 == 0) {
+    digits /= 10;
+    --decimals;
+  }
+  if (digits > kExact || decimals > 10) return false;
+  // A whole number needs no division (and many saved values are whole).
+  const float v = decimals == 0 ? static_cast<float>(digits) : static_cast<float>(digits) / kFloatTens[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+constexpr int kPlainDigits = 15;  // below 2^53: an exact double
+
+// Eight bytes of a text read at once, the first in the lowest byte. The readers below take
+// the digits of a number eight at a time this way where at least eight bytes follow.
+constexpr bool kEightAtOnce = std::endian::native == std::endian::little;
+inline std::uint64_t EightBytes(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+constexpr std::uint64_t kEach(std::uint8_t b) { return 0x0101010101010101u * b; }
+// How many of the eight bytes, from the first, are digits.
+inline int LeadingDigits(std::uint64_t x) {
+  // A byte is a digit when its high half is 3 and adding 6 leaves it 3. A carry out of a
+  // byte that is no digit changes only the bytes after it.
+  const std::uint64_t other = ((x & kEach(0xF0)) ^ kEach(0x30)) | (((x + kEach(0x06)) & kEach(0xF0)) ^ kEach(0x30));
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+// The value of the first `n` bytes (1 to 8), all digits.
+inline std::uint64_t DigitsValue(std::uint64_t x, int n) {
+  x = (x - kEach(0x30)) << (8 * (8 - n));  // the first digit in the highest place, zeros before
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFu;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFu;
+  return (x * 10000 + (x >> 32)) & 0xFFFFFFFFu;
+}
+// How many of the first `n` digits (0 to 7) are left when the trailing zeros are dropped.
+inline int SignificantDigits(std::uint64_t x, int n) {
+  const std::uint64_t nonZero = (x ^ kEach(0x30)) & ((std::uint64_t{1} << (8 * n)) - 1);
+  return nonZero == 0 ? 0 : (63 - std::countl_zero(nonZero)) / 8 + 1;
+}
+constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+// A number written as one to seven digits, a point and one to seven digits ("%.Nf") at `p`,
+// with at least 17 bytes readable from there: the end of its decimals, its digits without
+// the trailing zeros of the decimals and the count of decimals they keep; nullptr when the
+// text there is not of that form.
+inline const char* PointedDecimal(const char* p, std::uint64_t& digits, int& decimals) {
+  const std::uint64_t whole = EightBytes(p);
+  const int wholeDigits = LeadingDigits(whole);
+  if (wholeDigits == 0 || wholeDigits == 8 || p[wholeDigits] != '.') return nullptr;
+  const char* q = p + wholeDigits + 1;
+  const std::uint64_t fraction = EightBytes(q);
+  const int fractionDigits = LeadingDigits(fraction);
+  if (fractionDigits == 0 || fractionDigits == 8) return nullptr;
+  decimals = SignificantDigits(fraction, fractionDigits);
+  digits = DigitsValue(whole, wholeDigits) * kTens[decimals] + (decimals > 0 ? DigitsValue(fraction, decimals) : 0);
+  return q + fractionDigits;
+}
+
+// The token from `first`, read by WholeInt32 or WholeFloat: what the scans below fall back
+// to for a token that is not of the short form they read as they go.
+const char* ScanWholeInt32Token(const char* first, const char* last, std::int32_t& value);
+const char* ScanWholeFloatToken(const char* first, const char* last, float& value);
+
+}  // namespace token_detail
+
+inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value) {
+  // Up to nine digits, as a save writes them, cannot leave the 32-bit range: read as they
+  // are scanned.
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  std::int32_t v = 0;
+  for (; p < last && p - digits < 9 && *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
+  if (p > digits && (p == last || IsTokenSpace(*p))) {
+    value = negative ? -v : v;
+    return p;
+  }
+  return token_detail::ScanWholeInt32Token(first, last, value);
+}
+
+inline const char* ScanWholeFloat(const char* first, const char* last, float& value) {
+  if constexpr (token_detail::kEightAtOnce) {
+    if (last - first >= 18) {
+      const bool negative = *first == '-';
+      std::uint64_t digits = 0;
+      int decimals = 0;
+      const char* end = token_detail::PointedDecimal(first + (negative ? 1 : 0), digits, decimals);
+      if (end != nullptr && IsTokenSpace(*end) && token_detail::ShortDecimal(digits, decimals, negative, value))
+        return end;
+    }
+  }
+  // Digits, a point and digits, as a save writes them: read as they are scanned. The digits
+  // up to the last that is not a trailing zero of the decimals ("50.000000" is 50) are the
+  // same number, and fit the one division more often.
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  for (; p < last && *p >= '0' && *p <= '9' && count < token_detail::kPlainDigits; ++p, ++count)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const bool whole = count > 0;
+  std::uint64_t significant = digits;
+  int significantDecimals = 0;
+  bool point = false, decimals = false;
+  if (whole && p < last && *p == '.') {
+    point = true;
+    int decimal = 0;
+    for (++p; p < last && *p >= '0' && *p <= '9' && count < token_detail::kPlainDigits; ++p, ++count) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++decimal;
+      if (*p != '0') {
+        significant = digits;
+        significantDecimals = decimal;
+      }
+    }
+    decimals = decimal > 0;
+  }
+  if (whole && (!point || decimals) && (p == last || IsTokenSpace(*p)) &&
+      token_detail::ShortDecimal(significant, significantDecimals, negative, value))
+    return p;
+  return token_detail::ScanWholeFloatToken(first, last, value);
+}

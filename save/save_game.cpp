@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -636,40 +638,31 @@ constexpr const char* kMessageStart = "[MISSION_MESSAGE_DATA]";
 constexpr const char* kMessageEnd = "[MISSION_MESSAGE_DATA_END]";
 constexpr const char* kObjectEnd = "[TERRAIN_OBJECT_END]";
 
+// A run of numbers the check read for one list (a map field, the heights, an index list,
+// a building's placements), or a terrain-object block it read past: where its text began
+// (white space before it included) and ended, and where its values are kept.
+struct ReadRun {
+  size_t from, to;
+  size_t first, count;
+  std::int32_t object = -1;  // the block's values in ReadTape::objects, -1 none
+};
+
+// What the check read, kept for applying: each list's numbers as their bits, four bytes a
+// number, each terrain-object block's values, and where each stood in the text.
+struct ReadTape {
+  std::vector<std::uint32_t> values;
+  std::vector<ReadRun> runs;
+  std::deque<SavedTerrainObject> objects;  // a block is large: kept where it is put
+  // What of a new map's random ground the file replaces: the cell lists it holds (one bit a
+  // field of kCellFields), whether it gives every vertex's height, and for how many
+  // resource types, as the file counts them, it gives each cell's amounts (-1 none).
+  std::uint64_t cellLists = 0;
+  bool allHeights = false;
+  std::int32_t resourceAmounts = -1;
+};
+
 // Reads a save text. The first pass (apply false) checks everything and changes nothing;
 // the second applies a text the first accepted.
-// One number the check read: where its token began (white space before it included) and
-// ended, and its value's bits; or the end of a terrain-object block.
-struct ReadValue {
-  enum Kind : std::uint32_t { kInt, kFloat, kBlockEnd };
-  std::uint32_t from, to, bits;
-  Kind kind;
-};
-// Places of a longer text do not fit the tape: such a text is read twice.
-constexpr size_t kTapeTextLimit = std::size_t{1} << 31;
-
-// The values a check read, in the order it read them. Every value takes a character and
-// a blank at least, so room for half the text's length is taken at once: memory no value
-// is written to is never touched, and no value is ever moved.
-class ReadTape {
- public:
-  void Open(size_t textSize) {
-    if (textSize >= kTapeTextLimit) return;
-    capacity_ = textSize / 2 + 1;
-    values_.reset(new (std::nothrow) ReadValue[capacity_]);
-    if (values_ == nullptr) capacity_ = 0;
-  }
-  void Add(const ReadValue& v) {
-    if (size_ < capacity_) values_[size_++] = v;
-  }
-  size_t Size() const { return size_; }
-  const ReadValue& operator[](size_t k) const { return values_[k]; }
-
- private:
-  std::unique_ptr<ReadValue[]> values_;
-  size_t size_ = 0, capacity_ = 0;
-};
-
 class SaveReader {
  public:
   // With a tape, the check records the numbers it reads into it and applying takes them
@@ -681,7 +674,8 @@ class SaveReader {
         context_(context),
         replay_(apply && tape != nullptr),
         tape_(tape) {
-    if (tape_ != nullptr && !replay_) tape_->Open(text.size());
+    // Every number takes a character and a blank at least.
+    if (tape_ != nullptr && !replay_) tape_->values.reserve(text.size() / 4);
   }
 
   bool Run() {
@@ -737,45 +731,119 @@ class SaveReader {
   bool Truncated(const char* where) { return Fail(std::string("the file ends inside ") + where); }
 
   // ---- The numbers the check read, taken again while applying ----
-  // Applying takes a value from the tape when the check read the same kind of value at the
-  // same place of the text; anywhere else it reads the text itself.
+  // A list of `count` numbers (none: a block read past) starts here. The check records
+  // them; applying takes them from the check's run at the same place of the text and of
+  // the same length, and reads the text itself where there is none.
+  void BeginRun(size_t count) {
+    if (tape_ == nullptr) return;
+    if (!replay_) {
+      recording_ = true;
+      recordFrom_ = pos_;
+      recordFirst_ = tape_->values.size();
+      return;
+    }
+    const std::vector<ReadRun>& runs = tape_->runs;
+    while (runCursor_ < runs.size() && runs[runCursor_].from < pos_) ++runCursor_;
+    if (runCursor_ >= runs.size() || runs[runCursor_].from != pos_ || runs[runCursor_].count != count) return;
+    const ReadRun& run = runs[runCursor_++];
+    taking_ = true;
+    takeObject_ = run.object;
+    take_ = tape_->values.data() + run.first;
+    takeEnd_ = take_ + count;
+    runTo_ = run.to;
+  }
+  // The list ends: the check keeps its run, applying goes on after the run's text.
+  void EndRun() {
+    if (recording_) {
+      recording_ = false;
+      tape_->runs.push_back({recordFrom_, pos_, recordFirst_, tape_->values.size() - recordFirst_});
+    } else if (taking_) {
+      taking_ = false;
+      take_ = takeEnd_ = nullptr;
+      pos_ = runTo_;
+    }
+  }
+  // The check records a tape for applying.
+  bool Checking() const { return tape_ != nullptr && !replay_; }
   template <typename T>
-  bool Replay(ReadValue::Kind kind, T& v) {
-    if (!replay_) return false;
-    const ReadTape& tape = *tape_;
-    while (cursor_ < tape.Size() && tape[cursor_].from < pos_) ++cursor_;
-    if (cursor_ >= tape.Size() || tape[cursor_].from != pos_ || tape[cursor_].kind != kind) return false;
-    const ReadValue& read = tape[cursor_++];
-    v = std::bit_cast<T>(read.bits);
-    pos_ = read.to;
+  bool Take(T& v) {
+    if (take_ == takeEnd_) return false;
+    v = std::bit_cast<T>(*take_++);
     return true;
   }
   template <typename T>
-  void Record(ReadValue::Kind kind, size_t from, T v) {
-    if (tape_ != nullptr && !replay_)
-      tape_->Add(
-          {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(pos_), std::bit_cast<std::uint32_t>(v), kind});
+  void Record(T v) {
+    if (recording_) tape_->values.push_back(std::bit_cast<std::uint32_t>(v));
   }
 
   bool Int(std::int32_t& v, const char* where) {
-    if (Replay(ReadValue::kInt, v)) return true;
-    const size_t from = pos_;
-    std::string_view t;
-    if (!Next(t)) return Truncated(where);
-    if (!WholeInt32(t, v))
-      return Fail(std::string("not a 32-bit number in ") + where + ": " + std::string(t.substr(0, 40)));
-    Record(ReadValue::kInt, from, v);
+    if (Take(v)) return true;
+    if (!Number(ScanWholeInt32, v)) return NotANumber("not a 32-bit number in ", where);
+    Record(v);
     return true;
   }
   bool Float(float& v, const char* where) {
-    if (Replay(ReadValue::kFloat, v)) return true;
-    const size_t from = pos_;
-    std::string_view t;
-    if (!Next(t)) return Truncated(where);
-    if (!WholeFloat(t, v)) return Fail(std::string("not a number in ") + where + ": " + std::string(t.substr(0, 40)));
-    Record(ReadValue::kFloat, from, v);
+    if (Take(v)) return true;
+    if (!Number(ScanWholeFloat, v)) return NotANumber("not a number in ", where);
+    Record(v);
     return true;
   }
+  // The next token read whole by `scan`; false at the end of the text or when the token is
+  // no such number.
+  template <typename T>
+  bool Number(const char* (*scan)(const char*, const char*, T&), T& v) {
+    const size_t n = text_.size();
+    while (pos_ < n && IsSpace(text_[pos_])) ++pos_;
+    if (pos_ >= n) return false;
+    const char* end = scan(text_.data() + pos_, text_.data() + n, v);
+    if (end == nullptr) return false;
+    pos_ = static_cast<size_t>(end - text_.data());
+    return true;
+  }
+  // Why the token at the reading place is refused: the text ends, or the token is no number.
+  bool NotANumber(const char* what, const char* where) {
+    std::string_view t;
+    if (!Next(t)) return Truncated(where);
+    return Fail(std::string(what) + where + ": " + std::string(t.substr(0, 40)));
+  }
+  // A list of `count` numbers of one kind while the check records: read as they are scanned
+  // straight into the tape, each passed with its place to `accept`, which gives the reason
+  // to refuse it or nullptr. The same reasons as the reads one by one.
+  static const char* AcceptAny(size_t, std::int32_t) { return nullptr; }
+  static const char* AcceptAnyFloat(size_t, float) { return nullptr; }
+  static const char* Scan(const char* p, const char* last, std::int32_t& v) { return ScanWholeInt32(p, last, v); }
+  static const char* Scan(const char* p, const char* last, float& v) { return ScanWholeFloat(p, last, v); }
+  template <typename T, typename Accept>
+  bool RecordList(size_t count, const char* where, Accept accept) {
+    BeginRun(count);
+    std::vector<std::uint32_t>& values = tape_->values;
+    const size_t first = values.size();
+    const char* const data = text_.data();
+    const char* const last = data + text_.size();
+    const char* p = data + pos_;
+    // Each number takes a character and the white space before it: room for as many as the
+    // rest of the text can hold, so that a count no text fills reserves nothing.
+    const size_t room = std::min(count, static_cast<size_t>(last - p) / 2);
+    values.resize(first + room);
+    std::uint32_t* out = values.data() + first;
+    for (size_t k = 0; k < count; ++k) {
+      while (p < last && IsSpace(*p)) ++p;
+      T v{};
+      const char* end = k < room ? Scan(p, last, v) : nullptr;
+      const char* why = end != nullptr ? accept(k, v) : nullptr;
+      if (end == nullptr || why != nullptr) {
+        pos_ = static_cast<size_t>(p - data);
+        if (why != nullptr) return Fail(why);
+        return NotANumber(std::is_same_v<T, float> ? "not a number in " : "not a 32-bit number in ", where);
+      }
+      out[k] = std::bit_cast<std::uint32_t>(v);
+      p = end;
+    }
+    pos_ = static_cast<size_t>(p - data);
+    EndRun();
+    return true;
+  }
+
   // Reads the slots' values; stores them while applying.
   bool Slots(const Slot* slots, size_t count, const char* where) {
     Value values[64];
@@ -886,9 +954,12 @@ class SaveReader {
         return NeedMap(key) && CellList(kCellFields[entry.index]);
       case Key::kSkipCells: {
         if (!NeedMap(key)) return false;
+        if (Checking()) return RecordList<std::int32_t>(static_cast<size_t>(Cells()), "[MAP_INDEX]", AcceptAny);
         std::int32_t ignored = 0;
+        BeginRun(static_cast<size_t>(Cells()));
         for (std::int32_t k = 0; k < Cells(); ++k)
           if (!Int(ignored, "[MAP_INDEX]")) return false;
+        EndRun();
         return true;
       }
       case Key::kHeights:
@@ -986,7 +1057,10 @@ class SaveReader {
       return false;
     }
     ClearMap();
-    GenerateRandomTerrain(terrain, 1, 1, Economy);
+    if (ReplacesGround())
+      EmptyGround(terrain);
+    else
+      GenerateRandomTerrain(terrain, 1, 1, Economy);
     BuildTerrainVertices(terrain);
     for (TerrainIndexList& list : terrain.terrainIndexLists) {
       delete[] list.indices;
@@ -994,6 +1068,29 @@ class SaveReader {
     }
     for (IDirect3DIndexBuffer8*& buffer : terrain.landIndexBuffers) ReleaseAndClear(buffer);
     return true;
+  }
+
+  // True when the check found that the file replaces every value the random ground would
+  // give the new map: every cell list, every height, and the amounts of every resource type.
+  bool ReplacesGround() const {
+    static_assert(std::size(kCellFields) < 64);
+    constexpr std::uint64_t kEveryList = (std::uint64_t{1} << std::size(kCellFields)) - 1;
+    return replay_ && tape_->cellLists == kEveryList && tape_->allHeights &&
+           tape_->resourceAmounts >= std::max(Economy.resourceCount, 0);
+  }
+  // What the random ground gives that no list of the file replaces: its parameters and
+  // every cell's resource array, one amount per resource type.
+  static void EmptyGround(TerrainMesh& terrain) {
+    terrain.randomMapParams[0] = 1;
+    terrain.randomMapParams[1] = 1;
+    const std::int32_t types = std::max(Economy.resourceCount, 0);
+    MapCellResourceCount = types;
+    for (std::int32_t r = 0; r < MapSize; ++r)
+      for (std::int32_t c = 0; c < MapSize; ++c) {
+        MapCell& cell = MapCells[r][c];
+        delete[] cell.MAP_KOLICINA_RESURSA;
+        cell.MAP_KOLICINA_RESURSA = types > 0 ? new (std::nothrow) float[static_cast<size_t>(types)]() : nullptr;
+      }
   }
 
   bool CurrentKey(MissionList& list, int which) {
@@ -1047,6 +1144,32 @@ class SaveReader {
     const std::string where = std::string("[") + field.key + "]";
     const std::int32_t resources = fileResources_ >= 0 ? fileResources_ : Economy.resourceCount;
     const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
+    // The treasure names are words, not numbers: read from the text both times.
+    const bool numbers = field.kind != CellKind::kTreasure;
+    if (numbers && Checking()) {
+      const size_t count = static_cast<size_t>(Cells()) *
+                           static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1);
+      bool ok = false;
+      if (field.kind != CellKind::kInt)
+        ok = RecordList<float>(count, where.c_str(), AcceptAnyFloat);
+      else if (field.i == &MapCell::MAP_ROTIRAN)
+        ok = RecordList<std::int32_t>(count, where.c_str(), [](size_t, std::int32_t v) -> const char* {
+          return v < 0 || v > 3 ? "a rotation out of range" : nullptr;
+        });
+      else if (field.i == &MapCell::MAP_INDEX_SVJETLA)
+        ok = RecordList<std::int32_t>(count, where.c_str(), [](size_t, std::int32_t v) -> const char* {
+          return v < 0 ? "a negative light index" : nullptr;
+        });
+      else
+        ok = RecordList<std::int32_t>(count, where.c_str(), AcceptAny);
+      if (!ok) return false;
+      NoteCellList(field, resources);
+      return true;
+    }
+    if (numbers)
+      BeginRun(static_cast<size_t>(Cells()) *
+               static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1));
+    if (taking_ && apply_) return TakeCells(field, resources);
     for (std::int32_t r = 0; r < mapSize_; ++r) {
       for (std::int32_t c = 0; c < mapSize_; ++c) {
         MapCell* cell = apply_ ? &MapCells[r][c] : nullptr;
@@ -1062,9 +1185,7 @@ class SaveReader {
           case CellKind::kFloat: {
             float v = 0.0f;
             if (!Float(v, where.c_str())) return false;
-            // A mission state keeps each building's age: placed so long before the file's
-            // day, so long before the mission's.
-            if (placedTime && isMission_ && v > 0.0f) v = ColonyState.day - (fileTime_ - v);
+            if (placedTime && isMission_ && v > 0.0f) v = RebasedTime(v);
             if (cell != nullptr) cell->*field.f = v;
             break;
           }
@@ -1089,19 +1210,62 @@ class SaveReader {
         }
       }
     }
+    if (numbers) EndRun();
+    if (Checking()) NoteCellList(field, resources);
     return true;
   }
+  // The check notes a cell list it accepted, for ReplacesGround.
+  void NoteCellList(const CellField& field, std::int32_t resources) {
+    tape_->cellLists |= std::uint64_t{1} << (&field - kCellFields);
+    if (field.kind == CellKind::kResources && fileResources_ >= 0)
+      tape_->resourceAmounts = std::max(tape_->resourceAmounts, resources);
+  }
+
+  // The values of a cell list the check read and accepted, stored cell by cell.
+  bool TakeCells(const CellField& field, std::int32_t fileResources) {
+    const std::int32_t resources = std::max(0, fileResources);
+    const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
+    for (std::int32_t r = 0; r < mapSize_; ++r) {
+      MapCell* row = MapCells[r];
+      for (std::int32_t c = 0; c < mapSize_; ++c) {
+        MapCell& cell = row[c];
+        if (field.kind == CellKind::kInt) {
+          cell.*field.i = std::bit_cast<std::int32_t>(*take_++);
+        } else if (field.kind == CellKind::kFloat) {
+          float v = std::bit_cast<float>(*take_++);
+          if (placedTime && isMission_ && v > 0.0f) v = RebasedTime(v);
+          cell.*field.f = v;
+        } else {
+          const std::int32_t held =
+              cell.MAP_KOLICINA_RESURSA != nullptr ? std::min(resources, MapCellResourceCount) : 0;
+          for (std::int32_t k = 0; k < held; ++k) cell.MAP_KOLICINA_RESURSA[k] = std::bit_cast<float>(take_[k]);
+          take_ += resources;
+        }
+      }
+    }
+    EndRun();
+    return true;
+  }
+  // A mission state keeps each building's age: placed so long before the file's day, so
+  // long before the mission's.
+  float RebasedTime(float placed) const { return ColonyState.day - (fileTime_ - placed); }
 
   bool Heights() {
     std::int32_t count = 0;
     if (!Int(count, "[TOCKE_ZEMLJISTA]")) return false;
     const std::int32_t vertices = (mapSize_ + 1) * (mapSize_ + 1);
     if (count < 0 || count > vertices) return Fail("more heights than vertices");
+    if (Checking()) {
+      if (count == vertices) tape_->allHeights = true;
+      return RecordList<float>(static_cast<size_t>(count), "[TOCKE_ZEMLJISTA]", AcceptAnyFloat);
+    }
+    BeginRun(static_cast<size_t>(count));
     for (std::int32_t v = 0; v < count; ++v) {
       float y = 0.0f;
       if (!Float(y, "[TOCKE_ZEMLJISTA]")) return false;
       if (apply_) context_->terrain->terrainVertices[v].y = y;
     }
+    EndRun();
     Progress();
     return true;
   }
@@ -1126,11 +1290,24 @@ class SaveReader {
     if (!Int(count, "[BUILDING_OBJEKTI_NA_MAPI]")) return false;
     if (count > Cells()) return Fail("more placements than cells");
     const std::int32_t n = std::max(0, count);
+    if (Checking()) {
+      std::int32_t column = 0;
+      const std::int32_t size = mapSize_;
+      return RecordList<std::int32_t>(
+          static_cast<size_t>(n) * 2, "a placement", [&column, size](size_t k, std::int32_t v) -> const char* {
+            if (k % 2 == 0) {
+              column = v;
+              return nullptr;
+            }
+            return column < 0 || v < 0 || column >= size || v >= size ? "a placement off the map" : nullptr;
+          });
+    }
     PlacementRecord* records = nullptr;
     if (apply_ && building_ >= 0 && n > 0) {
       records = static_cast<PlacementRecord*>(std::malloc(sizeof(PlacementRecord) * static_cast<size_t>(n)));
       if (records == nullptr) return Fail("no memory for the placements");
     }
+    BeginRun(static_cast<size_t>(n) * 2);
     for (std::int32_t p = 0; p < n; ++p) {
       std::int32_t column = 0, row = 0;
       if (!Int(column, "a placement") || !Int(row, "a placement")) {
@@ -1143,6 +1320,7 @@ class SaveReader {
       }
       if (records != nullptr) records[p] = PlacementRecord{column, row};
     }
+    EndRun();
     if (apply_ && building_ >= 0) {
       BuildingType& type = *BuildingTypes[building_];
       std::free(type.placedPositions);
@@ -1173,6 +1351,15 @@ class SaveReader {
         indices = new (std::nothrow) WORD[static_cast<size_t>(counts[k])];
         if (indices == nullptr) return Fail("no memory for an index list");
       }
+      if (Checking()) {
+        if (!RecordList<std::int32_t>(static_cast<size_t>(counts[k]), "an index list",
+                                      [vertices](size_t, std::int32_t v) -> const char* {
+                                        return v < 0 || v >= vertices ? "an index off the map" : nullptr;
+                                      }))
+          return false;
+        continue;
+      }
+      BeginRun(static_cast<size_t>(counts[k]));
       for (std::int32_t n = 0; n < counts[k]; ++n) {
         std::int32_t v = 0;
         if (!Int(v, "an index list") || v < 0 || v >= vertices) {
@@ -1181,6 +1368,7 @@ class SaveReader {
         }
         if (indices != nullptr) indices[n] = static_cast<WORD>(v);
       }
+      EndRun();
       if (apply_) {
         TerrainIndexList& list = terrain->terrainIndexLists[k];
         delete[] list.indices;
@@ -1196,22 +1384,45 @@ class SaveReader {
 
   bool TerrainObject() {
     const size_t start = pos_;
-    // The block's end as the check found it, or found now.
-    std::uint32_t end = 0;
-    if (!Replay(ReadValue::kBlockEnd, end)) {
+    // The block's end and values as the check found them, or found now.
+    BeginRun(0);
+    const std::int32_t taken = taking_ ? takeObject_ : -1;
+    const bool staged = !taking_ && StageObject(start);
+    if (!taking_ && !staged) {
       std::string_view token;
       do {
         if (!Next(token)) return Truncated("a terrain object");
       } while (token != kObjectEnd);
-      Record(ReadValue::kBlockEnd, start, static_cast<std::uint32_t>(pos_));
     }
+    EndRun();
+    if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.size() - 1);
     if (apply_) {
       Checkpoint("lg4");
-      TokenReader reader(text_.substr(start, pos_ - start));
-      TerrainObjects.LoadInstance(reader);
+      if (taken >= 0) {
+        TerrainObjects.LoadInstance(tape_->objects[static_cast<size_t>(taken)]);
+      } else {
+        TokenReader reader(text_.substr(start, pos_ - start));
+        TerrainObjects.LoadInstance(reader);
+      }
       Checkpoint("lg5");
     }
     CountBlock(20);
+    return true;
+  }
+  // While the check records: the block read from here to its end in one pass and its values
+  // kept, when its end is the first whole "[TERRAIN_OBJECT_END]" token, as a scan of the
+  // tokens finds it (a number read from the front of a token such as "5[TERRAIN_OBJECT_END]"
+  // leaves a token a scan of whole tokens does not see). False: nothing is read.
+  bool StageObject(size_t start) {
+    if (!recording_) return false;
+    SavedTerrainObject block;
+    TokenReader reader(text_.substr(start));
+    if (!ReadSavedTerrainObject(reader, block)) return false;
+    const size_t end = start + reader.Position();
+    const size_t endToken = end - std::strlen(kObjectEnd);
+    if (!IsSpace(text_[endToken - 1])) return false;
+    pos_ = end;
+    tape_->objects.push_back(block);
     return true;
   }
 
@@ -1316,8 +1527,17 @@ class SaveReader {
   bool Rebuild() {
     TerrainMesh& terrain = *context_->terrain;
     const DeviceTarget& target = context_->target;
+    // Most cells hold no building or the same as the cell before: the last id found is kept.
+    std::int32_t lastId = -1, lastType = FindBuildingTypeById(-1);
     for (std::int32_t r = 0; r < MapSize; ++r)
-      for (std::int32_t c = 0; c < MapSize; ++c) MapCells[r][c].typeIndex = FindBuildingTypeById(MapCells[r][c].MAP_ID);
+      for (std::int32_t c = 0; c < MapSize; ++c) {
+        MapCell& cell = MapCells[r][c];
+        if (cell.MAP_ID != lastId) {
+          lastId = cell.MAP_ID;
+          lastType = FindBuildingTypeById(lastId);
+        }
+        cell.typeIndex = lastType;
+      }
     Progress();
     TerrainObjects.ResetIdCounter();
     if (GameSoundManager != nullptr) GameSoundManager->DeleteAll();
@@ -1381,7 +1601,13 @@ class SaveReader {
   int blocks_ = 0;
   bool replay_;
   ReadTape* tape_;
-  size_t cursor_ = 0;
+  // The run being recorded or taken.
+  bool recording_ = false, taking_ = false;
+  size_t recordFrom_ = 0, recordFirst_ = 0;
+  size_t runCursor_ = 0, runTo_ = 0;
+  const std::uint32_t* take_ = nullptr;
+  const std::uint32_t* takeEnd_ = nullptr;
+  std::int32_t takeObject_ = -1;  // the terrain-object block of the run taken, -1 none
 };
 
 // The plain copy's name: the last three characters replaced by "dec". Empty for a name
@@ -1429,7 +1655,7 @@ bool ReadSaveGame(std::string_view text, bool isMission, SaveGameContext& contex
     reason = "no terrain";
     return false;
   }
-  // The check reads every number once; applying takes them from its tape.
+  // The check reads every list's numbers once; applying takes them from its tape.
   ReadTape tape;
   if (!Check(text, isMission, &context, reason, &tape)) return false;
   // Without a device (tests, tools) the buffers are not made, but their pools are named.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/number_text.h"
 #include "common/tokens.h"
@@ -32,11 +33,17 @@ constexpr std::int32_t kLightIndexLimit = 1 << 24;
 constexpr std::int32_t kIdLimit = 1 << 30;
 
 // The key's number, -1 for a token that is not a key of the block.
-int KeyNumber(const char* token) {
-  if (std::strncmp(token, "[T_O_P", 6) != 0) return -1;
-  for (int k = 0; k < kKeyCount; ++k)
-    if (std::strcmp(token, kKeys[k]) == 0) return k;
-  return -1;
+int KeyNumber(std::string_view token) {
+  // "[T_O_P", the number without a leading zero, "]".
+  if (token.size() < 8 || token.size() > 9 || token.substr(0, 6) != "[T_O_P" || token.back() != ']') return -1;
+  const std::string_view digits = token.substr(6, token.size() - 7);
+  if (digits.size() == 2 && digits[0] == '0') return -1;
+  int k = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    k = k * 10 + (c - '0');
+  }
+  return k < kKeyCount ? k : -1;
 }
 
 // One line of the block: the key, then each value after a blank as printf's "%d" and
@@ -71,31 +78,6 @@ class Line {
   TextWriter& out_;
 };
 
-// The values of one block as read, with the defaults of a missing line.
-struct SavedBlock {
-  std::int32_t id = 0, typeIndex = 0;
-  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-  std::int32_t state = 0;
-  float altitude = 0.0f, volume = 10.0f;
-  D3DXVECTOR3 moveVector{0.0f, 0.0f, 0.0f}, pointB{0.0f, 0.0f, 0.0f}, pointA{0.0f, 0.0f, 0.0f};
-  float animPhase = 0.0f, tilt = 0.0f, heading = 0.0f;
-  std::int32_t gridRow = 0, gridColumn = 0;
-  char name[sizeof TerrainObject::name] = {};
-  D3DXVECTOR3 targetPoint{0.0f, 0.0f, 0.0f};
-  float cameraDistance = 0.0f, tweenPhase = 0.0f;
-  std::int32_t dockBuildingTypeId = 0, callerValue = 0;
-  char modelName[kTerrainObjectStemSize] = {};
-  std::int32_t dockEntry = 0;
-  float damage = 12.0f, hitPoints = 10.0f;
-  std::int32_t takenMark = 0, targetLocked = 0;
-  float markTime = 0.0f;
-  std::int32_t source = -1;
-  // No light unless the file gives one: an object without a light never switches one off.
-  std::int32_t lightIndex = -1;
-  std::int32_t targetId = -1;
-  std::int32_t ammunition = 0, childrenLeft = 0;
-};
-
 // The values of a keyed line in order, as scanf reads them: the first value that is not a
 // number ends the line and leaves it and the values after it as they were.
 class Values {
@@ -121,8 +103,8 @@ class Values {
 // should be is not taken: the line had no word, and that key is read next.
 void ReadWord(TokenReader& in, char* field, size_t capacity) {
   TokenReader ahead = in;
-  std::string word;
-  if (!ahead.Next(word) || KeyNumber(word.c_str()) >= 0 || word == kBlockEnd) return;
+  std::string_view word;
+  if (!ahead.Next(word) || KeyNumber(word) >= 0 || word == kBlockEnd) return;
   in.Next(field, capacity);
 }
 
@@ -130,11 +112,12 @@ float Bounded(float v) { return std::clamp(v, -kMeasureLimit, kMeasureLimit); }
 D3DXVECTOR3 Bounded(const D3DXVECTOR3& v) { return D3DXVECTOR3(Bounded(v.x), Bounded(v.y), Bounded(v.z)); }
 std::int32_t GridIndex(std::int32_t v) { return std::clamp(v, 0, TerrainObjectManager::kGridSize - 1); }
 
-// Reads the block's lines up to its end into `b`; false when the text ends first.
-bool ReadBlock(TokenReader& in, SavedBlock& b) {
-  char token[32];
-  while (in.Next(token, sizeof token)) {
-    if (std::strcmp(token, kBlockEnd) == 0) return true;
+}  // namespace
+
+bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& b) {
+  std::string_view token;
+  while (in.Next(token)) {
+    if (token == kBlockEnd) return true;
     Values v(in);
     switch (KeyNumber(token)) {
       case 0:
@@ -192,8 +175,6 @@ bool ReadBlock(TokenReader& in, SavedBlock& b) {
   return false;
 }
 
-}  // namespace
-
 void TerrainObjectManager::SaveInstances(std::string& text) const {
   TextWriter out(text);
   out.Char('\n');
@@ -239,9 +220,13 @@ void TerrainObjectManager::SaveInstances(std::string& text) const {
 }
 
 TerrainObject* TerrainObjectManager::LoadInstance(TokenReader& in) {
-  SavedBlock b;
+  SavedTerrainObject b;
   // A block cut short by the end of the text makes nothing: no object is half restored.
-  if (!ReadBlock(in, b)) return nullptr;
+  if (!ReadSavedTerrainObject(in, b)) return nullptr;
+  return LoadInstance(b);
+}
+
+TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   std::int32_t t = b.typeIndex;
   if (t < 0 || t >= typeCount || types[t]->disabled != 0) return nullptr;
   // The model's type wherever it stands in the table now.

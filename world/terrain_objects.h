@@ -157,6 +157,36 @@ struct TerrainObject {
   std::int32_t removalMark = 0;
 };
 
+// The values of one saved block as read (world/terrain_object_save.cpp), with the defaults
+// of a missing line: what a block gives before any object is made of it.
+struct SavedTerrainObject {
+  std::int32_t id = 0, typeIndex = 0;
+  D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
+  std::int32_t state = 0;
+  float altitude = 0.0f, volume = 10.0f;
+  D3DXVECTOR3 moveVector{0.0f, 0.0f, 0.0f}, pointB{0.0f, 0.0f, 0.0f}, pointA{0.0f, 0.0f, 0.0f};
+  float animPhase = 0.0f, tilt = 0.0f, heading = 0.0f;
+  std::int32_t gridRow = 0, gridColumn = 0;
+  char name[sizeof TerrainObject::name] = {};
+  D3DXVECTOR3 targetPoint{0.0f, 0.0f, 0.0f};
+  float cameraDistance = 0.0f, tweenPhase = 0.0f;
+  std::int32_t dockBuildingTypeId = 0, callerValue = 0;
+  char modelName[kTerrainObjectStemSize] = {};
+  std::int32_t dockEntry = 0;
+  float damage = 12.0f, hitPoints = 10.0f;
+  std::int32_t takenMark = 0, targetLocked = 0;
+  float markTime = 0.0f;
+  std::int32_t source = -1;
+  // No light unless the file gives one: an object without a light never switches one off.
+  std::int32_t lightIndex = -1;
+  std::int32_t targetId = -1;
+  std::int32_t ammunition = 0, childrenLeft = 0;
+};
+// Reads one block's lines after its "[TERRAIN_OBJECT]", up to and including
+// "[TERRAIN_OBJECT_END]", into `block`; false when the text ends first. Nothing but `in`
+// and `block` changes.
+bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& block);
+
 class TerrainObjectManager {
  public:
   static constexpr std::int32_t kGridSize = 100;
@@ -246,6 +276,8 @@ class TerrainObjectManager {
   // a disabled one, a block the text cuts short, no room). Ids and light indices stay
   // unique among the objects loaded since the lists were last emptied.
   TerrainObject* LoadInstance(TokenReader& in);
+  // The object of a block ReadSavedTerrainObject read whole, made as LoadInstance makes it.
+  TerrainObject* LoadInstance(const SavedTerrainObject& block);
   // The looping sound of every object whose type has one, after a load.
   void RestartLoopSounds();
 

@@ -92,6 +92,57 @@ TEST(Tokens, ScanReadsLikeScanfAndLeavesWhatIsNoNumber) {
   EXPECT_TRUE(r.AtEnd());
 }
 
+// A scan takes the same number as the leading-number reader, bit for bit, and leaves the
+// rest of the token for the next read.
+TEST(Tokens, ScansTakeTheLeadingNumberAndLeaveTheRest) {
+  struct Case {
+    const char* token;
+    const char* afterInt;    // what is left after ScanInt, nullptr when it takes nothing
+    const char* afterFloat;  // the same after ScanFloat
+  } cases[] = {
+      {"12abc", "abc", "abc"},
+      {"-7", "", ""},
+      {"+3", "", ""},
+      {"2.75x", ".75x", "x"},
+      {".5", nullptr, ""},
+      {"5.", ".", ""},
+      {"1e3", "e3", ""},
+      {"1e", "e", "e"},
+      {"1e+", "e+", "e+"},
+      {"2.5E-2]", ".5E-2]", "]"},
+      {"-", nullptr, nullptr},
+      {".", nullptr, nullptr},
+      {"-.e", nullptr, nullptr},
+      {"99999999999", "", ""},
+      {"-99999999999", "", ""},
+      {"123456789012345.5", ".5", ""},
+      {"0.1234567890123456789", ".1234567890123456789", ""},
+      {"1e999", "e999", ""},
+      {"1e-999", "e-999", ""},
+      {"-0.000", ".000", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.token) + " next";
+    for (const bool asFloat : {false, true}) {
+      TokenReader r(text);
+      std::int32_t i = 77;
+      float f = 77.0f;
+      const bool took = asFloat ? r.ScanFloat(f) : r.ScanInt(i);
+      const char* after = asFloat ? c.afterFloat : c.afterInt;
+      ASSERT_EQ(took, after != nullptr) << c.token << (asFloat ? " as a float" : " as an int");
+      if (asFloat) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(took ? LeadingFloat(c.token) : 77.0f))
+            << c.token;
+      } else {
+        EXPECT_EQ(i, took ? LeadingInt(c.token) : 77) << c.token;
+      }
+      std::string rest;
+      r.Next(rest);
+      EXPECT_EQ(rest, after == nullptr ? c.token : (*after != '\0' ? after : "next")) << c.token;
+    }
+  }
+}
+
 TEST(Tokens, LongTextsRunToTheirEndKey) {
   struct Case {
     const char* name;
@@ -150,6 +201,24 @@ TEST(Tokens, RewindStartsAgainForTheSecondPass) {
   EXPECT_EQ(t, "[EFFECT]");
 }
 
+// The scanning readers take the token up to the next white space (or the text's end) and
+// read it as the whole-token readers do: the same answer, the same bits, and its end; also
+// where the text goes on long enough for them to read eight bytes at once.
+template <typename T>
+void ExpectScanAgrees(const char* (*scan)(const char*, const char*, T&), bool (*whole)(std::string_view, T&),
+                      const std::string& token) {
+  for (const char* after : {"", " 5", "\n[KEY]", "\t", " 12345678901234567890", "\n0.000000 0.000000 0.000000"}) {
+    const std::string text = token + after;
+    T want{}, got{};
+    const bool ok = whole(token, want);
+    const char* end = scan(text.data(), text.data() + text.size(), got);
+    ASSERT_EQ(end != nullptr, ok) << text;
+    if (!ok) continue;
+    EXPECT_EQ(end, text.data() + token.size()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+  }
+}
+
 TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
   struct IntCase {
     const char* token;
@@ -175,7 +244,10 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
     if (c.ok) {
       EXPECT_EQ(v, c.value) << c.token;
     }
+    ExpectScanAgrees(ScanWholeInt32, WholeInt32, c.token);
   }
+  for (const char* token : {"123456789", "-123456789", "1234567890", "-0", "00", "7-", "5[KEY]"})
+    ExpectScanAgrees(ScanWholeInt32, WholeInt32, token);
   struct FloatCase {
     const char* token;
     bool ok;
@@ -187,6 +259,8 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
       {"1e999", true, HUGE_VALF}, {"1.5x", false, 0.0f},
       {"+1", false, 0.0f},        {"-", false, 0.0f},
       {"abc", false, 0.0f},       {"1234567890.123456789", true, 1234567890.123456789f},
+      {"50.000000", true, 50.0f}, {"16777216.000000", true, 16777216.0f},
+      {"5.", true, 5.0f},         {".5", true, 0.5f},
   };
   for (const FloatCase& c : floats) {
     float v = 0.0f;
@@ -194,7 +268,10 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
     if (c.ok) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value)) << c.token;
     }
+    ExpectScanAgrees(ScanWholeFloat, WholeFloat, c.token);
   }
+  for (const char* token : {"123456.789012345678", "0.0000000001", "0.00000000001", "1.5.5", "-.5", "1-2", "3.25e1"})
+    ExpectScanAgrees(ScanWholeFloat, WholeFloat, token);
 }
 
 // Plain decimals over many magnitudes and precisions, each read to the same float bits as
@@ -216,11 +293,37 @@ TEST(Tokens, PlainDecimalsReadToTheCorrectlyRoundedValue) {
     std::from_chars(text.data(), text.data() + text.size(), want);
     ASSERT_TRUE(WholeFloat(text, got)) << text;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+    ExpectScanAgrees(ScanWholeFloat, WholeFloat, text);
+    // Trailing zeros, as "%f" writes them, change nothing.
+    if (decimals > 0) {
+      const std::string zeros = text + std::string(static_cast<size_t>((state >> 40) % 6), '0');
+      ASSERT_TRUE(WholeFloat(zeros, got)) << zeros;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << zeros;
+    }
     double wide = 0.0;
     const size_t sign = text[0] == '-' ? 1 : 0;
     std::from_chars(text.data() + sign, text.data() + text.size(), wide);
     const float leading = static_cast<float>(sign ? -wide : wide);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(LeadingFloat(text)), std::bit_cast<std::uint32_t>(leading)) << text;
+    // Read alone, and where eight bytes at once can be read, with trailing zeros or not.
+    for (const std::string& more : {std::string(), std::string(20, ' '), std::string("00 1.5 2.25 3.125 4"),
+                                    std::string("0\n[T_O_P1] 1.00 2.00 3.00")}) {
+      const std::string scanned = text + more;
+      TokenReader scan(scanned);
+      float value = 0.0f;
+      ASSERT_TRUE(scan.ScanFloat(value)) << scanned;
+      // Zeros after the text are its own digits: trailing decimals, or a larger whole number.
+      const bool zeros = !more.empty() && more[0] == '0';
+      if (!zeros || text.find('.') != std::string::npos) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(leading)) << scanned;
+      }
+      std::string rest, next;
+      scan.Next(rest);
+      const std::string following = zeros ? more.substr(more.find_first_of(" \n")) : more;
+      TokenReader after(following);
+      after.Next(next);
+      ASSERT_EQ(rest, next) << scanned;
+    }
   }
 }
 
