@@ -683,10 +683,11 @@ TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheFirstMissionAndItsMedal) {
   EXPECT_FALSE(CampaignMissions.IsAvailable("ID_mis3"));
 }
 
-// The third mission of the demo as it runs: the quake strikes in the first weeks and ends
-// with its event; then the colony, and a defence turret; once the turret stands the raiders
-// come out of the dark, the turret's bolts and the raiders' torpedoes fly and hit, and a
-// bomber follows. A year of it, every object's numbers finite all along.
+// The third mission of the demo as it runs: its colony, then a defence turret; once the
+// turret stands the raiders come out of the dark, the turret's bolts and the raiders'
+// torpedoes fly and hit, a bomber follows, and at day 360 the quake strikes and ends with
+// its event; only then does the advisor say the ground is still again. Every object's
+// numbers stay finite all along.
 TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrikes) {
   fs.AddFolder("/game/save_game");
   clock.Set(50000);
@@ -704,40 +705,39 @@ TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrike
   ASSERT_TRUE(MapExists());
   ASSERT_EQ(MapSize, 61);
   const double startDay = ColonyState.day;
+  ASSERT_TRUE(
+      PlaceInAFlatRow(app, {kTidalGenerator, "b7", kDesalinator, "b7", kElectrolyser, "b7", kHabitat, "b7", kTurret}));
+  const std::int32_t turret = TypeOf(kTurret);
+  const PlacementRecord at = BuildingTypes[turret]->placedPositions[0];
+  const Message* stillAgain = nullptr;
+  for (const Message& m : CampaignMissions.Current()->messages)
+    if (m.name == "mis3_end") stillAgain = &m;
+  ASSERT_NE(stillAgain, nullptr);
 
   // Frames of 200 ms: the living world's longest step, seven or eight to a game day.
   int raiders = 0, bombers = 0, bolts = 0, torpedoes = 0, quakes = 0, quakeEnded = 0, frames = 0;
-  auto frame = [&] {
+  int stillDuringQuake = 0, endedAt = 0;
+  float turretPlaced = 0.0f;
+  // A few frames more once the quake has ended: the trigger pass hears of it.
+  for (; frames < 4000 && (quakeEnded == 0 || frames < endedAt + 20); ++frames) {
     clock.Advance(200);
     ASSERT_EQ(app.UpdateFrame(), S_OK);
     ASSERT_EQ(app.RenderFrame(), S_OK);
-    ++frames;
+    const MapCell& cell = MapCells[at.row][at.column];
+    if (turretPlaced == 0.0f && cell.MAP_WORKING != 0) turretPlaced = cell.MAP_VRIJEME_POSTAVLJANJA;
     raiders = std::max(raiders, TerrainObjects.CountByModelName("raider"));
     bolts = std::max(bolts, TerrainObjects.CountByModelName("Harpoon_bolt"));
     torpedoes = std::max(torpedoes, TerrainObjects.CountByModelName("Raider_torpedo"));
     bombers = std::max(bombers, TerrainObjects.CountByModelName("bomber"));
     if (Disasters.Head() != nullptr) quakes = 1;
+    if (Disasters.Head() != nullptr && stillAgain->timesFired > 0) stillDuringQuake = 1;
     for (const ScriptNode* e = GameEvents.Events(); e != nullptr; e = e->next)
-      if (e->type == kTriggerAfterDisaster && std::strcmp(e->a, "d9") == 0) quakeEnded = 1;
+      if (e->type == kTriggerAfterDisaster && std::strcmp(e->a, "d9") == 0 && quakeEnded == 0)
+        quakeEnded = 1, endedAt = frames;
     for (int list = 0; list < kTerrainObjectLists; ++list)
       for (const TerrainObject* o = TerrainObjects.Head(list); o != nullptr; o = o->next)
         ASSERT_TRUE(std::isfinite(o->position.x) && std::isfinite(o->position.y) && std::isfinite(o->position.z))
             << "frame " << frames << " " << o->name;
-  };
-  while (frames < 1000 && quakeEnded == 0) ASSERT_NO_FATAL_FAILURE(frame());
-  EXPECT_EQ(quakes, 1);
-  ASSERT_EQ(quakeEnded, 1);
-  EXPECT_LT(ColonyState.day - startDay, 60);
-
-  ASSERT_TRUE(
-      PlaceInAFlatRow(app, {kTidalGenerator, "b7", kDesalinator, "b7", kElectrolyser, "b7", kHabitat, "b7", kTurret}));
-  const std::int32_t turret = TypeOf(kTurret);
-  const PlacementRecord at = BuildingTypes[turret]->placedPositions[0];
-  float turretPlaced = 0.0f;
-  while (frames < 4000 && ColonyState.day - startDay < 360) {
-    ASSERT_NO_FATAL_FAILURE(frame());
-    const MapCell& cell = MapCells[at.row][at.column];
-    if (turretPlaced == 0.0f && cell.MAP_WORKING != 0) turretPlaced = cell.MAP_VRIJEME_POSTAVLJANJA;
   }
   EXPECT_NE(turretPlaced, 0.0f) << "the turret never worked";
   EXPECT_GE(raiders, 3);
@@ -745,6 +745,11 @@ TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrike
   EXPECT_GT(torpedoes, 0);
   EXPECT_GT(Economy.enemyScore, 0.0f);  // a raider shot down
   EXPECT_EQ(bombers, 1);                // the second wave
+  EXPECT_EQ(quakes, 1);
+  EXPECT_EQ(quakeEnded, 1);
+  EXPECT_GE(ColonyState.day - startDay, 360);
+  EXPECT_EQ(stillDuringQuake, 0);
+  EXPECT_GE(stillAgain->timesFired, 1);
 }
 
 // A player's game on the demo folder, by scripted keys and mouse through the frame update
@@ -1122,34 +1127,25 @@ TEST_F(ColonyScenarioTest, TheSecondMissionIsWonFromItsOutpostByTheAdvisorsRoute
 }
 
 // The third mission won by a scripted player as the played run wins it: the first two
-// missions completed, the quake sat out as the colony is founded, then at the new colony's
-// speed a building every few days beside the colony, as the building tools place them:
-// the plants, three habitat domes (the guards, the turrets' crews and the cells' wardens
-// live in them too), a guard post and two defence turrets. The first turret brings the
-// raiders. Last the holding cells the guard post opened; at the fastest speed the colony
-// holds and fills, and the mission is won with its medal.
+// missions completed, then at the new colony's speed a building every few days beside the
+// colony, as the building tools place them: the plants, three habitat domes (the guards,
+// the turrets' crews and the cells' wardens live in them too), a guard post and two
+// defence turrets. The first turret brings the raiders. Last the holding cells the guard
+// post opened; at the fastest speed the colony holds and fills, and the mission is won
+// with its medal, before the quake of its first year.
 TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheThirdMissionThroughItsSiege) {
   NewPlayerAfterTheFirstMission("Warden");
   CampaignMissions.At(1)->completed = 1;
   const std::int32_t startingPoints = CurrentProfile->skillPoints;
   ASSERT_EQ(StartFromMenu("ID_mis3"), Command::NewRandomMap);
   ASSERT_TRUE(MapExists());
-  int raiders = 0, quakes = 0, quakeEnded = 0;
+  int raiders = 0;
   auto play = [&](int frames) {
     for (int i = 0; i < frames && CampaignMissions.GetResult() == kMissionRunning; ++i) {
       Frame();
       raiders = std::max(raiders, TerrainObjects.CountByModelName("raider"));
-      if (Disasters.Head() != nullptr) quakes = 1;
-      for (const ScriptNode* e = GameEvents.Events(); e != nullptr; e = e->next)
-        if (e->type == kTriggerAfterDisaster && std::strcmp(e->a, "d9") == 0) quakeEnded = 1;
     }
   };
-  // The welcome, the warning and the quake, within the first weeks.
-  for (int i = 0; i < 60 && quakeEnded == 0; ++i) play(1);
-  ASSERT_EQ(quakes, 1);
-  ASSERT_EQ(quakeEnded, 1);
-  EXPECT_LT(ColonyState.daysFromStart, 60.0f);
-
   ChooseCentre();
   for (const char* stem : {kTidalGenerator, kDesalinator, kElectrolyser, kHabitat, kTidalGenerator, kHabitat, kHabitat,
                            kGuardPost, kTurret, kTurret}) {
@@ -1169,6 +1165,7 @@ TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheThirdMissionThroughItsSiege) {
   ASSERT_FLOAT_EQ(ColonyState.gameSpeed, 100.0f);
   play(20);
   ASSERT_EQ(CampaignMissions.GetResult(), kMissionWon) << "people " << ColonyState.people;
+  EXPECT_LT(ColonyState.daysFromStart, 360.0f);
   EXPECT_EQ(BuildingTypes[TypeOf(kTurret)]->activeCount, 2) << "a turret fell in the siege";
   EXPECT_GE(ColonyState.people, 80);
   EXPECT_GE(Economy.maxPrisoners, 20);

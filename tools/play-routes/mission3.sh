@@ -1,20 +1,21 @@
 # shellcheck shell=bash
 # Sourced by tools/play-run, whose steps it uses.
 
-# The third mission, won through its quake and raids. The player has won the first two: a
-# profile that records them is stored in the game's own form before the game lists its
-# profiles (playing both first would triple the run), and the profile screen opens on it,
-# the first in the list. The mission chosen and started, the quake is sat out; then the
-# colony goes in the two rows next to the map's first inner edge (see mission1.sh): a
-# tidal generator, a desalinator over an electrolyser, a habitat dome, a second generator,
-# two more domes (the guards, the turrets' crews and the cells' wardens live in them too),
-# and a guard post over a defence turret, with the second turret beside it; each touches
-# the next, so that they join into one network. The block is built twice along the edge,
-# in case a bump or a crater spoils a site. The first turret brings the raiders. The
-# mission's requests (a trader's offer, a festival) open a window over the map: each
-# building is begun by declining one that may show. Last the holding cells, which a
-# working guard post opens; at the fastest speed the colony holds and fills its domes,
-# and the summary and the end window lead back to the main menu.
+# The third mission, won through its raids. The player has won the first two: a profile
+# that records them is stored in the game's own form before the game lists its profiles
+# (playing both first would triple the run), and the profile screen opens on it, the
+# first in the list. The mission chosen and started, the colony goes in the two rows next
+# to the map's first inner edge (see mission1.sh): a tidal generator, a desalinator over
+# an electrolyser, a habitat dome, a second generator, two more domes (the guards, the
+# turrets' crews and the cells' wardens live in them too), and a guard post over a
+# defence turret, with the second turret beside it; each touches the next, so that they
+# join into one network. The block is built twice along the edge, in case a bump spoils a
+# site. The first turret brings the raiders. The mission's requests (a trader's offer, a
+# festival) open a window over the map: each building is begun by declining one that may
+# show. Last the holding cells, which a working guard post opens; at the fastest speed the
+# colony holds and fills its domes, and the summary and the end window lead back to the
+# main menu. The mission is won in its first months, before the quake of its first year,
+# which the run does not meet.
 siege_blocks() {
   local c b
   for c in 6 30; do
@@ -25,18 +26,6 @@ siege_blocks() {
       echo "build $b"
     done
     echo "shot block-$c"
-  done
-}
-
-# The trench shakes as the colony is founded: the advisor's welcome, her warning, and the
-# quake walking across the map, cratering what it crosses. A person holds on and builds
-# once the ground is still; the messages stay their time on screen (15 seconds each
-# without a sound card, their voice's length with one) and the quake 16 seconds.
-quake() {
-  local i
-  for i in 1 2 3 4 5 6 7; do
-    echo "pause 7"
-    echo "shot quake-$i"
   done
 }
 
@@ -76,7 +65,6 @@ wait_log RS9
 map_size 61
 pause 2
 shot colony
-$(quake)
 $(siege_blocks)
 $(cells)
 click tools neutral
