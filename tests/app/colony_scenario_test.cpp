@@ -8,7 +8,8 @@
 // player's game there by scripted keys and mouse alone: placing, turning, demolishing,
 // raising and lowering. Last, the first mission won by a scripted player, with its medal
 // and profile; the second mission's outpost made from its recipe, started from its state
-// file and won by its advisor's route; and the third mission's raids, defence and quake.
+// file and won by its advisor's route; and the third mission's raids, defence and quake,
+// and the third mission won through its siege by a scripted player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -673,8 +674,8 @@ TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheFirstMissionAndItsMedal) {
 // The third mission of the demo as it runs: its colony, then a defence turret; once the
 // turret stands the raiders come out of the dark, the turret's bolts and the raiders'
 // torpedoes fly and hit, a bomber follows, and at day 360 the quake strikes and ends with
-// its event. Every
-// object's numbers stay finite all along.
+// its event; only then does the advisor say the ground is still again. Every object's
+// numbers stay finite all along.
 TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrikes) {
   fs.AddFolder("/game/save_game");
   clock.Set(50000);
@@ -696,11 +697,17 @@ TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrike
       app, {kTidalGenerator, "b7", kDesalinator, "b7", kElectrolyser, "b7", kHabitat, "b7", kTurret}));
   const std::int32_t turret = TypeOf(kTurret);
   const PlacementRecord at = BuildingTypes[turret]->placedPositions[0];
+  const Message* stillAgain = nullptr;
+  for (const Message& m : CampaignMissions.Current()->messages)
+    if (m.name == "mis3_end") stillAgain = &m;
+  ASSERT_NE(stillAgain, nullptr);
 
   // Frames of 200 ms: the living world's longest step, seven or eight to a game day.
   int raiders = 0, bombers = 0, bolts = 0, torpedoes = 0, quakes = 0, quakeEnded = 0, frames = 0;
+  int stillDuringQuake = 0, endedAt = 0;
   float turretPlaced = 0.0f;
-  for (; frames < 4000 && quakeEnded == 0; ++frames) {
+  // A few frames more once the quake has ended: the trigger pass hears of it.
+  for (; frames < 4000 && (quakeEnded == 0 || frames < endedAt + 20); ++frames) {
     clock.Advance(200);
     ASSERT_EQ(app.UpdateFrame(), S_OK);
     ASSERT_EQ(app.RenderFrame(), S_OK);
@@ -711,8 +718,10 @@ TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrike
     torpedoes = std::max(torpedoes, TerrainObjects.CountByModelName("Raider_torpedo"));
     bombers = std::max(bombers, TerrainObjects.CountByModelName("bomber"));
     if (Disasters.Head() != nullptr) quakes = 1;
+    if (Disasters.Head() != nullptr && stillAgain->timesFired > 0) stillDuringQuake = 1;
     for (const ScriptNode* e = GameEvents.Events(); e != nullptr; e = e->next)
-      if (e->type == kTriggerAfterDisaster && std::strcmp(e->a, "d9") == 0) quakeEnded = 1;
+      if (e->type == kTriggerAfterDisaster && std::strcmp(e->a, "d9") == 0 && quakeEnded == 0)
+        quakeEnded = 1, endedAt = frames;
     for (int list = 0; list < kTerrainObjectLists; ++list)
       for (const TerrainObject* o = TerrainObjects.Head(list); o != nullptr; o = o->next)
         ASSERT_TRUE(std::isfinite(o->position.x) && std::isfinite(o->position.y) && std::isfinite(o->position.z))
@@ -727,6 +736,8 @@ TEST_F(ColonyScenarioTest, TheThirdMissionsRaidersMeetTheTurretAndTheQuakeStrike
   EXPECT_EQ(quakes, 1);
   EXPECT_EQ(quakeEnded, 1);
   EXPECT_GE(ColonyState.day - startDay, 360);
+  EXPECT_EQ(stillDuringQuake, 0);
+  EXPECT_GE(stillAgain->timesFired, 1);
 }
 
 // A player's game on the demo folder, by scripted keys and mouse through the frame update
@@ -1110,4 +1121,53 @@ TEST_F(ColonyScenarioTest, TheSecondMissionIsWonFromItsOutpostByTheAdvisorsRoute
   EXPECT_EQ(CampaignMissions.At(1)->completed, 1);
   // Maren spoke her lines: the welcome, the store and the homes.
   for (size_t k = 0; k < 3; ++k) EXPECT_GE(CampaignMissions.Current()->messages[k].timesFired, 1) << k;
+}
+
+// The third mission won by a scripted player as the played run wins it: the first two
+// missions completed, then at the new colony's speed a building every few days beside the
+// colony, as the building tools place them: the plants, three habitat domes (the guards,
+// the turrets' crews and the cells' wardens live in them too), a guard post and two
+// defence turrets. The first turret brings the raiders. Last the holding cells the guard
+// post opened; at the fastest speed the colony holds and fills, and the mission is won
+// with its medal, before the quake of its first year.
+TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheThirdMissionThroughItsSiege) {
+  NewPlayerAfterTheFirstMission("Warden");
+  CampaignMissions.At(1)->completed = 1;
+  const std::int32_t startingPoints = CurrentProfile->skillPoints;
+  ASSERT_EQ(StartFromMenu("ID_mis3"), Command::NewRandomMap);
+  ASSERT_TRUE(MapExists());
+  int raiders = 0;
+  auto play = [&](int frames) {
+    for (int i = 0; i < frames && CampaignMissions.GetResult() == kMissionRunning; ++i) {
+      Frame();
+      raiders = std::max(raiders, TerrainObjects.CountByModelName("raider"));
+    }
+  };
+  ChooseCentre();
+  for (const char* stem : {kTidalGenerator, kDesalinator, kElectrolyser, kHabitat, kTidalGenerator, kHabitat, kHabitat,
+                           kGuardPost, kTurret, kTurret}) {
+    ASSERT_TRUE(Build(stem)) << stem;
+    play(3);
+  }
+  play(30);
+  EXPECT_GE(raiders, 3);
+  const std::int32_t cells = TypeOf(kHoldingCells);
+  ASSERT_TRUE(BuildingTypes[cells]->available) << "the guard post did not open the holding cells";
+  ASSERT_EQ(CampaignMissions.GetResult(), kMissionRunning);  // no cells yet
+  ASSERT_TRUE(Build(kHoldingCells));
+
+  // The fastest speed, as its button sets it: days pass sixteen to a frame.
+  for (Menu* m = app.menus.head; m != nullptr; m = m->next)
+    if (Button* b = m->FindButton("gamespeed_4")) RunClickedAction(*m, *b, app.menus);
+  ASSERT_FLOAT_EQ(ColonyState.gameSpeed, 100.0f);
+  play(20);
+  ASSERT_EQ(CampaignMissions.GetResult(), kMissionWon) << "people " << ColonyState.people;
+  EXPECT_LT(ColonyState.daysFromStart, 360.0f);
+  EXPECT_EQ(BuildingTypes[TypeOf(kTurret)]->activeCount, 2) << "a turret fell in the siege";
+  EXPECT_GE(ColonyState.people, 80);
+  EXPECT_GE(Economy.maxPrisoners, 20);
+  EXPECT_EQ(Economy.summary.medal, kGoldMedal);
+  EXPECT_GE(Economy.summary.skillPoints, 30.0f);  // the mission's factor: a win within its target time
+  EXPECT_EQ(CurrentProfile->skillPoints, startingPoints + static_cast<std::int32_t>(Economy.summary.skillPoints));
+  EXPECT_EQ(CampaignMissions.At(2)->completed, 1);
 }
