@@ -28,15 +28,7 @@ shot main-menu
 click _mainmenu mainmenu_start
 pause 0.5
 shot profiles
-click _player new_player
-click _player standard_player
-erase 12
-type Diver
-pause 0.3
-shot profile-named
-click _player player_ok
-expect_profile Diver
-check_new_profile Diver
+new_profile Diver
 pause 0.5
 shot missions
 click _missions ID_mis1

@@ -26,14 +26,7 @@ title
 shot main-menu
 click _mainmenu mainmenu_start
 pause 0.5
-click _player new_player
-click _player standard_player
-erase 12
-type Diver
-pause 0.3
-click _player player_ok
-expect_profile Diver
-check_new_profile Diver
+new_profile Diver
 complete_missions Diver ID_mis1
 pause 0.3
 click _missions button_x

@@ -18,15 +18,7 @@ title
 shot main-menu
 click _mainmenu mainmenu_start
 pause 0.5
-click _player new_player
-click _player standard_player
-erase 12
-type Keeper
-pause 0.3
-shot profile-named
-click _player player_ok
-expect_profile Keeper
-check_new_profile Keeper
+new_profile Keeper
 pause 0.5
 click _missions to_sandbox
 pause 0.5
