@@ -678,6 +678,10 @@ class SaveReader {
     if (tape_ != nullptr && !replay_) tape_->values.reserve(text.size() / 4);
   }
 
+  ~SaveReader() { EndObjectRun(); }
+  SaveReader(const SaveReader&) = delete;
+  SaveReader& operator=(const SaveReader&) = delete;
+
   bool Run() {
     if (apply_ && !isMission_) {
       // A saved game names its own current entries: a choice left from the menus must
@@ -691,8 +695,10 @@ class SaveReader {
       if (!Next(token)) return Fail("the file ends before [END_SAVE_MISSION]");
       const auto found = KeyTable().find(token);
       if (found == KeyTable().end()) continue;  // no key: skipped
+      if (found->second.key != Key::kTerrainObject) EndObjectRun();
       if (!Handle(found->second, token)) return false;
     }
+    EndObjectRun();
     if (mapSize_ == 0) return Fail("no [MAP_SIZE]");
     if (apply_ && !Rebuild()) return false;
     return true;
@@ -1382,6 +1388,13 @@ class SaveReader {
     return true;
   }
 
+  // Blocks that follow one another are loaded as one run of the manager's; any other key
+  // ends it, as does the end of the read.
+  void EndObjectRun() {
+    if (!objectRun_) return;
+    TerrainObjects.EndLoadRun();
+    objectRun_ = false;
+  }
   bool TerrainObject() {
     const size_t start = pos_;
     // The block's end and values as the check found them, or found now.
@@ -1398,6 +1411,10 @@ class SaveReader {
     if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.size() - 1);
     if (apply_) {
       Checkpoint("lg4");
+      if (!objectRun_) {
+        TerrainObjects.BeginLoadRun();
+        objectRun_ = true;
+      }
       if (taken >= 0) {
         TerrainObjects.LoadInstance(tape_->objects[static_cast<size_t>(taken)]);
       } else {
@@ -1601,6 +1618,7 @@ class SaveReader {
   int blocks_ = 0;
   bool replay_;
   ReadTape* tape_;
+  bool objectRun_ = false;  // applying a run of terrain-object blocks
   // The run being recorded or taken.
   bool recording_ = false, taking_ = false;
   size_t recordFrom_ = 0, recordFirst_ = 0;

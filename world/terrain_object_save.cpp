@@ -276,21 +276,50 @@ TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   return o;
 }
 
-void TerrainObjectManager::TakeSavedLight(TerrainObject& object, const TerrainObjectType& type,
-                                          std::int32_t saved) const {
+void TerrainObjectManager::BeginLoadRun() {
+  loadRun_ = true;
+  lightsCounted_ = false;
+  lightHolders_.clear();
+}
+
+void TerrainObjectManager::EndLoadRun() {
+  loadRun_ = false;
+  lightsCounted_ = false;
+  lightHolders_.clear();
+}
+
+void TerrainObjectManager::TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved) {
   // Only a lit type has a light; an object of any other type keeps none, whatever the file
   // says, so that its removal switches off no other object's light.
   if (type.activeLight == 0) {
     object.lightIndex = -1;
     return;
   }
+  // The run's count holds every object before this one; this one holds the index just given.
+  if (lightsCounted_) ++lightHolders_[object.lightIndex];
   if (saved < FirstLightIndex || saved >= kLightIndexLimit) return;
   // The index just given is above every index in use: a saved one at or above it is free,
   // one below it only when no other object holds it.
-  if (saved < object.lightIndex)
-    for (const TerrainObject* head : lists_)
-      for (const TerrainObject* o = head; o != nullptr; o = o->next)
-        if (o != &object && o->lightIndex == saved) return;
+  if (saved < object.lightIndex) {
+    if (loadRun_) {
+      if (!lightsCounted_) {
+        for (const TerrainObject* head : lists_)
+          for (const TerrainObject* o = head; o != nullptr; o = o->next) ++lightHolders_[o->lightIndex];
+        lightsCounted_ = true;
+      }
+      // This object holds the index just given, never the saved one below it.
+      const auto held = lightHolders_.find(saved);
+      if (held != lightHolders_.end() && held->second > 0) return;
+    } else {
+      for (const TerrainObject* head : lists_)
+        for (const TerrainObject* o = head; o != nullptr; o = o->next)
+          if (o != &object && o->lightIndex == saved) return;
+    }
+  }
+  if (lightsCounted_) {
+    --lightHolders_[object.lightIndex];
+    ++lightHolders_[saved];
+  }
   object.lightIndex = saved;
   if (NextLightIndex <= saved) NextLightIndex = saved + 1;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -278,6 +279,11 @@ class TerrainObjectManager {
   TerrainObject* LoadInstance(TokenReader& in);
   // The object of a block ReadSavedTerrainObject read whole, made as LoadInstance makes it.
   TerrainObject* LoadInstance(const SavedTerrainObject& block);
+  // A run of loads with nothing else adding, removing or relighting objects until it ends:
+  // the light indices in use are then counted once for the run, not looked for among every
+  // object at each block.
+  void BeginLoadRun();
+  void EndLoadRun();
   // The looping sound of every object whose type has one, after a load.
   void RestartLoopSounds();
 
@@ -333,7 +339,7 @@ class TerrainObjectManager {
   void ApplyStockRule(TerrainObject& object, const TerrainObjectType& type) const;
   void ApplyLoopSound(const TerrainObject& object, const TerrainObjectType& type) const;
   // A loaded object's saved light index taken when it is one the object may have.
-  void TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved) const;
+  void TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved);
   // Points, position, heading and move vector of a docked object from its home cell.
   void PlaceDockedObject(TerrainObject& object, const DockEntry& entry, std::int32_t row, std::int32_t column) const;
   // A and B of a dock entry at a building's anchor cell, relative to the cell's base point:
@@ -378,6 +384,10 @@ class TerrainObjectManager {
   std::vector<const TerrainObject*> releasedClaims_;
   // The ids of the loaded objects still in the lists.
   std::unordered_set<std::int32_t> loadedIds_;
+  // During a load run: how many objects hold each light index, counted when a saved index
+  // is first checked and kept as the run's objects are loaded.
+  bool loadRun_ = false, lightsCounted_ = false;
+  std::unordered_map<std::int32_t, std::int32_t> lightHolders_;
 };
 
 // The one manager of the game.

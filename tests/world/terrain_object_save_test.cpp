@@ -421,4 +421,25 @@ TEST_F(SaveSectionTest, IdsAndLightsStayUniqueAfterALoad) {
   EXPECT_EQ(again[0]->id, 7);
 }
 
+TEST_F(SaveSectionTest, ARunOfLoadsGivesTheLightsLoadsOneByOneGive) {
+  // A lamp on the map before (light 10), then lamps claiming 12, 12, 10, 11 and 14.
+  const std::string text =
+      Block("[T_O_P0] 1 6\n[T_O_P14] 1 1 0 0 0 1 12 -1\n") + Block("[T_O_P0] 2 6\n[T_O_P14] 1 1 0 0 0 1 12 -1\n") +
+      Block("[T_O_P0] 3 6\n[T_O_P14] 1 1 0 0 0 1 10 -1\n") + Block("[T_O_P0] 4 6\n[T_O_P14] 1 1 0 0 0 1 11 -1\n") +
+      Block("[T_O_P0] 5 6\n[T_O_P14] 1 1 0 0 0 1 14 -1\n");
+  std::vector<std::int32_t> lights[2];
+  for (const bool run : {false, true}) {
+    Empty();
+    ASSERT_EQ(Add(6, 30.0f, 30.0f)->lightIndex, 10);
+    if (run) TerrainObjects.BeginLoadRun();
+    for (const TerrainObject* o : Load(text)) {
+      ASSERT_NE(o, nullptr);
+      lights[run].push_back(o->lightIndex);
+    }
+    if (run) TerrainObjects.EndLoadRun();
+  }
+  EXPECT_EQ(lights[0], (std::vector<std::int32_t>{12, 13, 14, 11, 16}));
+  EXPECT_EQ(lights[1], lights[0]);
+}
+
 }  // namespace
