@@ -103,7 +103,9 @@ class MissionScene {
     sample::AttachDevice(app, device, kWidth, kHeight);
     TerrainHw = ObjectsHw = 1;
     CausticsOn = 1;
-    // The game as it starts: in the main menu, whatever an earlier benchmark left.
+    // The game as it starts: in the main menu, with no object of the living world, whatever
+    // an earlier benchmark left.
+    TerrainObjects.FinalCleanup();
     IntroState = 3;
     InMainMenu = 1;
     GameCommand = 0;
