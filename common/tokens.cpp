@@ -185,6 +185,56 @@ const char* ScanWholeFloatToken(const char* first, const char* last, float& valu
   return WholeFloat(token, value) ? token.data() + token.size() : nullptr;
 }
 
+const char* ScanPlainInt32(const char* first, const char* last, std::int32_t& value) {
+  // Up to nine digits, as a save writes them, cannot leave the 32-bit range: read as they
+  // are scanned.
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  std::int32_t v = 0;
+  for (; p < last && p - digits < 9 && *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
+  if (p > digits && (p == last || IsTokenSpace(*p))) {
+    value = negative ? -v : v;
+    return p;
+  }
+  return ScanWholeInt32Token(first, last, value);
+}
+
+const char* ScanPlainFloat(const char* first, const char* last, float& value) {
+  // Digits, a point and digits, as a save writes them: read as they are scanned. The digits
+  // up to the last that is not a trailing zero of the decimals ("50.000000" is 50) are the
+  // same number, and fit the one division more often.
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  for (; p < last && *p >= '0' && *p <= '9' && count < kPlainDigits; ++p, ++count)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  const bool whole = count > 0;
+  std::uint64_t significant = digits;
+  int significantDecimals = 0;
+  bool point = false, decimals = false;
+  if (whole && p < last && *p == '.') {
+    point = true;
+    int decimal = 0;
+    for (++p; p < last && *p >= '0' && *p <= '9' && count < kPlainDigits; ++p, ++count) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++decimal;
+      if (*p != '0') {
+        significant = digits;
+        significantDecimals = decimal;
+      }
+    }
+    decimals = decimal > 0;
+  }
+  if (whole && (!point || decimals) && (p == last || IsTokenSpace(*p)) &&
+      ShortDecimal(significant, significantDecimals, negative, value))
+    return p;
+  return ScanWholeFloatToken(first, last, value);
+}
+
 }  // namespace token_detail
 
 std::string DropCarriageReturns(std::string_view text) {

@@ -171,23 +171,31 @@ inline const char* PointedDecimal(const char* p, std::uint64_t& digits, int& dec
 // to for a token that is not of the short form they read as they go.
 const char* ScanWholeInt32Token(const char* first, const char* last, std::int32_t& value);
 const char* ScanWholeFloatToken(const char* first, const char* last, float& value);
+// The scans below for a token that is not of the form they read eight bytes at once (or
+// near the end of the text): digits read one by one as they are scanned, and the token
+// whole where that is not enough. Out of line, so that the short forms inline where long
+// lists are read.
+const char* ScanPlainInt32(const char* first, const char* last, std::int32_t& value);
+const char* ScanPlainFloat(const char* first, const char* last, float& value);
 
 }  // namespace token_detail
 
 inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value) {
-  // Up to nine digits, as a save writes them, cannot leave the 32-bit range: read as they
-  // are scanned.
-  const char* p = first;
-  const bool negative = p < last && *p == '-';
-  if (negative) ++p;
-  const char* digits = p;
-  std::int32_t v = 0;
-  for (; p < last && p - digits < 9 && *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
-  if (p > digits && (p == last || IsTokenSpace(*p))) {
-    value = negative ? -v : v;
-    return p;
+  // Up to seven digits, as nearly every saved number has, read eight bytes at once where
+  // the text goes on that far: no branch on the token's length.
+  if constexpr (token_detail::kEightAtOnce) {
+    if (last - first > 8) {
+      const char* p = first + (*first == '-' ? 1 : 0);
+      const std::uint64_t x = token_detail::EightBytes(p);
+      const int n = token_detail::LeadingDigits(x);
+      if (n > 0 && n < 8 && IsTokenSpace(p[n])) {
+        const auto v = static_cast<std::int32_t>(token_detail::DigitsValue(x, n));
+        value = p != first ? -v : v;
+        return p + n;
+      }
+    }
   }
-  return token_detail::ScanWholeInt32Token(first, last, value);
+  return token_detail::ScanPlainInt32(first, last, value);
 }
 
 inline const char* ScanWholeFloat(const char* first, const char* last, float& value) {
@@ -201,35 +209,5 @@ inline const char* ScanWholeFloat(const char* first, const char* last, float& va
         return end;
     }
   }
-  // Digits, a point and digits, as a save writes them: read as they are scanned. The digits
-  // up to the last that is not a trailing zero of the decimals ("50.000000" is 50) are the
-  // same number, and fit the one division more often.
-  const char* p = first;
-  const bool negative = p < last && *p == '-';
-  if (negative) ++p;
-  std::uint64_t digits = 0;
-  int count = 0;
-  for (; p < last && *p >= '0' && *p <= '9' && count < token_detail::kPlainDigits; ++p, ++count)
-    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-  const bool whole = count > 0;
-  std::uint64_t significant = digits;
-  int significantDecimals = 0;
-  bool point = false, decimals = false;
-  if (whole && p < last && *p == '.') {
-    point = true;
-    int decimal = 0;
-    for (++p; p < last && *p >= '0' && *p <= '9' && count < token_detail::kPlainDigits; ++p, ++count) {
-      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++decimal;
-      if (*p != '0') {
-        significant = digits;
-        significantDecimals = decimal;
-      }
-    }
-    decimals = decimal > 0;
-  }
-  if (whole && (!point || decimals) && (p == last || IsTokenSpace(*p)) &&
-      token_detail::ShortDecimal(significant, significantDecimals, negative, value))
-    return p;
-  return token_detail::ScanWholeFloatToken(first, last, value);
+  return token_detail::ScanPlainFloat(first, last, value);
 }

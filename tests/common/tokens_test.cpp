@@ -246,7 +246,8 @@ TEST(Tokens, WholeTokensAreNumbersAsFromCharsReadsThem) {
     }
     ExpectScanAgrees(ScanWholeInt32, WholeInt32, c.token);
   }
-  for (const char* token : {"123456789", "-123456789", "1234567890", "-0", "00", "7-", "5[KEY]"})
+  for (const char* token : {"123456789", "-123456789", "1234567890", "-0", "00", "7-", "5[KEY]", "1234567", "-9999999",
+                            "12345678", "-12345678", "--1", "-[KEY]"})
     ExpectScanAgrees(ScanWholeInt32, WholeInt32, token);
   struct FloatCase {
     const char* token;
