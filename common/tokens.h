@@ -167,6 +167,32 @@ inline const char* PointedDecimal(const char* p, std::uint64_t& digits, int& dec
   return q + fractionDigits;
 }
 
+// The last short token a list of numbers read, so that its value is taken again where the
+// same text follows: most lists of a saved map repeat one value over long runs of cells.
+// Only tokens of one to seven characters are kept, read eight bytes at once.
+class RepeatedToken {
+ public:
+  // The end of the token at `p` when it is the one kept and white space follows it;
+  // nullptr otherwise.
+  const char* Match(const char* p, const char* last) const {
+    if (length_ == 0 || last - p <= 8) return nullptr;
+    if ((EightBytes(p) & mask_) != bytes_ || !IsTokenSpace(p[length_])) return nullptr;
+    return p + length_;
+  }
+  // Keeps the token from `p` to `end` (nullptr: none).
+  void Keep(const char* p, const char* end, const char* last) {
+    length_ = 0;
+    if (!kEightAtOnce || end == nullptr || end - p < 1 || end - p > 7 || last - p <= 8) return;
+    length_ = static_cast<int>(end - p);
+    mask_ = (std::uint64_t{1} << (8 * length_)) - 1;
+    bytes_ = EightBytes(p) & mask_;
+  }
+
+ private:
+  int length_ = 0;
+  std::uint64_t mask_ = 0, bytes_ = 0;
+};
+
 // The token from `first`, read by WholeInt32 or WholeFloat: what the scans below fall back
 // to for a token that is not of the short form they read as they go.
 const char* ScanWholeInt32Token(const char* first, const char* last, std::int32_t& value);
@@ -180,7 +206,7 @@ const char* ScanPlainFloat(const char* first, const char* last, float& value);
 
 }  // namespace token_detail
 
-inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value) {
+[[gnu::always_inline]] inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value) {
   // Up to seven digits, as nearly every saved number has, read eight bytes at once where
   // the text goes on that far: no branch on the token's length.
   if constexpr (token_detail::kEightAtOnce) {
@@ -198,7 +224,7 @@ inline const char* ScanWholeInt32(const char* first, const char* last, std::int3
   return token_detail::ScanPlainInt32(first, last, value);
 }
 
-inline const char* ScanWholeFloat(const char* first, const char* last, float& value) {
+[[gnu::always_inline]] inline const char* ScanWholeFloat(const char* first, const char* last, float& value) {
   if constexpr (token_detail::kEightAtOnce) {
     if (last - first >= 18) {
       const bool negative = *first == '-';

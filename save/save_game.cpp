@@ -832,10 +832,23 @@ class SaveReader {
     const size_t room = std::min(count, static_cast<size_t>(last - p) / 2);
     values.resize(first + room);
     std::uint32_t* out = values.data() + first;
+    token_detail::RepeatedToken repeated;
+    T previous{};
     for (size_t k = 0; k < count; ++k) {
       while (p < last && IsSpace(*p)) ++p;
       T v{};
-      const char* end = k < room ? Scan(p, last, v) : nullptr;
+      const char* end = nullptr;
+      if (k < room) {
+        // The same text as the number before is the same number: not scanned again.
+        end = repeated.Match(p, last);
+        if (end != nullptr) {
+          v = previous;
+        } else {
+          end = Scan(p, last, v);
+          repeated.Keep(p, end, last);
+          previous = v;
+        }
+      }
       const char* why = end != nullptr ? accept(k, v) : nullptr;
       if (end == nullptr || why != nullptr) {
         pos_ = static_cast<size_t>(p - data);

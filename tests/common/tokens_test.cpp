@@ -328,6 +328,40 @@ TEST(Tokens, PlainDecimalsReadToTheCorrectlyRoundedValue) {
   }
 }
 
+// A list's reader takes a number again where the text repeats the token before it: only the
+// same characters followed by white space are the same number.
+TEST(Tokens, ARepeatedTokenIsOnlyTheSameTextEndingAtWhiteSpace) {
+  const std::string padding(12, 'x');
+  struct Case {
+    const char* kept;
+    const char* text;
+    size_t end;  // 0: no match
+  } cases[] = {
+      {"0", "0 ", 1},
+      {"0", "00 ", 0},
+      {"0", "0[KEY] ", 0},
+      {"-1", "-1\n", 2},
+      {"-1", "-10 ", 0},
+      {"0.000", "0.000\t", 5},
+      {"0.000", "0.0001 ", 0},
+      {"1234567", "1234567 ", 7},
+      {"12345678", "12345678 ", 0},  // longer than seven characters: not kept
+  };
+  for (const Case& c : cases) {
+    const std::string kept = std::string(c.kept) + " " + padding;
+    token_detail::RepeatedToken repeated;
+    repeated.Keep(kept.data(), kept.data() + std::strlen(c.kept), kept.data() + kept.size());
+    const std::string text = c.text + padding;
+    const char* end = repeated.Match(text.data(), text.data() + text.size());
+    EXPECT_EQ(end == nullptr ? 0 : static_cast<size_t>(end - text.data()), c.end) << c.kept << " / " << c.text;
+  }
+  // Near the end of the text nothing is matched: the scan reads what is left.
+  const std::string tail = "0 0";
+  token_detail::RepeatedToken repeated;
+  repeated.Keep(tail.data(), tail.data() + 1, tail.data() + tail.size());
+  EXPECT_EQ(repeated.Match(tail.data() + 2, tail.data() + tail.size()), nullptr);
+}
+
 TEST(Tokens, CarriageReturnsAreDropped) { EXPECT_EQ(DropCarriageReturns("a\r\nb\r\r\nc"), "a\nb\nc"); }
 
 }  // namespace
