@@ -169,7 +169,7 @@ inline const char* PointedDecimal(const char* p, std::uint64_t& digits, int& dec
 
 // The last short token a list of numbers read, so that its value is taken again where the
 // same text follows: most lists of a saved map repeat one value over long runs of cells.
-// Only tokens of one to seven characters are kept, read eight bytes at once.
+// Only tokens of one to eight characters are kept, read eight bytes at once.
 class RepeatedToken {
  public:
   // The end of the token at `p` when it is the one kept and white space follows it;
@@ -182,9 +182,9 @@ class RepeatedToken {
   // Keeps the token from `p` to `end` (nullptr: none).
   void Keep(const char* p, const char* end, const char* last) {
     length_ = 0;
-    if (!kEightAtOnce || end == nullptr || end - p < 1 || end - p > 7 || last - p <= 8) return;
+    if (!kEightAtOnce || end == nullptr || end - p < 1 || end - p > 8 || last - p <= 8) return;
     length_ = static_cast<int>(end - p);
-    mask_ = (std::uint64_t{1} << (8 * length_)) - 1;
+    mask_ = length_ == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length_)) - 1;
     bytes_ = EightBytes(p) & mask_;
   }
 

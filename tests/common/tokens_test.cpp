@@ -345,7 +345,9 @@ TEST(Tokens, ARepeatedTokenIsOnlyTheSameTextEndingAtWhiteSpace) {
       {"0.000", "0.000\t", 5},
       {"0.000", "0.0001 ", 0},
       {"1234567", "1234567 ", 7},
-      {"12345678", "12345678 ", 0},  // longer than seven characters: not kept
+      {"0.000000", "0.000000 ", 8},
+      {"0.000000", "0.0000001 ", 0},
+      {"123456789", "123456789 ", 0},  // longer than eight characters: not kept
   };
   for (const Case& c : cases) {
     const std::string kept = std::string(c.kept) + " " + padding;
