@@ -112,7 +112,7 @@ void AppendFixed(std::string& out, float value, int precision) {
     out.append(buffer, length);
 }
 
-void TextWriter::Int(std::int64_t value) {
+void TextWriter::LongInt(std::int64_t value) {
   char* at = Room();
   used_ += static_cast<size_t>(FormatInt(at, value) - at);
 }

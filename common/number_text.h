@@ -26,7 +26,14 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  void Int(std::int64_t value);
+  void Int(std::int64_t value) {
+    // One digit, the commonest value of a grid's lists, is written in place.
+    if (static_cast<std::uint64_t>(value) < 10 && used_ < sizeof buffer_) {
+      buffer_[used_++] = static_cast<char>('0' + value);
+      return;
+    }
+    LongInt(value);
+  }
   void Fixed(float value, int precision);  // as AppendFixed
   void Text(std::string_view text) {
     // The keys, words and separators of a text are short: copied a character at a time.
@@ -41,6 +48,7 @@ class TextWriter {
 
  private:
   void LongText(std::string_view text);
+  void LongInt(std::int64_t value);
   static constexpr size_t kNumberRoom = 48;  // the longest number written into the buffer
   char* Room() {
     if (sizeof buffer_ - used_ < kNumberRoom) Flush();
