@@ -118,9 +118,24 @@ void TextWriter::LongInt(std::int64_t value) {
 }
 
 void TextWriter::Fixed(float value, int precision) {
-  const size_t length = FormatFixed(Room(), value, precision);
+  const std::uint64_t key =
+      std::uint64_t{std::bit_cast<std::uint32_t>(value)} << 32 | static_cast<std::uint32_t>(precision);
+  KeptFixed& kept = kept_[(key * 0x9E3779B97F4A7C15u) >> 58];
+  static_assert(kKeptFixed == 64 && sizeof kept.text <= kNumberRoom);
+  char* at = Room();
+  if (kept.length != 0 && kept.key == key) {
+    std::memcpy(at, kept.text, sizeof kept.text);  // the whole field: the buffer has room
+    used_ += kept.length;
+    return;
+  }
+  const size_t length = FormatFixed(at, value, precision);
   if (length != 0) {
     used_ += length;
+    if (length <= sizeof kept.text) {
+      std::memcpy(kept.text, at, length);
+      kept.key = key;
+      kept.length = static_cast<std::uint32_t>(length);
+    }
     return;
   }
   Flush();

@@ -55,7 +55,18 @@ class TextWriter {
     return buffer_ + used_;
   }
 
+  // The texts of decimals written lately, by the value's bits and the precision: a saved
+  // map's lists write a few values over and over (a cell's resources, the heights), and
+  // a text kept is copied, not formatted again. Length 0: none kept.
+  struct KeptFixed {
+    std::uint64_t key = 0;
+    std::uint32_t length = 0;
+    char text[20] = {};
+  };
+  static constexpr size_t kKeptFixed = 64;
+
   std::string& out_;
   char buffer_[8192];
   size_t used_ = 0;
+  KeptFixed kept_[kKeptFixed];
 };

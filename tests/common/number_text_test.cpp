@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,34 @@ TEST(NumberText, IntWritesWhatPrintfWrites) {
     out += ' ';
   }
   EXPECT_EQ(out, "0 -1 2147483647 -2147483648 -9223372036854775808 ");
+}
+
+// A writer copies the text of a decimal it wrote lately: each text must still be what printf
+// writes, for values drawn again and again from a pool larger than what the writer keeps
+// (the other zero, precisions that differ, values only the library writes, long texts),
+// with integers between and the buffer passed on to the string many times.
+TEST(NumberText, AWriterWritesValuesItWroteBeforeAsPrintfDoes) {
+  std::vector<float> pool = {0.0f, -0.0f, 4.8f, 0.5f, 0.65f, 1.0f, 2067.0f, -98.7654f, FLT_MAX, 3.0e12f};
+  for (int k = 0; k < 200; ++k) pool.push_back(static_cast<float>(k) * 0.37f - 20.0f);
+  std::string out, want;
+  std::uint32_t state = 7u;
+  {
+    TextWriter writer(out);
+    for (int k = 0; k < 60000; ++k) {
+      state = state * 1664525u + 1013904223u;
+      const float v = pool[(state >> 8) % (k % 3 == 0 ? 10 : pool.size())];
+      const int precision = static_cast<int>((state >> 24) % 4) * 2;  // 0, 2, 4, 6
+      writer.Fixed(v, precision);
+      want += Printf(v, precision);
+      if (k % 7 == 0) {
+        writer.Int(k % 11);
+        want += std::to_string(k % 11);
+      }
+      writer.Char(' ');
+      want += ' ';
+    }
+  }
+  EXPECT_EQ(out, want);
 }
 
 }  // namespace
