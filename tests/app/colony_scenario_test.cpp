@@ -39,6 +39,7 @@
 #include "colony/player_profile.h"
 #include "gamedata/building_types.h"
 #include "gamedata/placed_buildings.h"
+#include "gamedata/terrain.h"
 #include "platform/clock/manual_clock.h"
 #include "platform/input/dik_codes.h"
 #include "save/profile_file.h"
@@ -1123,47 +1124,125 @@ TEST_F(ColonyScenarioTest, TheSecondMissionIsWonFromItsOutpostByTheAdvisorsRoute
   for (size_t k = 0; k < 3; ++k) EXPECT_GE(CampaignMissions.Current()->messages[k].timesFired, 1) << k;
 }
 
-// The third mission won by a scripted player as the played run wins it: the first two
-// missions completed, then at the new colony's speed a building every few days beside the
-// colony, as the building tools place them: the plants, three habitat domes (the guards,
-// the turrets' crews and the cells' wardens live in them too), a guard post and two
-// defence turrets. The first turret brings the raiders. Last the holding cells the guard
-// post opened; at the fastest speed the colony holds and fills, and the mission is won
-// with its medal, before the quake of its first year.
+// The third mission won by a scripted player as the played run (tools/play-routes/
+// mission3.sh) wins it, at the same cells: the first two missions completed, then with the
+// clock stopped the colony laid out in the three rows beside the map's first inner edge,
+// with the built models loaded so that each building takes the cells it takes in the game:
+// two generators and three habitat domes (the guards, the turrets' crews and the cells'
+// wardens live in them too) in the first two rows, a desalinator, an electrolyser and a
+// guard post in the third. The generators carry all of it. At the fastest speed the domes
+// and the post work, and the post opens the holding cells; they are built, and last two
+// defence turrets. The first turret brings the raiders, and the mission is won with its
+// medal, with everything standing, before the raiders reach the colony and before the
+// quake of its first year.
 TEST_F(ColonyScenarioTest, AScriptedPlayerWinsTheThirdMissionThroughItsSiege) {
   NewPlayerAfterTheFirstMission("Warden");
   CampaignMissions.At(1)->completed = 1;
   const std::int32_t startingPoints = CurrentProfile->skillPoints;
+  StoreBuiltModels();
   ASSERT_EQ(StartFromMenu("ID_mis3"), Command::NewRandomMap);
   ASSERT_TRUE(MapExists());
-  int raiders = 0;
-  auto play = [&](int frames) {
+  // Frames of 200 ms, as the played game's software drawing gives them: at the fastest
+  // speed two days to a frame.
+  auto playShort = [&](int frames) {
     for (int i = 0; i < frames && CampaignMissions.GetResult() == kMissionRunning; ++i) {
-      Frame();
-      raiders = std::max(raiders, TerrainObjects.CountByModelName("raider"));
+      clock.Advance(200);
+      ASSERT_EQ(app.UpdateFrame(), S_OK);
+      ASSERT_EQ(app.RenderFrame(), S_OK);
     }
   };
-  ChooseCentre();
-  for (const char* stem : {kTidalGenerator, kDesalinator, kElectrolyser, kHabitat, kTidalGenerator, kHabitat, kHabitat,
-                           kGuardPost, kTurret, kTurret}) {
-    ASSERT_TRUE(Build(stem)) << stem;
-    play(3);
+  const Message* raid = nullptr;
+  for (const Message& m : CampaignMissions.Current()->messages)
+    if (m.name == "mis3_raid") raid = &m;
+  ASSERT_NE(raid, nullptr);
+  auto speed = [&](const char* button) {
+    for (Menu* m = app.menus.head; m != nullptr; m = m->next)
+      if (Button* b = m->FindButton(button)) RunClickedAction(*m, *b, app.menus);
+  };
+  struct Site {
+    const char* stem;
+    int row, column;  // the column from the block's first
+  };
+  // A building placed as the run's build step places it: its model loaded, the camera over
+  // the cell.
+  auto place = [&](const Site& s, int first) {
+    const std::int32_t type = TypeOf(s.stem);
+    if (type < 0 || !BuildingTypes[type]->available) return false;
+    app.LoadBuildingTypeGraphics(type);
+    return Placeable(type, s.row, first + s.column) && app.PlaceBuilding(type, s.row, first + s.column, 0) == 1;
+  };
+  const std::vector<Site> colony = {{kTidalGenerator, 2, 0}, {kDesalinator, 4, 0},    {kElectrolyser, 4, 1},
+                                    {kHabitat, 2, 2},        {kTidalGenerator, 2, 4}, {kHabitat, 2, 6},
+                                    {kHabitat, 2, 8},        {kGuardPost, 4, 2}};
+  const Site cellsSite{kHoldingCells, 4, 5};
+  const std::vector<Site> turrets = {{kTurret, 4, 3}, {kTurret, 4, 4}};
+  // The run's site: the first ten columns, from the map's first inner one, where every
+  // cell of the three rows is flat enough to build on.
+  const auto flat = [&](int row, int column) {
+    return GetMaxCornerHeight(app.terrain, row, column) - GetMinCornerHeight(app.terrain, row, column) <= 0.2f;
+  };
+  int site = -1;
+  for (int c = 2; c + 10 <= MapSize - 2 && site < 0; ++c) {
+    bool all = true;
+    for (int r = 2; r < 5; ++r)
+      for (int k = c; k < c + 10; ++k) all = all && flat(r, k);
+    if (all) site = c;
   }
-  play(30);
-  EXPECT_GE(raiders, 3);
-  const std::int32_t cells = TypeOf(kHoldingCells);
-  ASSERT_TRUE(BuildingTypes[cells]->available) << "the guard post did not open the holding cells";
-  ASSERT_EQ(CampaignMissions.GetResult(), kMissionRunning);  // no cells yet
-  ASSERT_TRUE(Build(kHoldingCells));
+  ASSERT_GE(site, 2) << "no flat site";
+  speed("gamespeed_0");
+  for (const Site& s : colony) ASSERT_TRUE(place(s, site)) << s.stem << " at " << s.row << " " << site + s.column;
+  // The footprints the route counts on: domes and generators two cells by two, the guard
+  // post and the turret one, the holding cells two columns of one row.
+  const auto footprint = [&](const char* stem) {
+    app.LoadBuildingTypeGraphics(TypeOf(stem));
+    const Footprint f = BuildingFootprint(*BuildingTypes[TypeOf(stem)], 0);
+    return std::vector<std::int32_t>{f.rows, f.columns};
+  };
+  for (const char* stem : {kHabitat, kTidalGenerator}) EXPECT_EQ(footprint(stem), (std::vector<std::int32_t>{2, 2}));
+  for (const char* stem : {kGuardPost, kTurret}) EXPECT_EQ(footprint(stem), (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(footprint(kHoldingCells), (std::vector<std::int32_t>{1, 2}));
+  // Whether every building of `sites` works in the colony's one network.
+  const auto working = [&](const std::vector<Site>& sites) {
+    for (const Site& s : sites) {
+      const MapCell& cell = MapCells[s.row][site + s.column];
+      EXPECT_EQ(cell.MAP_WORKING, 1) << s.stem << " at " << s.row << " " << site + s.column;
+      EXPECT_EQ(cell.MAP_ID_GRUPE, MapCells[2][site].MAP_ID_GRUPE)
+          << s.stem << " at " << s.row << " " << site + s.column;
+    }
+  };
 
-  // The fastest speed, as its button sets it: days pass sixteen to a frame.
-  for (Menu* m = app.menus.head; m != nullptr; m = m->next)
-    if (Button* b = m->FindButton("gamespeed_4")) RunClickedAction(*m, *b, app.menus);
+  // Five seconds of the fastest speed, then the clock stopped, as the run does. The colony
+  // is one network whose plants carry it: no building waits for a supply, and the guard
+  // post works and opens the holding cells.
+  speed("gamespeed_4");
   ASSERT_FLOAT_EQ(ColonyState.gameSpeed, 100.0f);
-  play(20);
+  playShort(25);
+  speed("gamespeed_0");
+  playShort(1);
+  for (int k = 0; k < kUtilityCount; ++k) EXPECT_GE(ColonyState.deficits[k], 0) << "utility " << k;
+  working(colony);
+  EXPECT_EQ(BuildingTypes[TypeOf(kGuardPost)]->activeCount, 1);
+  ASSERT_TRUE(BuildingTypes[TypeOf(kHoldingCells)]->available) << "the guard post did not open the holding cells";
+  // The cells, built in four seconds of the fastest speed.
+  ASSERT_TRUE(place(cellsSite, site));
+  speed("gamespeed_4");
+  playShort(20);
+  speed("gamespeed_0");
+  playShort(1);
+  working({cellsSite});
+  EXPECT_GE(Economy.maxPrisoners, 20);
+  ASSERT_EQ(CampaignMissions.GetResult(), kMissionRunning);  // no turrets yet
+
+  // The turrets, and the fastest speed: the first to stand calls the raiders in from far
+  // outside the map, and with both standing the mission is won.
+  for (const Site& s : turrets) ASSERT_TRUE(place(s, site)) << s.stem << " at " << s.column;
+  EXPECT_EQ(raid->timesFired, 0);
+  speed("gamespeed_4");
+  playShort(20);
   ASSERT_EQ(CampaignMissions.GetResult(), kMissionWon) << "people " << ColonyState.people;
+  EXPECT_GE(raid->timesFired, 1);
+  working(turrets);
   EXPECT_LT(ColonyState.daysFromStart, 360.0f);
-  EXPECT_EQ(BuildingTypes[TypeOf(kTurret)]->activeCount, 2) << "a turret fell in the siege";
   EXPECT_GE(ColonyState.people, 80);
   EXPECT_GE(Economy.maxPrisoners, 20);
   EXPECT_EQ(Economy.summary.medal, kGoldMedal);

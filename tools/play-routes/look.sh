@@ -11,8 +11,10 @@
 # save folder before the profile screen lists it (first in the list, so it is the one
 # loaded), with skill levels that show five different level pictures.
 
-# The profile NAME, written in its stored form to the game's save folder.
-step_seed_profile() {
+# The profile NAME, written in its stored form to the game's save folder, with the skill
+# levels the captain's screen is looked at with. (Named apart from play-run's own
+# seed_profile, which the routes that check a medal count skill points from.)
+step_seed_look_profile() {
   local plain="$out/seed-$1.txt"
   cat >"$plain" <<EOF
 [PLAYER_NAME] ($1)
@@ -85,7 +87,7 @@ EOF
 route_look() {
   cat <<EOF
 wait_log "Direct Input ok"
-seed_profile Abyss
+seed_look_profile Abyss
 home
 shot title
 click_at 400 460
