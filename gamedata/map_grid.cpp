@@ -129,7 +129,11 @@ const MapCellSaveFormat kMapCellSaveFormats[] = {
 };
 const int kMapCellSaveFormatCount = static_cast<int>(sizeof kMapCellSaveFormats / sizeof kMapCellSaveFormats[0]);
 
-bool AllocateMapGrid() {
+namespace {
+
+// The row table and the rows of a new grid for the current MapSize, the cells not yet
+// initialised; false, with no grid kept, when MapSize is not accepted or memory runs out.
+bool NewGridRows() {
   FreeMapGrid();
   if (!IsAcceptedMapSize(MapSize)) return false;
   MapCells = new (std::nothrow) MapCell*[MapSize];
@@ -138,21 +142,50 @@ bool AllocateMapGrid() {
   bool complete = true;
   for (int row = 0; row < MapSize; ++row) {
     MapCells[row] = new (std::nothrow) MapCell[MapSize];
-    if (MapCells[row] == nullptr) {
-      complete = false;
-      continue;
-    }
-    for (int column = 0; column < MapSize; ++column) {
-      MapCell& cell = MapCells[row][column];
-      cell = MapCell{};
-      cell.typeIndex = -1;
-      cell.MAP_ID = -1;
-      cell.MAP_ID_GRUPE = -1;
-      MarkNoTreasure(cell);
-    }
+    if (MapCells[row] == nullptr) complete = false;
   }
   if (!complete) FreeMapGrid();
   return complete;
+}
+
+// A cell of a new grid: no building, network or treasure, no resource array, no light.
+void InitNewCell(MapCell& cell) {
+  cell = MapCell{};
+  cell.typeIndex = -1;
+  cell.MAP_ID = -1;
+  cell.MAP_ID_GRUPE = -1;
+  MarkNoTreasure(cell);
+}
+
+// What ClearMap does before it clears the cells.
+void BeginClearMap() {
+  ClearBuildingPlacements();
+  // A whole map starts here: the object lights are handed out from the first map light.
+  NextLightIndex = FirstLightIndex;
+}
+
+}  // namespace
+
+bool AllocateMapGrid() {
+  if (!NewGridRows()) return false;
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) InitNewCell(MapCells[row][column]);
+  }
+  return true;
+}
+
+bool AllocateClearedMapGrid() {
+  if (!NewGridRows()) return false;
+  BeginClearMap();
+  // Each cell is cleared while it is still in the cache from its initialisation.
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) {
+      MapCell& cell = MapCells[row][column];
+      InitNewCell(cell);
+      ClearCell(cell);
+    }
+  }
+  return true;
 }
 
 void FreeMapGrid() {
@@ -172,10 +205,21 @@ void FreeMapGrid() {
   GridRows = 0;
 }
 
+void ClearAndFreeMapGrid() {
+  BeginClearMap();
+  if (MapExists()) {
+    // Clearing a cell steps the running angle and draws one random number; the rest of
+    // what it writes goes with the cell, and FreeMapGrid deletes its light.
+    for (int k = 0; k < MapSize * MapSize; ++k) {
+      ClearAngle += kAngleStep;
+      platform::rand();
+    }
+  }
+  FreeMapGrid();
+}
+
 void ClearMap() {
-  ClearBuildingPlacements();
-  // A whole map starts here: the object lights are handed out from the first map light.
-  NextLightIndex = FirstLightIndex;
+  BeginClearMap();
   if (!MapExists()) return;
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) ClearCell(MapCells[row][column]);

@@ -97,9 +97,15 @@ MapCell* CellOfExistingMap(int row, int column);
 // array and no light. False, with no grid kept, when MapSize is not accepted or memory
 // runs out. The save-game reader builds its grid through this as well.
 bool AllocateMapGrid();
+// AllocateMapGrid followed by ClearMap, in one walk over the new cells: the same cells,
+// placements and light indices, and the same random numbers drawn (none when it fails).
+bool AllocateClearedMapGrid();
 // Frees every cell's light record (allocated with new) and resource array (new[]), the
 // rows and the row table; MapCells becomes null. Nothing happens without a grid.
 void FreeMapGrid();
+// ClearMap followed by FreeMapGrid, without writing the cells that are freed: the same
+// placements, light indices, running angle and random numbers drawn.
+void ClearAndFreeMapGrid();
 
 // A whole map starts here: the object lights are handed out from the first map light
 // again and every cell is cleared.

@@ -64,8 +64,7 @@ void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device) {
   delete[] terrain.terrainVertices;
   terrain.terrainVertices = nullptr;
   LaunchLine("om2");
-  ClearMap();
-  FreeMapGrid();
+  ClearAndFreeMapGrid();
   LaunchLine("om3");
   ReleaseAndClear(terrain.terrainVB);
   LaunchLine("om7");
