@@ -696,11 +696,9 @@ class SaveReader {
       const auto found = KeyTable().find(token);
       if (found == KeyTable().end()) continue;  // no key: skipped
       if (found->second.key != Key::kTerrainObject) EndObjectRun();
-      if (found->second.key != Key::kCell) StoreCells();
       if (!Handle(found->second, token)) return false;
     }
     EndObjectRun();
-    StoreCells();
     if (mapSize_ == 0) return Fail("no [MAP_SIZE]");
     if (apply_ && !Rebuild()) return false;
     return true;
@@ -1054,20 +1052,31 @@ class SaveReader {
   // terrain objects of the old map gone, the index lists empty until the file gives them.
   bool BuildMap() {
     TerrainMesh& terrain = *context_->terrain;
-    if (MapCells != nullptr || terrain.terrainVertices != nullptr) FreeMap(terrain, context_->target.device);
+    // The old grid's memory is reused for the new one.
+    RetiredMapGrid old;
+    if (MapCells != nullptr || terrain.terrainVertices != nullptr) FreeMap(terrain, context_->target.device, old);
     ClearBuildingPlacements();
     TerrainObjects.RemoveAll();
     MapSize = mapSize_;
     terrain.vertexCount = (mapSize_ + 1) * (mapSize_ + 1);
     terrain.terrainVertices = new (std::nothrow) TerrainVertex[static_cast<size_t>(terrain.vertexCount)];
-    if (terrain.terrainVertices == nullptr || !AllocateClearedMapGrid()) {
+    // The random ground deals every cell's resource array itself; a ground the file replaces
+    // has them empty, one amount per resource type.
+    const bool empty = ReplacesGround();
+    const bool grid = terrain.terrainVertices != nullptr &&
+                      AllocateClearedMapGrid(old, empty ? std::max(Economy.resourceCount, 0) : -1);
+    FreeRetiredMapGrid(old);
+    if (!grid) {
       FreeMap(terrain, context_->target.device);
       return false;
     }
-    if (ReplacesGround())
-      EmptyGround(terrain);
-    else
+    if (empty) {
+      // What the random ground gives that no list of the file replaces: its parameters.
+      terrain.randomMapParams[0] = 1;
+      terrain.randomMapParams[1] = 1;
+    } else {
       GenerateRandomTerrain(terrain, 1, 1, Economy);
+    }
     BuildTerrainVertices(terrain);
     for (TerrainIndexList& list : terrain.terrainIndexLists) {
       delete[] list.indices;
@@ -1084,20 +1093,6 @@ class SaveReader {
     constexpr std::uint64_t kEveryList = (std::uint64_t{1} << std::size(kCellFields)) - 1;
     return replay_ && tape_->cellLists == kEveryList && tape_->allHeights &&
            tape_->resourceAmounts >= std::max(Economy.resourceCount, 0);
-  }
-  // What the random ground gives that no list of the file replaces: its parameters and
-  // every cell's resource array, one amount per resource type.
-  static void EmptyGround(TerrainMesh& terrain) {
-    terrain.randomMapParams[0] = 1;
-    terrain.randomMapParams[1] = 1;
-    const std::int32_t types = std::max(Economy.resourceCount, 0);
-    MapCellResourceCount = types;
-    for (std::int32_t r = 0; r < MapSize; ++r)
-      for (std::int32_t c = 0; c < MapSize; ++c) {
-        MapCell& cell = MapCells[r][c];
-        delete[] cell.MAP_KOLICINA_RESURSA;
-        cell.MAP_KOLICINA_RESURSA = types > 0 ? new (std::nothrow) float[static_cast<size_t>(types)]() : nullptr;
-      }
   }
 
   bool CurrentKey(MissionList& list, int which) {
@@ -1177,9 +1172,6 @@ class SaveReader {
       BeginRun(static_cast<size_t>(Cells()) *
                static_cast<size_t>(field.kind == CellKind::kResources ? std::max(0, resources) : 1));
     if (taking_ && apply_) return TakeCells(field, resources);
-    // Read from the text: the lists taken before are stored first (the treasure names are
-    // a field no taken list writes).
-    if (numbers && apply_) StoreCells();
     for (std::int32_t r = 0; r < mapSize_; ++r) {
       for (std::int32_t c = 0; c < mapSize_; ++c) {
         MapCell* cell = apply_ ? &MapCells[r][c] : nullptr;
@@ -1231,57 +1223,34 @@ class SaveReader {
       tape_->resourceAmounts = std::max(tape_->resourceAmounts, resources);
   }
 
-  // The values of a cell list the check read and accepted: kept until StoreCells.
+  // The values of a cell list the check read and accepted, stored cell by cell.
   bool TakeCells(const CellField& field, std::int32_t fileResources) {
     const std::int32_t resources = std::max(0, fileResources);
-    const bool rebase = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA && isMission_;
-    pendingCells_.push_back({&field, take_, resources, rebase, ColonyState.day, fileTime_});
-    take_ = takeEnd_;
-    EndRun();
-    return true;
-  }
-  // Stores the cell lists taken since the last call, in the order they came, one row of
-  // cells at a time: a row stays in the cache while every list writes its field, where a
-  // list stored whole would walk the whole grid again. Each list writes its own field, so
-  // the cells end as storing the lists one after another leaves them. Called before
-  // anything else of the file is applied.
-  void StoreCells() {
-    if (pendingCells_.empty()) return;
-    const std::int32_t n = mapSize_;
-    for (std::int32_t r = 0; r < n; ++r) {
+    const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
+    for (std::int32_t r = 0; r < mapSize_; ++r) {
       MapCell* row = MapCells[r];
-      const size_t first = static_cast<size_t>(r) * static_cast<size_t>(n);
-      for (const PendingCells& list : pendingCells_) {
-        const CellField& field = *list.field;
+      for (std::int32_t c = 0; c < mapSize_; ++c) {
+        MapCell& cell = row[c];
         if (field.kind == CellKind::kInt) {
-          std::int32_t MapCell::*member = field.i;
-          for (std::int32_t c = 0; c < n; ++c)
-            row[c].*member = std::bit_cast<std::int32_t>(list.values[first + static_cast<size_t>(c)]);
+          cell.*field.i = std::bit_cast<std::int32_t>(*take_++);
         } else if (field.kind == CellKind::kFloat) {
-          float MapCell::*member = field.f;
-          for (std::int32_t c = 0; c < n; ++c) {
-            float v = std::bit_cast<float>(list.values[first + static_cast<size_t>(c)]);
-            if (list.rebase && v > 0.0f) v = Rebased(list.day, list.fileTime, v);
-            row[c].*member = v;
-          }
+          float v = std::bit_cast<float>(*take_++);
+          if (placedTime && isMission_ && v > 0.0f) v = RebasedTime(v);
+          cell.*field.f = v;
         } else {
-          const size_t stride = static_cast<size_t>(list.resources);
-          for (std::int32_t c = 0; c < n; ++c) {
-            MapCell& cell = row[c];
-            const std::uint32_t* values = list.values + (first + static_cast<size_t>(c)) * stride;
-            const std::int32_t held =
-                cell.MAP_KOLICINA_RESURSA != nullptr ? std::min(list.resources, MapCellResourceCount) : 0;
-            for (std::int32_t k = 0; k < held; ++k) cell.MAP_KOLICINA_RESURSA[k] = std::bit_cast<float>(values[k]);
-          }
+          const std::int32_t held =
+              cell.MAP_KOLICINA_RESURSA != nullptr ? std::min(resources, MapCellResourceCount) : 0;
+          for (std::int32_t k = 0; k < held; ++k) cell.MAP_KOLICINA_RESURSA[k] = std::bit_cast<float>(take_[k]);
+          take_ += resources;
         }
       }
     }
-    pendingCells_.clear();
+    EndRun();
+    return true;
   }
   // A mission state keeps each building's age: placed so long before the file's day, so
   // long before the mission's.
-  float RebasedTime(float placed) const { return Rebased(ColonyState.day, fileTime_, placed); }
-  static float Rebased(float day, float fileTime, float placed) { return day - (fileTime - placed); }
+  float RebasedTime(float placed) const { return ColonyState.day - (fileTime_ - placed); }
 
   bool Heights() {
     std::int32_t count = 0;
@@ -1654,16 +1623,6 @@ class SaveReader {
   const std::uint32_t* take_ = nullptr;
   const std::uint32_t* takeEnd_ = nullptr;
   std::int32_t takeObject_ = -1;  // the terrain-object block of the run taken, -1 none
-  // A cell list taken from the tape and not yet stored: its field, values, resource types
-  // per cell, and for the placement times of a mission state the days to rebase them by.
-  struct PendingCells {
-    const CellField* field;
-    const std::uint32_t* values;
-    std::int32_t resources;
-    bool rebase;
-    float day, fileTime;
-  };
-  std::vector<PendingCells> pendingCells_;
 };
 
 // The plain copy's name: the last three characters replaced by "dec". Empty for a name

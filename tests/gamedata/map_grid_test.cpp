@@ -269,6 +269,76 @@ TEST_F(MapGridTest, TheOneWalkFormsLeaveWhatClearMapAndTheGridCallsLeave) {
   }
 }
 
+// A new grid over a retired one: the rows of a grid of the same size are taken over (a
+// missing one allocated), every cell cleared with a zeroed resource array of the length
+// asked for or none, what the old cells owned freed or reused.
+TEST_F(MapGridTest, ANewGridOverARetiredOneReusesItsMemoryAndClearsEveryCell) {
+  struct Case {
+    const char* name;
+    std::int32_t newSize, types;
+    bool missingRow;
+  };
+  const Case cases[] = {
+      {"same size, same resources", 11, 2, false},
+      {"same size, more resources", 11, 3, false},
+      {"same size, no arrays", 11, -1, false},
+      {"same size, no resource types", 11, 0, false},
+      {"a missing row", 11, 2, true},
+      {"another size", 12, 2, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    MapSize = 11;
+    ASSERT_TRUE(AllocateMapGrid());
+    MapCellResourceCount = 2;
+    for (int r = 0; r < 11; ++r)
+      for (int c = 0; c < 11; ++c) {
+        MapCells[r][c].MAP_KOLICINA_RESURSA = new float[2];
+        Dirty(MapCells[r][c]);
+        delete MapCells[r][c].light;
+        MapCells[r][c].light = nullptr;
+      }
+    MapCells[2][3].light = new D3DLIGHT8{};
+    if (k.missingRow) {
+      for (int c = 0; c < 11; ++c) delete[] MapCells[6][c].MAP_KOLICINA_RESURSA;
+      delete[] MapCells[6];
+      MapCells[6] = nullptr;
+    }
+    MapCell* const row0 = MapCells[0];
+    RetiredMapGrid old = RetireMapGrid();
+    EXPECT_EQ(MapCells, nullptr);
+    MapSize = k.newSize;
+    ASSERT_TRUE(AllocateClearedMapGrid(old, k.types));
+    EXPECT_EQ(old.rows, nullptr);
+    ASSERT_TRUE(MapExists());
+    if (k.newSize == 11) {
+      EXPECT_EQ(MapCells[0], row0);
+    }
+    if (k.types >= 0) {
+      EXPECT_EQ(MapCellResourceCount, k.types);
+    }
+    for (int r = 0; r < MapSize; ++r)
+      for (int c = 0; c < MapSize; ++c) {
+        const MapCell& cell = MapCells[r][c];
+        ASSERT_EQ(cell.light, nullptr);
+        ASSERT_EQ(cell.MAP_ID, -1);
+        ASSERT_EQ(cell.MAP_TIP_POLJA, 3);
+        ASSERT_EQ(cell.MAP_FAZA_REKLAME, 0);
+        ASSERT_EQ(cell.lastShotTime, 0.0f);
+        ASSERT_STREQ(cell.MAP_TREASURE, "-1");
+        ASSERT_TRUE(IsIdentity(cell.worldMatrix));
+        if (k.types <= 0) {
+          ASSERT_EQ(cell.MAP_KOLICINA_RESURSA, nullptr);
+          continue;
+        }
+        ASSERT_NE(cell.MAP_KOLICINA_RESURSA, nullptr);
+        for (int t = 0; t < k.types; ++t) ASSERT_EQ(cell.MAP_KOLICINA_RESURSA[t], 0.0f) << t;
+      }
+    FreeMapGrid();
+  }
+  MapSize = 61;
+}
+
 TEST_F(MapGridTest, OnlyAWholeNewMapHandsTheLightsOutAfresh) {
   FirstLightIndex = 10;
   NextLightIndex = 17;

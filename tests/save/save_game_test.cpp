@@ -396,7 +396,7 @@ TEST_F(SaveGameTest, ReadingTakesWhatTheFileHoldsAndSkipsWhatTheGameNoLongerHas)
 
 // Cell lists are stored as the file orders them: a list given twice keeps its later
 // values, whatever other keys and lists stand between, and each value goes to its own cell.
-TEST_F(SaveGameTest, CellListsEndAsTheFileOrdersThemCellByCell) {
+TEST_F(SaveGameTest, CellListsEndAsTheFileOrdersThem) {
   BuildColony();
   auto list = [](const char* key, const std::function<std::string(int)>& value) {
     std::string text = std::string("[") + key + "]";
