@@ -1,5 +1,6 @@
 #include "gamedata/map_grid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -129,6 +130,46 @@ const MapCellSaveFormat kMapCellSaveFormats[] = {
 };
 const int kMapCellSaveFormatCount = static_cast<int>(sizeof kMapCellSaveFormats / sizeof kMapCellSaveFormats[0]);
 
+namespace {
+
+// A cell of a new grid: no building, network or treasure, no resource array, no light.
+void InitNewCell(MapCell& cell) {
+  cell = MapCell{};
+  cell.typeIndex = -1;
+  cell.MAP_ID = -1;
+  cell.MAP_ID_GRUPE = -1;
+  MarkNoTreasure(cell);
+}
+
+// What ClearMap does before it clears the cells.
+void BeginClearMap() {
+  ClearBuildingPlacements();
+  // A whole map starts here: the object lights are handed out from the first map light.
+  NextLightIndex = FirstLightIndex;
+}
+
+// Frees what a cell owns: its light record (new) and its resource array (new[]).
+void FreeCellRecords(MapCell& cell) {
+  delete cell.light;
+  delete[] cell.MAP_KOLICINA_RESURSA;
+}
+
+// Frees a row table of `size` rows; the cells of a row marked `owning` own their records,
+// those of a row just allocated hold nothing yet.
+void FreeRows(MapCell** rows, std::int32_t size, const bool* owning) {
+  if (rows == nullptr) return;
+  for (int row = 0; row < size; ++row) {
+    MapCell* cells = rows[row];
+    if (cells == nullptr) continue;
+    if (owning[row])
+      for (int column = 0; column < size; ++column) FreeCellRecords(cells[column]);
+    delete[] cells;
+  }
+  delete[] rows;
+}
+
+}  // namespace
+
 bool AllocateMapGrid() {
   FreeMapGrid();
   if (!IsAcceptedMapSize(MapSize)) return false;
@@ -142,17 +183,67 @@ bool AllocateMapGrid() {
       complete = false;
       continue;
     }
-    for (int column = 0; column < MapSize; ++column) {
-      MapCell& cell = MapCells[row][column];
-      cell = MapCell{};
-      cell.typeIndex = -1;
-      cell.MAP_ID = -1;
-      cell.MAP_ID_GRUPE = -1;
-      MarkNoTreasure(cell);
-    }
+    for (int column = 0; column < MapSize; ++column) InitNewCell(MapCells[row][column]);
   }
   if (!complete) FreeMapGrid();
   return complete;
+}
+
+bool AllocateClearedMapGrid() {
+  RetiredMapGrid none;
+  return AllocateClearedMapGrid(none, -1);
+}
+
+bool AllocateClearedMapGrid(RetiredMapGrid& old, std::int32_t resourceTypes) {
+  FreeMapGrid();
+  if (old.rows != nullptr && (old.size != MapSize || !IsAcceptedMapSize(MapSize))) FreeRetiredMapGrid(old);
+  if (!IsAcceptedMapSize(MapSize)) return false;
+  // The retired grid's rows are taken over with what their cells own; a missing row, or
+  // every row without a grid of this size, is allocated.
+  MapCell** rows = old.rows != nullptr ? old.rows : new (std::nothrow) MapCell*[MapSize]();
+  const std::int32_t oldTypes = old.resourceCount;
+  old = RetiredMapGrid{};
+  if (rows == nullptr) return false;
+  bool owning[kMaxMapSize];
+  bool complete = true;
+  for (int row = 0; row < MapSize; ++row) {
+    owning[row] = rows[row] != nullptr;
+    if (!owning[row]) rows[row] = new (std::nothrow) MapCell[MapSize];
+    if (rows[row] == nullptr) complete = false;
+  }
+  if (!complete) {
+    FreeRows(rows, MapSize, owning);
+    return false;
+  }
+  MapCells = rows;
+  GridRows = MapSize;
+  const std::int32_t types = std::max(resourceTypes, 0);
+  const bool arrays = resourceTypes >= 0;
+  BeginClearMap();
+  // One walk: each cell is initialised and cleared while it is in the cache, and given its
+  // zeroed resource array, the old one where it has the length.
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) {
+      MapCell& cell = MapCells[row][column];
+      float* amounts = nullptr;
+      if (owning[row]) {
+        delete cell.light;
+        amounts = cell.MAP_KOLICINA_RESURSA;
+        if (!arrays || oldTypes != types || types == 0) {
+          delete[] amounts;
+          amounts = nullptr;
+        } else if (amounts != nullptr) {
+          std::fill_n(amounts, types, 0.0f);
+        }
+      }
+      if (arrays && amounts == nullptr && types > 0) amounts = new (std::nothrow) float[static_cast<size_t>(types)]();
+      InitNewCell(cell);
+      ClearCell(cell);
+      cell.MAP_KOLICINA_RESURSA = amounts;
+    }
+  }
+  if (arrays) MapCellResourceCount = types;
+  return true;
 }
 
 void FreeMapGrid() {
@@ -160,10 +251,7 @@ void FreeMapGrid() {
     for (int row = 0; row < GridRows; ++row) {
       MapCell* cells = MapCells[row];
       if (cells == nullptr) continue;
-      for (int column = 0; column < GridRows; ++column) {
-        delete cells[column].light;
-        delete[] cells[column].MAP_KOLICINA_RESURSA;
-      }
+      for (int column = 0; column < GridRows; ++column) FreeCellRecords(cells[column]);
       delete[] cells;
     }
     delete[] MapCells;
@@ -172,10 +260,36 @@ void FreeMapGrid() {
   GridRows = 0;
 }
 
+RetiredMapGrid RetireMapGrid() {
+  BeginClearMap();
+  if (MapExists()) {
+    // Clearing a cell steps the running angle and draws one random number; the rest of
+    // what it writes goes with the cell, and what the cell owns is freed or reused later.
+    for (int k = 0; k < MapSize * MapSize; ++k) {
+      ClearAngle += kAngleStep;
+      platform::rand();
+    }
+  }
+  const RetiredMapGrid old{MapCells, GridRows, MapCellResourceCount};
+  MapCells = nullptr;
+  GridRows = 0;
+  return old;
+}
+
+void FreeRetiredMapGrid(RetiredMapGrid& old) {
+  bool owning[kMaxMapSize];
+  std::fill_n(owning, kMaxMapSize, true);
+  FreeRows(old.rows, old.size, owning);
+  old = RetiredMapGrid{};
+}
+
+void ClearAndFreeMapGrid() {
+  RetiredMapGrid old = RetireMapGrid();
+  FreeRetiredMapGrid(old);
+}
+
 void ClearMap() {
-  ClearBuildingPlacements();
-  // A whole map starts here: the object lights are handed out from the first map light.
-  NextLightIndex = FirstLightIndex;
+  BeginClearMap();
   if (!MapExists()) return;
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) ClearCell(MapCells[row][column]);

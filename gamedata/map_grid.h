@@ -97,9 +97,32 @@ MapCell* CellOfExistingMap(int row, int column);
 // array and no light. False, with no grid kept, when MapSize is not accepted or memory
 // runs out. The save-game reader builds its grid through this as well.
 bool AllocateMapGrid();
+// A grid taken out of MapCells for a new map to reuse: its row table (the cells still own
+// their lights and resource arrays), its rows, and the length of its resource arrays.
+struct RetiredMapGrid {
+  MapCell** rows = nullptr;
+  std::int32_t size = 0;
+  std::int32_t resourceCount = 0;
+};
+
+// AllocateMapGrid followed by ClearMap, in one walk over the new cells: the same cells,
+// placements and light indices, and the same random numbers drawn (none when it fails).
+bool AllocateClearedMapGrid();
+// The same, reusing the memory of a retired grid of the current size (any other is freed;
+// `old` is empty afterwards, whatever the result), and with `resourceTypes` >= 0 every cell
+// given a zeroed resource array of that many amounts (MapCellResourceCount becomes it), as
+// a new array of each cell would be; below 0 no cell has one.
+bool AllocateClearedMapGrid(RetiredMapGrid& old, std::int32_t resourceTypes);
 // Frees every cell's light record (allocated with new) and resource array (new[]), the
 // rows and the row table; MapCells becomes null. Nothing happens without a grid.
 void FreeMapGrid();
+// ClearMap followed by taking the grid out of MapCells unfreed, without writing its cells:
+// the same placements, light indices, running angle and random numbers drawn as ClearMap.
+RetiredMapGrid RetireMapGrid();
+// Frees a retired grid as FreeMapGrid frees a grid; `old` is empty afterwards.
+void FreeRetiredMapGrid(RetiredMapGrid& old);
+// ClearMap followed by FreeMapGrid, without writing the cells that are freed.
+void ClearAndFreeMapGrid();
 
 // A whole map starts here: the object lights are handed out from the first map light
 // again and every cell is cleared.

@@ -58,14 +58,20 @@ void CreateRandomMap(TerrainMesh& terrain, const DeviceTarget& target, const Res
   EnableCellLights(target.device, 0);
 }
 
-void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device) {
+namespace {
+
+void FreeMapKeeping(TerrainMesh& terrain, IDirect3DDevice8* device, RetiredMapGrid* keep) {
   EnableCellLights(device, 0);
   LaunchLine("om1");
   delete[] terrain.terrainVertices;
   terrain.terrainVertices = nullptr;
   LaunchLine("om2");
-  ClearMap();
-  FreeMapGrid();
+  if (keep != nullptr) {
+    FreeRetiredMapGrid(*keep);
+    *keep = RetireMapGrid();
+  } else {
+    ClearAndFreeMapGrid();
+  }
   LaunchLine("om3");
   ReleaseAndClear(terrain.terrainVB);
   LaunchLine("om7");
@@ -96,4 +102,12 @@ void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device) {
   ReleaseAndClearAll(terrain.causticTextures, kCausticFrameCount);
   if (GameDataHost* host = ActiveGameDataHost()) host->EmptyEffects();
   LaunchLine("om15");
+}
+
+}  // namespace
+
+void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device) { FreeMapKeeping(terrain, device, nullptr); }
+
+void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device, RetiredMapGrid& keep) {
+  FreeMapKeeping(terrain, device, &keep);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/d3d_helpers.h"
+#include "gamedata/map_grid.h"
 #include "gamedata/terrain.h"
 #include "platform/gfx/d3d8.h"
 
@@ -19,3 +20,6 @@ void CreateRandomMap(TerrainMesh& terrain, const DeviceTarget& target, const Res
 // device first (checkpoints "om1" to "om15"); the texture tables are kept for the next
 // map. Twice in a row frees nothing the second time.
 void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device);
+// The same for a new map made at once: the grid is retired into `keep` unfreed, for the new
+// grid to reuse (AllocateClearedMapGrid), instead of freed.
+void FreeMap(TerrainMesh& terrain, IDirect3DDevice8* device, RetiredMapGrid& keep);

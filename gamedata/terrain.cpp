@@ -309,37 +309,55 @@ float GetMinCornerHeight(const TerrainMesh& terrain, int row, int column) {
   return CornerHeights(terrain, row, column, h) ? std::min({h[0], h[1], h[2], h[3]}) : 0.0f;
 }
 
-void UpdateCellLevels(TerrainMesh& terrain) {
-  if (!MeshExists(terrain)) return;
-  for (int row = 0; row < MapSize; ++row) {
-    for (int column = 0; column < MapSize; ++column) {
-      MapCell& cell = MapCells[row][column];
-      float h[4];
-      CornerHeightsOf(terrain.terrainVertices, row, column, h);
-      const float high = std::max({h[0], h[1], h[2], h[3]});
-      const float low = std::min({h[0], h[1], h[2], h[3]});
-      if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
-      const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
-      // Heights may come from a saved game: converted within the level's range.
-      cell.MAP_TIP_POLJA = TruncateToRange<std::int32_t>(level);
-    }
+namespace {
+
+// The level and slope flag of each cell of one row from its corners.
+void UpdateRowLevels(const TerrainVertex* v, int row) {
+  MapCell* cells = MapCells[row];
+  for (int column = 0; column < MapSize; ++column) {
+    MapCell& cell = cells[column];
+    float h[4];
+    CornerHeightsOf(v, row, column, h);
+    const float high = std::max({h[0], h[1], h[2], h[3]});
+    const float low = std::min({h[0], h[1], h[2], h[3]});
+    if (high - low > 0.01f) cell.MAP_POLJE_NAKOSENO = 1;
+    const float level = high >= 0.0f ? high * 0.625f + 0.01f : high * 0.625f - 0.01f;
+    // Heights may come from a saved game: converted within the level's range.
+    cell.MAP_TIP_POLJA = TruncateToRange<std::int32_t>(level);
   }
-  // The treasure objects then settle on the new levels.
+}
+
+// The treasure objects settle on the cells' new levels.
+void ReseatTreasureObjects() {
   if (GameDataHost* host = ActiveGameDataHost()) host->ReseatTreasure();
 }
 
+}  // namespace
+
+void UpdateCellLevels(TerrainMesh& terrain) {
+  if (!MeshExists(terrain)) return;
+  for (int row = 0; row < MapSize; ++row) UpdateRowLevels(terrain.terrainVertices, row);
+  ReseatTreasureObjects();
+}
+
 void ComputeTerrainNormals(TerrainMesh& terrain) {
-  UpdateCellLevels(terrain);
   if (!MeshExists(terrain)) return;
   const int n = MapSize;
   const int w = n + 1;
   TerrainVertex* v = terrain.terrainVertices;
-  for (int i = 1; i <= n - 1; ++i) {
+  // The levels of a row of cells and the slopes along z that read the same row's building
+  // types, in one walk over the cells; neither reads what the other writes, and the slopes
+  // go row after row as before.
+  for (int row = 0; row < n; ++row) {
+    UpdateRowLevels(v, row);
+    const int i = row + 1;
+    if (i > n - 1) continue;
     for (int j = 0; j <= n - 1; ++j) {
       v[(i + 1) * w + j].nz = -(v[(i + 1) * w + j].y - v[i * w + j].y) * 0.5f;
       if (MapCells[i - 1][j].typeIndex >= 0) v[i * w + j].nz = 0.7f;
     }
   }
+  ReseatTreasureObjects();
   for (int i = 1; i <= n - 2; ++i) {
     for (int j = 0; j <= n - 1; ++j) v[j * w + i].nx = (v[j * w + i].y - v[j * w + i + 1].y) * 0.375f;
   }

@@ -1065,21 +1065,31 @@ class SaveReader {
   // terrain objects of the old map gone, the index lists empty until the file gives them.
   bool BuildMap() {
     TerrainMesh& terrain = *context_->terrain;
-    if (MapCells != nullptr || terrain.terrainVertices != nullptr) FreeMap(terrain, context_->target.device);
+    // The old grid's memory is reused for the new one.
+    RetiredMapGrid old;
+    if (MapCells != nullptr || terrain.terrainVertices != nullptr) FreeMap(terrain, context_->target.device, old);
     ClearBuildingPlacements();
     TerrainObjects.RemoveAll();
     MapSize = mapSize_;
     terrain.vertexCount = (mapSize_ + 1) * (mapSize_ + 1);
     terrain.terrainVertices = new (std::nothrow) TerrainVertex[static_cast<size_t>(terrain.vertexCount)];
-    if (terrain.terrainVertices == nullptr || !AllocateMapGrid()) {
+    // The random ground deals every cell's resource array itself; a ground the file replaces
+    // has them empty, one amount per resource type.
+    const bool empty = ReplacesGround();
+    const bool grid = terrain.terrainVertices != nullptr &&
+                      AllocateClearedMapGrid(old, empty ? std::max(Economy.resourceCount, 0) : -1);
+    FreeRetiredMapGrid(old);
+    if (!grid) {
       FreeMap(terrain, context_->target.device);
       return false;
     }
-    ClearMap();
-    if (ReplacesGround())
-      EmptyGround(terrain);
-    else
+    if (empty) {
+      // What the random ground gives that no list of the file replaces: its parameters.
+      terrain.randomMapParams[0] = 1;
+      terrain.randomMapParams[1] = 1;
+    } else {
       GenerateRandomTerrain(terrain, 1, 1, Economy);
+    }
     BuildTerrainVertices(terrain);
     for (TerrainIndexList& list : terrain.terrainIndexLists) {
       delete[] list.indices;
@@ -1096,20 +1106,6 @@ class SaveReader {
     constexpr std::uint64_t kEveryList = (std::uint64_t{1} << std::size(kCellFields)) - 1;
     return replay_ && tape_->cellLists == kEveryList && tape_->allHeights &&
            tape_->resourceAmounts >= std::max(Economy.resourceCount, 0);
-  }
-  // What the random ground gives that no list of the file replaces: its parameters and
-  // every cell's resource array, one amount per resource type.
-  static void EmptyGround(TerrainMesh& terrain) {
-    terrain.randomMapParams[0] = 1;
-    terrain.randomMapParams[1] = 1;
-    const std::int32_t types = std::max(Economy.resourceCount, 0);
-    MapCellResourceCount = types;
-    for (std::int32_t r = 0; r < MapSize; ++r)
-      for (std::int32_t c = 0; c < MapSize; ++c) {
-        MapCell& cell = MapCells[r][c];
-        delete[] cell.MAP_KOLICINA_RESURSA;
-        cell.MAP_KOLICINA_RESURSA = types > 0 ? new (std::nothrow) float[static_cast<size_t>(types)]() : nullptr;
-      }
   }
 
   bool CurrentKey(MissionList& list, int which) {
@@ -1582,7 +1578,8 @@ class SaveReader {
     LaunchLine("lg9");
     LaunchLine("lg10");
     Progress();
-    ComputeTerrainNormals(terrain);
+    // The normals computed above stand: nothing since has changed a height, a cell or an
+    // object.
     LaunchLine("lg11");
     FillTerrainVertexBuffers(terrain);
     LaunchLine("lg12");

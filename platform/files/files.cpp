@@ -165,9 +165,30 @@ BOOL FindClose(HANDLE search) {
   return 1;
 }
 
+namespace {
+
+// The bytes from the reading place to the end of a stream that can seek (0 for one that
+// cannot); false only when the reading place could not be restored.
+bool RemainingBytes(FILE* stream, size_t& bytes) {
+  bytes = 0;
+  const long here = std::ftell(stream);
+  if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return true;
+  const long end = std::ftell(stream);
+  if (std::fseek(stream, here, SEEK_SET) != 0) return false;
+  if (end > here) bytes = static_cast<size_t>(end - here);
+  return true;
+}
+
+}  // namespace
+
 bool ReadWholeStream(FILE* stream, std::string& out, size_t limit) {
   out.clear();
   if (!stream) return false;
+  // Room for the whole stream at once, where it tells its size, so that a large file is
+  // not copied again each time the text outgrows its room.
+  size_t remaining = 0;
+  if (!RemainingBytes(stream, remaining)) return false;
+  out.reserve(std::min(remaining, limit));
   char chunk[16384];
   while (out.size() < limit) {
     const size_t want = std::min(sizeof chunk, limit - out.size());

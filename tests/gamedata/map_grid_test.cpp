@@ -192,6 +192,153 @@ TEST_F(MapGridTest, EachResetKeepsItsOwnRunningAngle) {
   EXPECT_NEAR(MapCells[2][3].MAP_KUT_ANTENA - MapCells[2][2].MAP_KUT_ANTENA, 0.0825f, 1e-4);
 }
 
+// The running angle the next cleared cell gets, read by clearing a cell of a grid of the
+// current size; the probe steps the angle once.
+float NextClearAngle() {
+  EXPECT_TRUE(MapExists() || AllocateMapGrid());
+  ClearMapCell(0, 0);
+  return MapCells[0][0].MAP_KUT_ANTENA;
+}
+
+// The one-walk forms leave what the two calls they stand for leave: the same cells, the
+// same random numbers drawn, the running angle stepped once a cell and the lights handed
+// out afresh.
+TEST_F(MapGridTest, TheOneWalkFormsLeaveWhatClearMapAndTheGridCallsLeave) {
+  MapSize = 11;
+  struct Result {
+    std::vector<MapCell> cells;
+    float angleSteps;  // in steps of the running angle, the probes' own included
+    int nextRandom;
+  };
+  auto run = [](bool oneWalk) {
+    Result result;
+    FreeMapGrid();
+    const float before = NextClearAngle();
+    platform::srand(77);
+    GameClock = 500.0f;
+    NextLightIndex = FirstLightIndex + 5;
+    if (oneWalk) {
+      EXPECT_TRUE(AllocateClearedMapGrid());
+    } else {
+      EXPECT_TRUE(AllocateMapGrid());
+      ClearMap();
+    }
+    EXPECT_EQ(NextLightIndex, FirstLightIndex);
+    for (int r = 0; r < MapSize; ++r)
+      for (int c = 0; c < MapSize; ++c) result.cells.push_back(MapCells[r][c]);
+    MapCells[4][4].light = new D3DLIGHT8{};  // freed with the grid
+    NextLightIndex = FirstLightIndex + 5;
+    if (oneWalk) {
+      ClearAndFreeMapGrid();
+    } else {
+      ClearMap();
+      FreeMapGrid();
+    }
+    EXPECT_EQ(MapCells, nullptr);
+    EXPECT_EQ(NextLightIndex, FirstLightIndex);
+    result.nextRandom = platform::rand();
+    result.angleSteps = (NextClearAngle() - before) / 0.0825f;
+    return result;
+  };
+  const Result twoCalls = run(false);
+  const Result oneWalk = run(true);
+  EXPECT_EQ(oneWalk.nextRandom, twoCalls.nextRandom);
+  EXPECT_NEAR(oneWalk.angleSteps, 2 * 121 + 1, 0.2);
+  EXPECT_NEAR(twoCalls.angleSteps, 2 * 121 + 1, 0.2);
+  ASSERT_EQ(oneWalk.cells.size(), 121u);
+  for (size_t k = 0; k < oneWalk.cells.size(); ++k) {
+    const MapCell& a = twoCalls.cells[k];
+    const MapCell& b = oneWalk.cells[k];
+    SCOPED_TRACE(k);
+    // The random part of each cell, and the fields no clearing writes.
+    EXPECT_EQ(a.MAP_VRIJEME_TEXTURE_NIGHT, b.MAP_VRIJEME_TEXTURE_NIGHT);
+    EXPECT_GE(b.MAP_VRIJEME_TEXTURE_NIGHT, 500.0f);
+    EXPECT_NEAR(b.MAP_KUT_ANTENA - oneWalk.cells[0].MAP_KUT_ANTENA, 0.0825f * static_cast<float>(k), 0.02f);
+    EXPECT_EQ(std::memcmp(&a.worldMatrix, &b.worldMatrix, sizeof a.worldMatrix), 0);
+    EXPECT_EQ(std::memcmp(a.MAP_TREASURE, b.MAP_TREASURE, sizeof a.MAP_TREASURE), 0);
+    EXPECT_EQ(b.MAP_TIP_POLJA, 3);
+    EXPECT_EQ(b.typeIndex, -1);
+    EXPECT_EQ(b.MAP_ID, -1);
+    EXPECT_EQ(b.MAP_ID_GRUPE, -1);
+    EXPECT_EQ(b.MAP_WORKING_ENABLED, 1);
+    EXPECT_EQ(b.MAP_FAZA_ANIMACIJE, 0.0f);
+    EXPECT_EQ(b.MAP_VRIJEME_REKLAME, 0.0f);
+    EXPECT_EQ(b.lastShotTime, 0.0f);
+    EXPECT_EQ(b.MAP_KOLICINA_RESURSA, nullptr);
+    EXPECT_EQ(b.light, nullptr);
+  }
+}
+
+// A new grid over a retired one: the rows of a grid of the same size are taken over (a
+// missing one allocated), every cell cleared with a zeroed resource array of the length
+// asked for or none, what the old cells owned freed or reused.
+TEST_F(MapGridTest, ANewGridOverARetiredOneReusesItsMemoryAndClearsEveryCell) {
+  struct Case {
+    const char* name;
+    std::int32_t newSize, types;
+    bool missingRow;
+  };
+  const Case cases[] = {
+      {"same size, same resources", 11, 2, false},
+      {"same size, more resources", 11, 3, false},
+      {"same size, no arrays", 11, -1, false},
+      {"same size, no resource types", 11, 0, false},
+      {"a missing row", 11, 2, true},
+      {"another size", 12, 2, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    MapSize = 11;
+    ASSERT_TRUE(AllocateMapGrid());
+    MapCellResourceCount = 2;
+    for (int r = 0; r < 11; ++r)
+      for (int c = 0; c < 11; ++c) {
+        MapCells[r][c].MAP_KOLICINA_RESURSA = new float[2];
+        Dirty(MapCells[r][c]);
+        delete MapCells[r][c].light;
+        MapCells[r][c].light = nullptr;
+      }
+    MapCells[2][3].light = new D3DLIGHT8{};
+    if (k.missingRow) {
+      for (int c = 0; c < 11; ++c) delete[] MapCells[6][c].MAP_KOLICINA_RESURSA;
+      delete[] MapCells[6];
+      MapCells[6] = nullptr;
+    }
+    MapCell* const row0 = MapCells[0];
+    RetiredMapGrid old = RetireMapGrid();
+    EXPECT_EQ(MapCells, nullptr);
+    MapSize = k.newSize;
+    ASSERT_TRUE(AllocateClearedMapGrid(old, k.types));
+    EXPECT_EQ(old.rows, nullptr);
+    ASSERT_TRUE(MapExists());
+    if (k.newSize == 11) {
+      EXPECT_EQ(MapCells[0], row0);
+    }
+    if (k.types >= 0) {
+      EXPECT_EQ(MapCellResourceCount, k.types);
+    }
+    for (int r = 0; r < MapSize; ++r)
+      for (int c = 0; c < MapSize; ++c) {
+        const MapCell& cell = MapCells[r][c];
+        ASSERT_EQ(cell.light, nullptr);
+        ASSERT_EQ(cell.MAP_ID, -1);
+        ASSERT_EQ(cell.MAP_TIP_POLJA, 3);
+        ASSERT_EQ(cell.MAP_FAZA_REKLAME, 0);
+        ASSERT_EQ(cell.lastShotTime, 0.0f);
+        ASSERT_STREQ(cell.MAP_TREASURE, "-1");
+        ASSERT_TRUE(IsIdentity(cell.worldMatrix));
+        if (k.types <= 0) {
+          ASSERT_EQ(cell.MAP_KOLICINA_RESURSA, nullptr);
+          continue;
+        }
+        ASSERT_NE(cell.MAP_KOLICINA_RESURSA, nullptr);
+        for (int t = 0; t < k.types; ++t) ASSERT_EQ(cell.MAP_KOLICINA_RESURSA[t], 0.0f) << t;
+      }
+    FreeMapGrid();
+  }
+  MapSize = 61;
+}
+
 TEST_F(MapGridTest, OnlyAWholeNewMapHandsTheLightsOutAfresh) {
   FirstLightIndex = 10;
   NextLightIndex = 17;

@@ -120,6 +120,25 @@ TEST_P(FilesTest, AppendAndTruncateModes) {
   EXPECT_EQ(Read("log.txt"), "");
 }
 
+// A whole stream is read from where its reader stands to its end, and a stream past the
+// limit keeps its first bytes and says so, on both backends (each can tell its size).
+TEST_P(FilesTest, AWholeStreamIsReadFromTheReadingPlace) {
+  Write("data.txt", "header|the rest of the file");
+  FILE* f = FileOpen("data.txt", "r");
+  ASSERT_NE(f, nullptr);
+  char head[8] = {};
+  ASSERT_EQ(std::fread(head, 1, 7, f), 7u);
+  std::string text;
+  EXPECT_TRUE(ReadWholeStream(f, text));
+  EXPECT_EQ(text, "the rest of the file");
+  std::fclose(f);
+  f = FileOpen("data.txt", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(ReadWholeStream(f, text, 6));
+  EXPECT_EQ(text, "header");
+  std::fclose(f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, FilesTest, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Memory" : "Disk"; });
 

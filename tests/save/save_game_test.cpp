@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,39 @@ TEST_F(SaveGameTest, ReadingTakesWhatTheFileHoldsAndSkipsWhatTheGameNoLongerHas)
   EXPECT_EQ(ColonyState.idGenerator, 321);
   // A file without index lists leaves the terrain without triangles.
   for (const TerrainIndexList& list : terrain.terrainIndexLists) EXPECT_EQ(list.count, 0);
+}
+
+// Cell lists are stored as the file orders them: a list given twice keeps its later
+// values, whatever other keys and lists stand between, and each value goes to its own cell.
+TEST_F(SaveGameTest, CellListsEndAsTheFileOrdersThem) {
+  BuildColony();
+  auto list = [](const char* key, const std::function<std::string(int)>& value) {
+    std::string text = std::string("[") + key + "]";
+    for (int k = 0; k < 144; ++k) text += " " + value(k);
+    return text + "\n";
+  };
+  auto same = [](const char* v) { return [v](int) { return std::string(v); }; };
+  const std::string text =
+      "[MAP_SIZE] 12\n[COLONY_NUM_RESOURCES] 2\n" + list("MAP_ID", same("5")) + list("MAP_ROTIRAN", same("1")) +
+      list("MAP_ID_POSTAVLJENIH", [](int k) { return std::to_string(k); }) +
+      list("MAP_KOLICINA_RESURSA", [](int k) { return std::to_string(k) + " 0.5"; }) + "[COLONY_TIME] 3\n" +
+      list("MAP_ID", same("7")) + list("MAP_TREASURE", same("bell")) + list("MAP_ROTIRAN", same("2")) +
+      list("MAP_D", [](int k) { return std::to_string(k) + ".25"; }) + "[END_SAVE_MISSION]";
+  ASSERT_TRUE(Read(text)) << reason;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 12; ++c) {
+      const MapCell& cell = *CellAt(r, c);
+      const int k = r * 12 + c;
+      SCOPED_TRACE(k);
+      EXPECT_EQ(cell.MAP_ID, 7);
+      EXPECT_EQ(cell.typeIndex, 1);
+      EXPECT_EQ(cell.MAP_ROTIRAN, 2);
+      EXPECT_EQ(cell.MAP_ID_POSTAVLJENIH, k);
+      EXPECT_FLOAT_EQ(cell.MAP_KOLICINA_RESURSA[0], static_cast<float>(k));
+      EXPECT_FLOAT_EQ(cell.MAP_KOLICINA_RESURSA[1], 0.5f);
+      EXPECT_STREQ(cell.MAP_TREASURE, "bell");
+      EXPECT_FLOAT_EQ(cell.MAP_D, static_cast<float>(k) + 0.25f);
+    }
 }
 
 TEST_F(SaveGameTest, EachMessageSectionGoesToTheListItsKeyNames) {
