@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -652,7 +651,7 @@ struct ReadRun {
 struct ReadTape {
   std::vector<std::uint32_t> values;
   std::vector<ReadRun> runs;
-  std::deque<SavedTerrainObject> objects;  // a block is large: kept where it is put
+  std::vector<SavedTerrainObject> objects;
   // What of a new map's random ground the file replaces: the cell lists it holds (one bit a
   // field of kCellFields), whether it gives every vertex's height, and for how many
   // resource types, as the file counts them, it gives each cell's amounts (-1 none).
@@ -1432,14 +1431,15 @@ class SaveReader {
   // leaves a token a scan of whole tokens does not see). False: nothing is read.
   bool StageObject(size_t start) {
     if (!recording_) return false;
-    SavedTerrainObject block;
-    TokenReader reader(text_.substr(start));
-    if (!ReadSavedTerrainObject(reader, block)) return false;
-    const size_t end = start + reader.Position();
-    const size_t endToken = end - std::strlen(kObjectEnd);
-    if (!IsSpace(text_[endToken - 1])) return false;
+    // Read where it is kept, and taken back when the block is not taken.
+    std::vector<SavedTerrainObject>& objects = tape_->objects;
+    size_t end = start;
+    if (!ReadSavedTerrainObject(text_, end, objects.emplace_back()) ||
+        !IsSpace(text_[end - std::strlen(kObjectEnd) - 1])) {
+      objects.pop_back();
+      return false;
+    }
     pos_ = end;
-    tape_->objects.push_back(block);
     return true;
   }
 

@@ -187,6 +187,8 @@ struct SavedTerrainObject {
 // "[TERRAIN_OBJECT_END]", into `block`; false when the text ends first. Nothing but `in`
 // and `block` changes.
 bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& block);
+// The same from `position` of a whole text, which is moved past what was read.
+bool ReadSavedTerrainObject(std::string_view text, size_t& position, SavedTerrainObject& block);
 
 class TerrainObjectManager {
  public:
