@@ -284,7 +284,7 @@ TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   if (t < 0 || t >= typeCount || types[t]->disabled != 0) return nullptr;
   // The model's type wherever it stands in the table now.
   if (b.modelName[0] != '\0') {
-    const std::int32_t byName = FindTypeByModelName(b.modelName);
+    const std::int32_t byName = TypeByModelName(t, b.modelName);
     if (byName >= 0) t = byName;
   }
   const D3DXVECTOR3 position = Bounded(b.position), move = Bounded(b.moveVector);
@@ -299,8 +299,8 @@ TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   o->animPhase = Bounded(b.animPhase);
   // A saved id is kept unless it is no id, one past the ids the counter can go on from, or
   // one another loaded object already has; the object then keeps the new id it was given.
-  if (b.id > 0 && b.id < kIdLimit && loadedIds_.count(b.id) == 0) o->id = b.id;
-  loadedIds_.insert(o->id);
+  if (b.id > 0 && b.id < kIdLimit && !loadedIds_.Contains(b.id)) o->id = b.id;
+  loadedIds_.Insert(o->id);
   // The side is not saved: a loaded object fights for itself, as every new object does.
   o->owner = o->id;
   std::memcpy(o->name, b.name, sizeof o->name);
@@ -333,12 +333,24 @@ void TerrainObjectManager::BeginLoadRun() {
   loadRun_ = true;
   lightsCounted_ = false;
   lightHolders_.clear();
+  stemTypes_.assign(static_cast<size_t>(typeCount), kStemNotLookedUp);
 }
 
 void TerrainObjectManager::EndLoadRun() {
   loadRun_ = false;
   lightsCounted_ = false;
   lightHolders_.clear();
+  stemTypes_.clear();
+}
+
+std::int32_t TerrainObjectManager::TypeByModelName(std::int32_t saved, const char* name) {
+  // A block names the model of its own type nearly always: during a run the table's first
+  // type of each type's model is looked up once.
+  if (!loadRun_ || static_cast<size_t>(saved) >= stemTypes_.size() || std::strcmp(types[saved]->modelStem, name) != 0)
+    return FindTypeByModelName(name);
+  std::int32_t& first = stemTypes_[static_cast<size_t>(saved)];
+  if (first == kStemNotLookedUp) first = FindTypeByModelName(name);
+  return first;
 }
 
 void TerrainObjectManager::TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved) {
