@@ -646,12 +646,35 @@ struct ReadRun {
   std::int32_t object = -1;  // the block's values in ReadTape::objects, -1 none
 };
 
+// The terrain-object blocks the check read, in order, in chunks that stay where they are
+// put (no block is copied as more come) and are small enough for the heap to hand the
+// memory of one load to the next.
+class SavedObjects {
+ public:
+  // A new block at the end with the defaults of a missing line.
+  SavedTerrainObject& Add() {
+    if (count_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<SavedTerrainObject[]>(kChunk));
+    return At(count_++);
+  }
+  // The last block taken back; its place holds the defaults again.
+  void DropLast() { At(--count_) = SavedTerrainObject{}; }
+  size_t Size() const { return count_; }
+  const SavedTerrainObject& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+
+ private:
+  static constexpr size_t kChunk = 128;
+  SavedTerrainObject& At(size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
+  std::vector<std::unique_ptr<SavedTerrainObject[]>> chunks_;
+  size_t count_ = 0;
+};
+
 // What the check read, kept for applying: each list's numbers as their bits, four bytes a
 // number, each terrain-object block's values, and where each stood in the text.
 struct ReadTape {
   std::vector<std::uint32_t> values;
   std::vector<ReadRun> runs;
-  std::vector<SavedTerrainObject> objects;
+  SavedObjects objects;
   // What of a new map's random ground the file replaces: the cell lists it holds (one bit a
   // field of kCellFields), whether it gives every vertex's height, and for how many
   // resource types, as the file counts them, it gives each cell's amounts (-1 none).
@@ -1407,7 +1430,7 @@ class SaveReader {
       } while (token != kObjectEnd);
     }
     EndRun();
-    if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.size() - 1);
+    if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.Size() - 1);
     if (apply_) {
       Checkpoint("lg4");
       if (!objectRun_) {
@@ -1432,11 +1455,10 @@ class SaveReader {
   bool StageObject(size_t start) {
     if (!recording_) return false;
     // Read where it is kept, and taken back when the block is not taken.
-    std::vector<SavedTerrainObject>& objects = tape_->objects;
+    SavedObjects& objects = tape_->objects;
     size_t end = start;
-    if (!ReadSavedTerrainObject(text_, end, objects.emplace_back()) ||
-        !IsSpace(text_[end - std::strlen(kObjectEnd) - 1])) {
-      objects.pop_back();
+    if (!ReadSavedTerrainObject(text_, end, objects.Add()) || !IsSpace(text_[end - std::strlen(kObjectEnd) - 1])) {
+      objects.DropLast();
       return false;
     }
     pos_ = end;
