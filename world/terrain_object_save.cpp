@@ -3,6 +3,7 @@
 // number formats and read back block by block; and the looping sounds restarted after a
 // load.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -86,6 +87,17 @@ class BlockText {
   std::string_view Next() {
     SkipSpace();
     const char* start = p_;
+    // Eight bytes at a time up to the first byte below 0x21, which may be white space (the
+    // borrow of that byte's test can mark only bytes after it).
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    for (std::uint64_t x = 0; std::endian::native == std::endian::little && last_ - p_ >= 8; p_ += 8) {
+      std::memcpy(&x, p_, sizeof x);
+      const std::uint64_t low = (x - kOnes * 0x21) & ~x & (kOnes * 0x80);
+      if (low != 0) {
+        p_ += std::countr_zero(low) / 8;
+        break;
+      }
+    }
     while (p_ < last_ && !IsTokenSpace(*p_)) ++p_;
     return {start, static_cast<size_t>(p_ - start)};
   }
