@@ -282,11 +282,8 @@ std::int32_t TokenReader::ReadInt() { return AtEnd() ? 0 : LeadingInt(RawToken()
 float TokenReader::ReadFloat() { return AtEnd() ? 0.0f : LeadingFloat(RawToken()); }
 void TokenReader::ReadWord(char* field, size_t capacity) { Next(field, capacity); }
 
-bool TokenReader::ScanInt(std::int32_t& value) {
-  SkipSpace();
+const char* ScanLeadingInt32(const char* first, const char* last, std::int32_t& value) {
   // Sign and digits read as they are scanned, saturating as ParseInt does.
-  const char* first = text_.data() + pos_;
-  const char* last = text_.data() + text_.size();
   const char* p = first;
   const bool negative = p < last && *p == '-';
   if (p < last && (*p == '+' || *p == '-')) ++p;
@@ -294,20 +291,16 @@ bool TokenReader::ScanInt(std::int32_t& value) {
   std::int64_t v = 0;
   for (; p < last && IsDigit(*p); ++p)
     if (v <= std::int64_t{1} << 32) v = v * 10 + (*p - '0');
-  if (p == digits) return false;
+  if (p == digits) return nullptr;
   if (negative) v = -v;
   value = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-  pos_ += static_cast<size_t>(p - first);
-  return true;
+  return p;
 }
 
-bool TokenReader::ScanFloat(float& value) {
-  SkipSpace();
+const char* ScanLeadingFloat(const char* first, const char* last, float& value) {
   // A plain decimal of up to 15 digits is read as it is scanned, as ParseFloat reads it;
   // one with an exponent or more digits is measured first and read by ParseFloat.
-  const char* first = text_.data() + pos_;
-  const char* last = text_.data() + text_.size();
   const char* p = first;
   const bool negative = p < last && *p == '-';
   if (p < last && (*p == '+' || *p == '-')) ++p;
@@ -320,8 +313,7 @@ bool TokenReader::ScanFloat(float& value) {
       const double v =
           kept == 0 ? static_cast<double>(significant) : static_cast<double>(significant) / kDoubleTens[kept];
       value = static_cast<float>(negative ? -v : v);
-      pos_ += static_cast<size_t>(end - first);
-      return true;
+      return end;
     }
   }
   std::uint64_t digits = 0;
@@ -332,17 +324,31 @@ bool TokenReader::ScanFloat(float& value) {
     for (++p; p < last && IsDigit(*p); ++p, ++count)
       if (count < kPlainDigits) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0'), ++decimals;
   }
-  if (count == 0) return false;
+  if (count == 0) return nullptr;
   if (count <= kPlainDigits && (p == last || (*p != 'e' && *p != 'E'))) {
     const double v = static_cast<double>(digits) / kDoubleTens[decimals];
     value = static_cast<float>(negative ? -v : v);
-    pos_ += static_cast<size_t>(p - first);
-    return true;
+    return p;
   }
-  const std::string_view rest = text_.substr(pos_);
+  const std::string_view rest(first, static_cast<size_t>(last - first));
   const size_t n = FloatLength(rest);
   value = ParseFloat(rest, n);
-  pos_ += n;
+  return first + n;
+}
+
+bool TokenReader::ScanInt(std::int32_t& value) {
+  SkipSpace();
+  const char* end = ScanLeadingInt32(text_.data() + pos_, text_.data() + text_.size(), value);
+  if (end == nullptr) return false;
+  pos_ = static_cast<size_t>(end - text_.data());
+  return true;
+}
+
+bool TokenReader::ScanFloat(float& value) {
+  SkipSpace();
+  const char* end = ScanLeadingFloat(text_.data() + pos_, text_.data() + text_.size(), value);
+  if (end == nullptr) return false;
+  pos_ = static_cast<size_t>(end - text_.data());
   return true;
 }
 

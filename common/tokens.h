@@ -32,6 +32,11 @@ bool WholeFloat(std::string_view token, float& value);
 // such number. Inline below: long lists of numbers are read through them.
 inline const char* ScanWholeInt32(const char* first, const char* last, std::int32_t& value);
 inline const char* ScanWholeFloat(const char* first, const char* last, float& value);
+// scanf's "%d" and "%f" from `first` (white space already skipped) up to `last`, as
+// TokenReader::ScanInt and ScanFloat read: the end of the number read, which may be inside
+// a token ("12" of "12abc"); nullptr, the value unchanged, when no number begins there.
+const char* ScanLeadingInt32(const char* first, const char* last, std::int32_t& value);
+const char* ScanLeadingFloat(const char* first, const char* last, float& value);
 
 // The text with every carriage return removed.
 std::string DropCarriageReturns(std::string_view text);
@@ -81,6 +86,10 @@ class TokenReader {
   bool AtEnd();  // nothing but white space is left
   void Rewind() { pos_ = 0; }
   size_t Position() const { return pos_; }
+  // The whole text, and the reading moved to a position of it (a reader of its own that
+  // went on from Position()).
+  std::string_view Text() const { return text_; }
+  void Seek(size_t position) { pos_ = position < text_.size() ? position : text_.size(); }
 
  private:
   void SkipSpace() {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -647,12 +646,35 @@ struct ReadRun {
   std::int32_t object = -1;  // the block's values in ReadTape::objects, -1 none
 };
 
+// The terrain-object blocks the check read, in order, in chunks that stay where they are
+// put (no block is copied as more come) and are small enough for the heap to hand the
+// memory of one load to the next.
+class SavedObjects {
+ public:
+  // A new block at the end with the defaults of a missing line.
+  SavedTerrainObject& Add() {
+    if (count_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<SavedTerrainObject[]>(kChunk));
+    return At(count_++);
+  }
+  // The last block taken back; its place holds the defaults again.
+  void DropLast() { At(--count_) = SavedTerrainObject{}; }
+  size_t Size() const { return count_; }
+  const SavedTerrainObject& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+
+ private:
+  static constexpr size_t kChunk = 128;
+  SavedTerrainObject& At(size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
+  std::vector<std::unique_ptr<SavedTerrainObject[]>> chunks_;
+  size_t count_ = 0;
+};
+
 // What the check read, kept for applying: each list's numbers as their bits, four bytes a
 // number, each terrain-object block's values, and where each stood in the text.
 struct ReadTape {
   std::vector<std::uint32_t> values;
   std::vector<ReadRun> runs;
-  std::deque<SavedTerrainObject> objects;  // a block is large: kept where it is put
+  SavedObjects objects;
   // What of a new map's random ground the file replaces: the cell lists it holds (one bit a
   // field of kCellFields), whether it gives every vertex's height, and for how many
   // resource types, as the file counts them, it gives each cell's amounts (-1 none).
@@ -1417,7 +1439,7 @@ class SaveReader {
       } while (token != kObjectEnd);
     }
     EndRun();
-    if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.size() - 1);
+    if (staged) tape_->runs.back().object = static_cast<std::int32_t>(tape_->objects.Size() - 1);
     if (apply_) {
       Checkpoint("lg4");
       if (!objectRun_) {
@@ -1441,14 +1463,14 @@ class SaveReader {
   // leaves a token a scan of whole tokens does not see). False: nothing is read.
   bool StageObject(size_t start) {
     if (!recording_) return false;
-    SavedTerrainObject block;
-    TokenReader reader(text_.substr(start));
-    if (!ReadSavedTerrainObject(reader, block)) return false;
-    const size_t end = start + reader.Position();
-    const size_t endToken = end - std::strlen(kObjectEnd);
-    if (!IsSpace(text_[endToken - 1])) return false;
+    // Read where it is kept, and taken back when the block is not taken.
+    SavedObjects& objects = tape_->objects;
+    size_t end = start;
+    if (!ReadSavedTerrainObject(text_, end, objects.Add()) || !IsSpace(text_[end - std::strlen(kObjectEnd) - 1])) {
+      objects.DropLast();
+      return false;
+    }
     pos_ = end;
-    tape_->objects.push_back(block);
     return true;
   }
 

@@ -3,6 +3,7 @@
 // number formats and read back block by block; and the looping sounds restarted after a
 // load.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* kBlockStart = "[TERRAIN_OBJECT]";
-constexpr const char* kBlockEnd = "[TERRAIN_OBJECT_END]";
+constexpr std::string_view kBlockEnd = "[TERRAIN_OBJECT_END]";
 constexpr int kKeyCount = 16;
 constexpr const char* kKeys[kKeyCount] = {"[T_O_P0]",  "[T_O_P1]",  "[T_O_P2]",  "[T_O_P3]", "[T_O_P4]",  "[T_O_P5]",
                                           "[T_O_P6]",  "[T_O_P7]",  "[T_O_P8]",  "[T_O_P9]", "[T_O_P10]", "[T_O_P11]",
@@ -35,15 +36,13 @@ constexpr std::int32_t kIdLimit = 1 << 30;
 // The key's number, -1 for a token that is not a key of the block.
 int KeyNumber(std::string_view token) {
   // "[T_O_P", the number without a leading zero, "]".
-  if (token.size() < 8 || token.size() > 9 || token.substr(0, 6) != "[T_O_P" || token.back() != ']') return -1;
-  const std::string_view digits = token.substr(6, token.size() - 7);
-  if (digits.size() == 2 && digits[0] == '0') return -1;
-  int k = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    k = k * 10 + (c - '0');
-  }
-  return k < kKeyCount ? k : -1;
+  const size_t n = token.size();
+  if (n < 8 || n > 9 || std::memcmp(token.data(), "[T_O_P", 6) != 0 || token[n - 1] != ']') return -1;
+  const unsigned first = static_cast<unsigned char>(token[6]) - '0';
+  if (n == 8) return first <= 9 ? static_cast<int>(first) : -1;
+  const unsigned second = static_cast<unsigned char>(token[7]) - '0';
+  // Two digits: 10 to 15 are keys.
+  return first == 1 && second < kKeyCount - 10 ? 10 + static_cast<int>(second) : -1;
 }
 
 // One line of the block: the key, then each value after a blank as printf's "%d" and
@@ -78,34 +77,89 @@ class Line {
   TextWriter& out_;
 };
 
+// A block's text read as TokenReader reads it, straight from the whole text.
+class BlockText {
+ public:
+  BlockText(std::string_view text, size_t position)
+      : first_(text.data()), p_(text.data() + position), last_(text.data() + text.size()) {}
+  size_t Position() const { return static_cast<size_t>(p_ - first_); }
+  // The next token; empty at the end of the text.
+  std::string_view Next() {
+    SkipSpace();
+    const char* start = p_;
+    // Eight bytes at a time up to the first byte below 0x21, which may be white space (the
+    // borrow of that byte's test can mark only bytes after it).
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    for (std::uint64_t x = 0; std::endian::native == std::endian::little && last_ - p_ >= 8; p_ += 8) {
+      std::memcpy(&x, p_, sizeof x);
+      const std::uint64_t low = (x - kOnes * 0x21) & ~x & (kOnes * 0x80);
+      if (low != 0) {
+        p_ += std::countr_zero(low) / 8;
+        break;
+      }
+    }
+    while (p_ < last_ && !IsTokenSpace(*p_)) ++p_;
+    return {start, static_cast<size_t>(p_ - start)};
+  }
+  // TokenReader's ScanInt and ScanFloat.
+  bool Int(std::int32_t& v) {
+    SkipSpace();
+    return Took(ScanLeadingInt32(p_, last_, v));
+  }
+  bool Float(float& v) {
+    SkipSpace();
+    return Took(ScanLeadingFloat(p_, last_, v));
+  }
+
+ private:
+  void SkipSpace() {
+    while (p_ < last_ && IsTokenSpace(*p_)) ++p_;
+  }
+  bool Took(const char* end) {
+    if (end == nullptr) return false;
+    p_ = end;
+    return true;
+  }
+
+  const char* first_;
+  const char* p_;
+  const char* last_;
+};
+
 // The values of a keyed line in order, as scanf reads them: the first value that is not a
 // number ends the line and leaves it and the values after it as they were.
 class Values {
  public:
-  explicit Values(TokenReader& in) : in_(in) {}
+  explicit Values(BlockText& in) : in_(in) {}
   Values& operator()(std::int32_t& v) {
-    ok_ = ok_ && in_.ScanInt(v);
+    ok_ = ok_ && in_.Int(v);
     return *this;
   }
   Values& operator()(float& v) {
-    ok_ = ok_ && in_.ScanFloat(v);
+    ok_ = ok_ && in_.Float(v);
     return *this;
   }
   Values& operator()(D3DXVECTOR3& v) { return (*this)(v.x)(v.y)(v.z); }
 
  private:
-  TokenReader& in_;
+  BlockText& in_;
   bool ok_ = true;
 };
 
 // The word of a keyed line into its field, at most its size - 1 characters (a longer word
 // is read past and leaves the field empty). A key of the block or its end where the word
 // should be is not taken: the line had no word, and that key is read next.
-void ReadWord(TokenReader& in, char* field, size_t capacity) {
-  TokenReader ahead = in;
-  std::string_view word;
-  if (!ahead.Next(word) || KeyNumber(word) >= 0 || word == kBlockEnd) return;
-  in.Next(field, capacity);
+void ReadWord(BlockText& in, char* field, size_t capacity) {
+  BlockText ahead = in;
+  const std::string_view word = ahead.Next();
+  if (word.empty() || KeyNumber(word) >= 0 || word == kBlockEnd) return;
+  in = ahead;
+  if (word.size() >= capacity) {
+    field[0] = '\0';
+    return;
+  }
+  std::memcpy(field, word.data(), word.size());
+  field[word.size()] = '\0';
 }
 
 float Bounded(float v) { return std::clamp(v, -kMeasureLimit, kMeasureLimit); }
@@ -115,9 +169,19 @@ std::int32_t GridIndex(std::int32_t v) { return std::clamp(v, 0, TerrainObjectMa
 }  // namespace
 
 bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& b) {
-  std::string_view token;
-  while (in.Next(token)) {
-    if (token == kBlockEnd) return true;
+  size_t position = in.Position();
+  const bool ended = ReadSavedTerrainObject(in.Text(), position, b);
+  in.Seek(position);
+  return ended;
+}
+
+bool ReadSavedTerrainObject(std::string_view text, size_t& position, SavedTerrainObject& b) {
+  BlockText in(text, position);
+  for (std::string_view token = in.Next(); !token.empty(); token = in.Next()) {
+    if (token == kBlockEnd) {
+      position = in.Position();
+      return true;
+    }
     Values v(in);
     switch (KeyNumber(token)) {
       case 0:
@@ -172,6 +236,7 @@ bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& b) {
         break;  // not a key of the block: skipped
     }
   }
+  position = in.Position();
   return false;
 }
 
@@ -231,7 +296,7 @@ TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   if (t < 0 || t >= typeCount || types[t]->disabled != 0) return nullptr;
   // The model's type wherever it stands in the table now.
   if (b.modelName[0] != '\0') {
-    const std::int32_t byName = FindTypeByModelName(b.modelName);
+    const std::int32_t byName = TypeByModelName(t, b.modelName);
     if (byName >= 0) t = byName;
   }
   const D3DXVECTOR3 position = Bounded(b.position), move = Bounded(b.moveVector);
@@ -246,8 +311,8 @@ TerrainObject* TerrainObjectManager::LoadInstance(const SavedTerrainObject& b) {
   o->animPhase = Bounded(b.animPhase);
   // A saved id is kept unless it is no id, one past the ids the counter can go on from, or
   // one another loaded object already has; the object then keeps the new id it was given.
-  if (b.id > 0 && b.id < kIdLimit && loadedIds_.count(b.id) == 0) o->id = b.id;
-  loadedIds_.insert(o->id);
+  if (b.id > 0 && b.id < kIdLimit && !loadedIds_.Contains(b.id)) o->id = b.id;
+  loadedIds_.Insert(o->id);
   // The side is not saved: a loaded object fights for itself, as every new object does.
   o->owner = o->id;
   std::memcpy(o->name, b.name, sizeof o->name);
@@ -280,12 +345,24 @@ void TerrainObjectManager::BeginLoadRun() {
   loadRun_ = true;
   lightsCounted_ = false;
   lightHolders_.clear();
+  stemTypes_.assign(static_cast<size_t>(typeCount), kStemNotLookedUp);
 }
 
 void TerrainObjectManager::EndLoadRun() {
   loadRun_ = false;
   lightsCounted_ = false;
   lightHolders_.clear();
+  stemTypes_.clear();
+}
+
+std::int32_t TerrainObjectManager::TypeByModelName(std::int32_t saved, const char* name) {
+  // A block names the model of its own type nearly always: during a run the table's first
+  // type of each type's model is looked up once.
+  if (!loadRun_ || static_cast<size_t>(saved) >= stemTypes_.size() || std::strcmp(types[saved]->modelStem, name) != 0)
+    return FindTypeByModelName(name);
+  std::int32_t& first = stemTypes_[static_cast<size_t>(saved)];
+  if (first == kStemNotLookedUp) first = FindTypeByModelName(name);
+  return first;
 }
 
 void TerrainObjectManager::TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved) {

@@ -306,7 +306,7 @@ void TerrainObjectManager::Remove(TerrainObject* object) {
     ForgetDockSlot(object);
     const TerrainObjectType* type = Type(object->typeIndex);
     if (type != nullptr && type->enemy != 0) --EnemyCount;
-    loadedIds_.erase(object->id);
+    loadedIds_.Erase(object->id);
     delete object;
     return;
   }
@@ -323,7 +323,7 @@ void TerrainObjectManager::RemoveById(std::int32_t id) {
 
 void TerrainObjectManager::DestroyAllInstances() {
   for (TerrainObject*& slot : DockedObjectSlots) slot = nullptr;
-  loadedIds_.clear();
+  loadedIds_.Clear();
   for (int list = 0; list < kTerrainObjectLists; ++list) {
     // Every instance goes, however long the list: none is left behind with its light on.
     while (lists_[list] != nullptr) {

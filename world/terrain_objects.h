@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/d3dx/d3dx8math.h"
 #include "platform/gfx/d3d8.h"
+#include "world/id_set.h"
 #include "world/particles.h"
 #include "world/terrain_object_types.h"
 
@@ -187,6 +187,8 @@ struct SavedTerrainObject {
 // "[TERRAIN_OBJECT_END]", into `block`; false when the text ends first. Nothing but `in`
 // and `block` changes.
 bool ReadSavedTerrainObject(TokenReader& in, SavedTerrainObject& block);
+// The same from `position` of a whole text, which is moved past what was read.
+bool ReadSavedTerrainObject(std::string_view text, size_t& position, SavedTerrainObject& block);
 
 class TerrainObjectManager {
  public:
@@ -279,9 +281,9 @@ class TerrainObjectManager {
   TerrainObject* LoadInstance(TokenReader& in);
   // The object of a block ReadSavedTerrainObject read whole, made as LoadInstance makes it.
   TerrainObject* LoadInstance(const SavedTerrainObject& block);
-  // A run of loads with nothing else adding, removing or relighting objects until it ends:
-  // the light indices in use are then counted once for the run, not looked for among every
-  // object at each block.
+  // A run of loads with nothing else adding, removing or relighting objects or changing the
+  // types until it ends: the light indices in use are then counted once for the run, not
+  // looked for among every object at each block, and each type's model looked up once.
   void BeginLoadRun();
   void EndLoadRun();
   // The looping sound of every object whose type has one, after a load.
@@ -338,6 +340,9 @@ class TerrainObjectManager {
   void ApplyLightRule(TerrainObject& object, const TerrainObjectType& type) const;
   void ApplyStockRule(TerrainObject& object, const TerrainObjectType& type) const;
   void ApplyLoopSound(const TerrainObject& object, const TerrainObjectType& type) const;
+  // The type of a block's model name (FindTypeByModelName), for a block of the enabled type
+  // `saved`.
+  std::int32_t TypeByModelName(std::int32_t saved, const char* name);
   // A loaded object's saved light index taken when it is one the object may have.
   void TakeSavedLight(TerrainObject& object, const TerrainObjectType& type, std::int32_t saved);
   // Points, position, heading and move vector of a docked object from its home cell.
@@ -383,11 +388,14 @@ class TerrainObjectManager {
   float cellSize_ = 3.0f;
   std::vector<const TerrainObject*> releasedClaims_;
   // The ids of the loaded objects still in the lists.
-  std::unordered_set<std::int32_t> loadedIds_;
+  IdSet loadedIds_;
   // During a load run: how many objects hold each light index, counted when a saved index
   // is first checked and kept as the run's objects are loaded.
   bool loadRun_ = false, lightsCounted_ = false;
   std::unordered_map<std::int32_t, std::int32_t> lightHolders_;
+  // During a load run: for each type, the first enabled type of its model, once looked up.
+  static constexpr std::int32_t kStemNotLookedUp = -2;
+  std::vector<std::int32_t> stemTypes_;
 };
 
 // The one manager of the game.

@@ -277,25 +277,34 @@ TEST_F(SaveSectionTest, BlocksOfNoTypeAreConsumedWholeAndTheModelNameFollowsTheT
       {"[T_O_P0] 5 10", "fish", -1},       {"[T_O_P0] 5 -1", "fish", -1}, {"[T_O_P0] 5 99999999999", "", -1},
       {"[T_O_P0] 5 -99999999999", "", -1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.typeLine) + " " + c.modelName);
-    Empty();
-    // The block with every other line, then a plain block of scenery.
-    std::string body = std::string(c.typeLine) + "\n[T_O_P12] " + c.modelName + "\n";
-    for (const std::string& line : BlockLines())
-      if (line.rfind("[T_O_P0]", 0) != 0 && line.rfind("[T_O_P12]", 0) != 0) body += line;
-    const std::vector<TerrainObject*> made = Load(Block(body) + Block("[T_O_P0] 6 0\n"));
-    ASSERT_EQ(made.size(), 2u);
-    if (c.type < 0) {
-      EXPECT_EQ(made[0], nullptr);
-    } else {
-      ASSERT_NE(made[0], nullptr);
-      EXPECT_EQ(made[0]->typeIndex, c.type);
+  // Loaded one by one and in a run of loads (which looks up each type's model once): the
+  // second block of the same model in a run takes the type the first took.
+  for (const bool run : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.typeLine) + " " + c.modelName + (run ? " in a run" : ""));
+      Empty();
+      // The block with every other line, then a plain block of scenery.
+      std::string body = std::string(c.typeLine) + "\n[T_O_P12] " + c.modelName + "\n";
+      for (const std::string& line : BlockLines())
+        if (line.rfind("[T_O_P0]", 0) != 0 && line.rfind("[T_O_P12]", 0) != 0) body += line;
+      if (run) TerrainObjects.BeginLoadRun();
+      const std::vector<TerrainObject*> made = Load(Block(body) + Block("[T_O_P0] 6 0\n"));
+      const std::vector<TerrainObject*> again = Load(Block(body));
+      if (run) TerrainObjects.EndLoadRun();
+      ASSERT_EQ(made.size(), 2u);
+      ASSERT_EQ(again.size(), 1u);
+      EXPECT_EQ(again[0] != nullptr ? again[0]->typeIndex : -1, c.type);
+      if (again[0] != nullptr) TerrainObjects.Remove(again[0]);
+      if (c.type < 0) {
+        EXPECT_EQ(made[0], nullptr);
+      } else {
+        ASSERT_NE(made[0], nullptr);
+        EXPECT_EQ(made[0]->typeIndex, c.type);
+      }
+      ASSERT_NE(made[1], nullptr);
+      EXPECT_EQ(made[1]->id, 6);
+      EXPECT_EQ(static_cast<int>(All().size()), c.type < 0 ? 1 : 2);
     }
-    ASSERT_NE(made[1], nullptr);
-    EXPECT_EQ(made[1]->id, 6);
-    EXPECT_EQ(static_cast<int>(All().size()), c.type < 0 ? 1 : 2);
-  }
 }
 
 TEST_F(SaveSectionTest, ABlockCutShortAnywhereEndsTheReadingAndMakesNothing) {
