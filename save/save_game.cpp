@@ -1261,25 +1261,35 @@ class SaveReader {
   // The values of a cell list the check read and accepted, stored cell by cell.
   bool TakeCells(const CellField& field, std::int32_t fileResources) {
     const std::int32_t resources = std::max(0, fileResources);
-    const bool placedTime = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA;
-    for (std::int32_t r = 0; r < mapSize_; ++r) {
-      MapCell* row = MapCells[r];
-      for (std::int32_t c = 0; c < mapSize_; ++c) {
-        MapCell& cell = row[c];
-        if (field.kind == CellKind::kInt) {
-          cell.*field.i = std::bit_cast<std::int32_t>(*take_++);
-        } else if (field.kind == CellKind::kFloat) {
-          float v = std::bit_cast<float>(*take_++);
-          if (placedTime && isMission_ && v > 0.0f) v = RebasedTime(v);
-          cell.*field.f = v;
-        } else {
-          const std::int32_t held =
-              cell.MAP_KOLICINA_RESURSA != nullptr ? std::min(resources, MapCellResourceCount) : 0;
-          for (std::int32_t k = 0; k < held; ++k) cell.MAP_KOLICINA_RESURSA[k] = std::bit_cast<float>(take_[k]);
-          take_ += resources;
+    const bool rebase = field.f == &MapCell::MAP_VRIJEME_POSTAVLJANJA && isMission_;
+    // Kept in locals: a store into a cell could otherwise be the reader's own fields, and
+    // each would be read again for every cell.
+    const std::int32_t size = mapSize_;
+    const std::uint32_t* take = take_;
+    const CellKind kind = field.kind;
+    std::int32_t MapCell::*const i = field.i;
+    float MapCell::*const f = field.f;
+    const std::int32_t held = std::min(resources, MapCellResourceCount);
+    for (std::int32_t r = 0; r < size; ++r) {
+      MapCell* const row = MapCells[r];
+      if (kind == CellKind::kInt) {
+        for (std::int32_t c = 0; c < size; ++c) row[c].*i = std::bit_cast<std::int32_t>(*take++);
+      } else if (kind == CellKind::kFloat) {
+        for (std::int32_t c = 0; c < size; ++c) {
+          float v = std::bit_cast<float>(*take++);
+          if (rebase && v > 0.0f) v = RebasedTime(v);
+          row[c].*f = v;
+        }
+      } else {
+        for (std::int32_t c = 0; c < size; ++c) {
+          float* const amounts = row[c].MAP_KOLICINA_RESURSA;
+          if (amounts != nullptr)
+            for (std::int32_t k = 0; k < held; ++k) amounts[k] = std::bit_cast<float>(take[k]);
+          take += resources;
         }
       }
     }
+    take_ = take;
     EndRun();
     return true;
   }
