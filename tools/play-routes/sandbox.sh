@@ -3,9 +3,10 @@
 
 # The sandbox: a colony built, saved, left, and loaded again by a second start of the game.
 # A new profile, the sandbox chosen from the missions' screen and started; then, as in the
-# first mission (its blocks), a tidal generator, a desalinator and an electrolyser beside it
-# and a habitat dome beyond them, touching, so that they join into one network: three such
-# blocks along the map's first inner edge (a bump of the sea floor may spoil one site).
+# first mission (its block, on the first flat site a save made at the start shows), a
+# tidal generator, a desalinator and an electrolyser beside it and a habitat dome beyond
+# them, touching, so that they join into one network. (Those saves, "start" and "block",
+# are left beside the colony's own, which are named apart.)
 # At the fastest speed the colony is saved from the tool bar's save window until colonists
 # live in it; then its clock is stopped and it is saved once more over that file (its row
 # of the load window found by its name). The tool bar's button leads back to the main
@@ -27,11 +28,9 @@ pause 0.3
 shot sandbox-chosen
 click _sandbox start_sandbox
 wait_log RS9
-map_size 61
 pause 2
 shot colony
-$(blocks)
-click tools neutral
+$(block)
 click view gamespeed_4
 wait_settled reef
 pause 1
