@@ -89,10 +89,10 @@ class BlockText {
     const char* start = p_;
     // Eight bytes at a time up to the first byte below 0x21, which may be white space (the
     // borrow of that byte's test can mark only bytes after it).
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    for (std::uint64_t x = 0; std::endian::native == std::endian::little && last_ - p_ >= 8; p_ += 8) {
-      std::memcpy(&x, p_, sizeof x);
-      const std::uint64_t low = (x - kOnes * 0x21) & ~x & (kOnes * 0x80);
+    using token_detail::kEach;
+    for (; token_detail::kEightAtOnce && last_ - p_ >= 8; p_ += 8) {
+      const std::uint64_t x = token_detail::EightBytes(p_);
+      const std::uint64_t low = (x - kEach(0x21)) & ~x & kEach(0x80);
       if (low != 0) {
         p_ += std::countr_zero(low) / 8;
         break;
